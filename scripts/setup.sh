@@ -1,0 +1,19 @@
+# Installs what building and testing need on a Debian machine, when it is missing. Sourced by
+# scripts/demo and scripts/test.
+vindbak_packages="cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev tmux"
+vindbak_missing=""
+for p in $vindbak_packages ${VINDBAK_EXTRA_PACKAGES:-}; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || vindbak_missing="$vindbak_missing $p"
+done
+if [ -n "$vindbak_missing" ]; then
+  echo "Installing:$vindbak_missing"
+  if [ "$(id -u)" -eq 0 ]; then sudo_cmd=""; else sudo_cmd="sudo"; fi
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq $vindbak_missing
+fi
+
+vindbak_build() {  # vindbak_build DIR [cmake options...]
+  local dir="$1"; shift
+  cmake -S "$vindbak_root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir"
+}

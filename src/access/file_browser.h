@@ -1,0 +1,14 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "app/program.h"
+#include "platform/dos_files.h"
+
+// The file-list loop of the submenu; path is its chosen-path buffer (kPathBufferSize bytes).
+void BrowseTextFiles(Program& p, char* path);
+// Builds and shows one list; the KeyCode that ended it, or 0 when there is nothing to show.
+KeyCode BrowseFiles(Program& p, int x, int y, int rows, const char* title, const char* pattern,
+                    char* path);
+// Reads one line of text of a word-processor document from the current position.
+void ReadDocumentLine(char* buffer, int limit, dos::File& file);

@@ -1,0 +1,23 @@
+// Code page 437: every text inside the program is CP437 bytes; this is the one table that maps
+// them to Unicode for the terminal and for file names on disk.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cp437 {
+// The Unicode code point of the glyph of a CP437 byte (all 256, 0x01-0x1F and 0x7F included).
+char32_t ToUnicode(uint8_t ch);
+// The CP437 byte that shows code point cp, or -1 when CP437 has none.
+int FromUnicode(char32_t cp);
+// Appends the UTF-8 form of the glyph of ch to out.
+void AppendUtf8(uint8_t ch, std::string& out);
+// CP437 text to UTF-8 (byte 0 stays 0).
+std::string ToUtf8(std::string_view cp437Text);
+// UTF-8 to CP437; invalid sequences and characters CP437 lacks are dropped. Sets *lossless to
+// false when something was dropped.
+std::string FromUtf8(std::string_view utf8, bool* lossless = nullptr);
+// Upper/lower case of ASCII letters only, as DOS does for names.
+inline uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+inline uint8_t AsciiLower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+}  // namespace cp437

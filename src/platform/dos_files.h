@@ -1,0 +1,105 @@
+// DOS-like files on a Unix file system. Names inside the program are CP437; on disk they are
+// UTF-8. A path is resolved component by component: an exact name wins, else a case-insensitive
+// match in its directory, else (for a file to be created) the name as given. The separator is '/'.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+constexpr unsigned kAttrReadOnly = 0x01;
+constexpr unsigned kAttrHidden = 0x02;
+constexpr unsigned kAttrSystem = 0x04;
+constexpr unsigned kAttrDirectory = 0x10;
+constexpr unsigned kAttrArchive = 0x20;
+
+// A packed DOS date and time: date = (year-1980)<<9 | month<<5 | day, time = hour<<11 | minute<<5 |
+// second/2.
+struct DosStamp {
+  uint16_t date = 0, time = 0;
+};
+
+struct DirEntry {
+  std::string name;     // CP437, as on disk (case kept)
+  unsigned attr = 0;    // kAttr* bits
+  DosStamp stamp;       // from the local modification time
+  int64_t mtimeNs = 0;  // the full-precision modification time
+  uint64_t size = 0;
+};
+
+// The entries of the current directory that match a DOS wildcard ("*.VBK", "*.*", "NAME"),
+// matched without regard to case. attr 0 lists regular files only; with kAttrDirectory,
+// directories are listed too. Dot-files (hidden), FIFOs, devices and sockets are never listed.
+// Order: the order the directory delivers, stable within one run.
+std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0);
+
+// Resolves a CP437 path as described above; the result is the UTF-8 path on disk.
+std::string ResolvePath(const char* path);
+bool Exists(const char* path);           // any kind of entry
+bool IsRegularFile(const char* path);    // follows symbolic links
+bool IsDirectory(const char* path);
+bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs);
+bool Delete(const char* path);
+bool Rename(const char* from, const char* to);
+// Current directory, CP437, without a trailing '/' (except the root).
+bool ChangeDir(const char* path);
+std::string CurrentDir();
+DosStamp PackStamp(int year, int month, int day, int hour, int minute, int second);
+
+// An open file. Text mode ("rt", "wt"): reading drops CR and ends at a byte 0x1A; writing turns LF
+// into CR LF. Binary mode ("rb", "wb", "r+b") is raw. Opening "r*" never opens anything but a
+// regular file (a FIFO would hang the program). Every error is remembered: Failed() tells.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { Close(); }
+
+  bool Open(const char* path, const char* mode);
+  // Opens a temporary file beside path for writing; Commit() puts it in path's place (keeping the
+  // permissions of an existing file, writing through a symbolic link to its target) only when
+  // everything was written; Close() without Commit() removes it and leaves path as it was.
+  bool OpenReplace(const char* path, bool textMode);
+  bool Commit();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  int GetChar();  // EOF (-1) at the end
+  // Reads up to n bytes; returns how many.
+  size_t Read(void* buf, size_t n);
+  bool Write(const void* buf, size_t n);
+  bool PutChar(int c);
+  bool WriteString(const char* s);
+  bool Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  bool Flush();
+  bool Seek(int64_t offset);  // from the start; clears the end-of-file state
+  int64_t Tell();
+  int64_t Length();
+  bool AtEnd() const { return eof_; }
+  bool Failed() const { return failed_; }
+  // Closes; false when a write, flush or close failed at any time.
+  bool Close();
+
+ private:
+  bool FillBuffer();
+  bool FlushBuffer();
+  int fd_ = -1;
+  bool text_ = false, writing_ = false, eof_ = false, failed_ = false, sawCtrlZ_ = false;
+  std::vector<unsigned char> buf_;
+  size_t pos_ = 0, len_ = 0;
+  int64_t filePos_ = 0;  // the file offset of buf_[0]
+  std::string replaceTarget_, tempPath_;
+};
+
+// Test seam: makes the nth write-side operation from now (write, flush, close or rename; 1 = the
+// next) fail with errnoValue (ENOSPC, EIO). 0 turns it off.
+void FailNthWrite(long n, int errnoValue);
+long WriteOperationCount();
+
+}  // namespace dos
+
+// Room for any path the file system allows plus a file name, for path buffers such as the file
+// list's chosen path.
+constexpr size_t kPathBufferSize = 4096 + 256;

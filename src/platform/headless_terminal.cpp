@@ -1,0 +1,69 @@
+#include "platform/headless_terminal.h"
+
+#include <stdexcept>
+
+#include "platform/cp437.h"
+
+HeadlessTerminal::HeadlessTerminal(FakeClock& clock, int rows, int columns, int adapter)
+    : startPalette(vga::StandardPalette()),
+      palette(vga::StandardPalette()),
+      clock_(clock),
+      rows_(rows),
+      columns_(columns),
+      adapter_(adapter),
+      shown_(rows, columns) {}
+
+void HeadlessTerminal::PushKeys(std::initializer_list<KeyCode> keys) {
+  for (KeyCode k : keys) keys_.push_back(k);
+}
+
+void HeadlessTerminal::PushText(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    keys_.push_back(key::ForCharacter(*p));
+}
+
+void HeadlessTerminal::Present(const Screen& screen) {
+  shown_ = screen;
+  shown_.ClearHints();
+  ++presentCount;
+}
+
+KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
+  while (!keys_.empty()) {
+    KeyCode k = keys_.front();
+    keys_.pop_front();
+    if (k != key::kNone) return k;
+    if (timeoutMs >= 0) {
+      clock_.Advance(timeoutMs);
+      return key::kNone;
+    }
+  }
+  if (timeoutMs >= 0) {
+    clock_.Advance(timeoutMs);
+    return key::kNone;
+  }
+  if (++exhaustedReads > 200) throw std::runtime_error("key script exhausted");
+  return key::kEscape;
+}
+
+bool HeadlessTerminal::KeyWaiting() {
+  while (!keys_.empty() && keys_.front() == key::kNone) keys_.pop_front();
+  return !keys_.empty();
+}
+
+std::string HeadlessTerminal::Row(int y) const {
+  std::string s;
+  for (int x = 0; x < columns_; ++x) s.push_back(static_cast<char>(shown_.At(x, y).ch));
+  return s;
+}
+
+std::string HeadlessTerminal::RowUtf8(int y) const { return cp437::ToUtf8(Row(y)); }
+
+std::string HeadlessTerminal::Dump() const {
+  std::string s;
+  for (int y = 0; y < rows_; ++y) {
+    s += RowUtf8(y);
+    s += '\n';
+  }
+  return s;
+}

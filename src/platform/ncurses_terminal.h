@@ -1,0 +1,30 @@
+// The real terminal: ncurses for set-up, terminfo and input; output through a renderer of our own
+// that keeps a model of what the terminal shows and writes only the differences.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/terminal.h"
+
+class NcursesTerminal : public Terminal {
+ public:
+  // Sets the terminal up (alternate screen, modes, mouse, signal handlers that restore it). null,
+  // with a message in error, when there is no usable terminal or it is smaller than 80 x 24; the
+  // terminal is then left untouched.
+  static std::unique_ptr<NcursesTerminal> Open(std::string& error);
+  ~NcursesTerminal() override;
+
+  int Rows() const override;
+  int Columns() const override;
+  void Present(const Screen& screen) override;
+  KeyCode ReadKey(int64_t timeoutMs) override;
+  bool KeyWaiting() override;
+  int DetectAdapter() override;
+  void ReadPalette(Palette& out) override;
+  void WritePalette(const Palette& p) override;
+  void SetBlink(bool on) override;
+  void Restore() override;
+
+ private:
+  NcursesTerminal() = default;
+};

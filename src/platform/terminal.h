@@ -1,0 +1,37 @@
+// The display, keyboard, mouse and palette of the emulated PC. NcursesTerminal presents on a real
+// terminal; HeadlessTerminal is the one tests drive.
+#pragma once
+#include "platform/keys.h"
+#include "platform/palette.h"
+#include "platform/screen.h"
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // The screen size found at start-up; it does not change during the run.
+  virtual int Rows() const = 0;
+  virtual int Columns() const = 0;
+
+  // Brings the display up to date with the cells and cursor of the screen. The hints of the screen
+  // are consumed (and cleared) by the caller after this.
+  virtual void Present(const Screen& screen) = 0;
+
+  // Waits for the next KeyCode (mouse buttons and wheel included). timeoutMs < 0 waits for ever;
+  // otherwise returns key::kNone when nothing came in time.
+  virtual KeyCode ReadKey(int64_t timeoutMs) = 0;
+  // Whether a key is waiting (it stays waiting).
+  virtual bool KeyWaiting() = 0;
+
+  // 0: monochrome or no colour wanted, 1: colours that cannot be changed, 2: a changeable palette.
+  virtual int DetectAdapter() = 0;
+  // The terminal's own palette as the program found it (standard VGA values where unknown).
+  virtual void ReadPalette(Palette& out) = 0;
+  // Programs the 16 text colours from their DAC registers in p.
+  virtual void WritePalette(const Palette& p) = 0;
+  // Blink on: the attribute's high bit blinks; off: it selects a bright background.
+  virtual void SetBlink(bool on) = 0;
+
+  // Leaves the program's screen and gives the terminal back as it was found (the shell's screen,
+  // modes, palette, cursor, mouse). Idempotent.
+  virtual void Restore() = 0;
+};

@@ -1,0 +1,150 @@
+// The user-interface kit: screen, keyboard, windows and dialogs for every screen of the program.
+// x is a column and y a row, from 0; -1 centres. Texts are CP437. Colours are PC attributes.
+//
+// String tables end with an empty string "":
+//   MenuItemTable: title (its first character is not shown), then one row each. A row's first
+//     character is its mark: ' ' or '%' a selectable item, '*' an inactive row, '-' a divider of
+//     0xC4 with the row's text centred in it. The letter behind '~' is the hot key.
+//   FormTemplate: title, then lines; ">a" (output) or "<a" (input) marks where field a stands.
+//   MessageTable: title (a single blank: none), then the lines; the box is 4 wider than the
+//     longest text.
+//   StatusLineTable: pairs of key text and hint text, from column 1 of the bottom row; the last
+//     pair (the credit) stands at the right end of the row.
+#pragma once
+#include <cstdarg>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dos_files.h"
+#include "platform/keys.h"
+#include "platform/palette.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
+
+using StringTable = const char* const*;
+
+struct KitSettings {
+  int rows = 25, columns = 80;
+  bool shadows = true;
+  uint8_t backgroundAttr = 0x70;
+  uint8_t backgroundChar = 0xB0;  // light shade
+  uint8_t statusColour = 0x3B;
+  uint8_t statusKeyColour = 0x3E;
+  uint8_t messageFrameColour = 0x70;
+  uint8_t messageColour = 0x70;
+  uint8_t messageTitleColour = 0x7E;
+  uint8_t menuSelectColour = 0x0F;
+  uint8_t menuSelectKeyColour = 0x0E;
+  uint8_t menuColour = 0x70;
+  uint8_t menuKeyColour = 0x74;
+  uint8_t menuFrameColour = 0x70;
+  uint8_t pickSelectColour = 0x0F;
+  uint8_t pickMarkColour = 0x3C;
+  uint8_t pickColour = 0x70;
+  uint8_t pickFrameColour = 0x70;
+  uint8_t fieldEntryColour = 0x1F;
+  uint8_t fieldColour = 0x70;
+  uint8_t windowFrameColour = 0x78;
+  uint8_t windowTextColour = 0x70;
+  uint8_t windowMarkColour = 0x7E;
+  uint8_t shadowColour = 0x08;
+};
+
+// A saved area of the screen (or the whole screen), with the cursor as it was.
+struct SavedArea {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<Cell> cells;
+  int cursorX = 0, cursorY = 0;
+  bool cursorVisible = false;
+};
+using WindowHandle = std::unique_ptr<SavedArea>;  // null when the area could not be saved
+
+struct Kit {
+  Kit(Terminal& t, Clock& c) : terminal(t), clock(c) {}
+  Terminal& terminal;
+  Clock& clock;
+  Screen screen;
+  KitSettings settings;
+  int adapter = 0;       // DetectAdapter's answer
+  bool blink = true;
+  bool mousePresent = true;
+  Palette current;       // the palette the adapter shows now
+  SavedArea startScreen; // the screen as found at start-up (cursor state)
+  int hiddenCursorX = 0, hiddenCursorY = 0;  // where HideCursor found the cursor
+};
+
+// ---- start-up, adapter, palette ----
+// Takes the screen size from the terminal, chooses the colour scheme for its adapter, hides
+// the cursor and fills the screen with the background.
+void VideoStart(Kit& kit);
+void SaveStartScreen(Kit& kit);
+void RestoreStartScreen(Kit& kit);
+// 0 older, 1 EGA (colours that cannot be changed), 2 VGA.
+int DetectAdapter(Kit& kit);
+void SetBlink(Kit& kit, bool on);
+void ReadPalette(Kit& kit, Palette& p);
+// Sets one of the 16 text colours (its DAC register) in p.
+void SetPaletteColour(Palette& p, int colour, uint8_t r, uint8_t g, uint8_t b);
+// Moves every value of the adapter's palette at most step nearer to target per retrace (1/70 s),
+// ceil(64/step) passes, then loads target exactly. Presents at each step.
+void FadePalette(Kit& kit, const Palette& target, int step);
+
+// ---- screen ----
+void ClearScreen(Kit& kit);  // fills with the background, hides the cursor
+void SetBackground(Kit& kit, uint8_t attr, uint8_t ch);
+void FillBackground(Kit& kit, int x, int y, int w, int h);
+WindowHandle SaveScreen(Kit& kit);  // the whole screen
+void RestoreScreen(Kit& kit, const SavedArea& saved);
+WindowHandle OpenWindow(Kit& kit, int x, int y, int w, int h);  // saves the area
+void CloseWindow(Kit& kit, WindowHandle handle);               // restores it
+// A single-line frame with a shadow; inside filled with fill.
+void DrawFrame(Kit& kit, int x, int y, int w, int h, uint8_t frame, uint8_t fill);
+// A single-line box around the rectangle x,y,w,h (the line lies one cell outside it), inside blanked.
+void DrawBox(Kit& kit, int x, int y, int w, int h, uint8_t colour);
+// A double-line frame with a header row and a separator below it; x,y,w,h is its outer edge.
+void DrawHeaderFrame(Kit& kit, int x, int y, int w, int h, uint8_t colour);
+void PutText(Kit& kit, int x, int y, uint8_t colour, const char* text);
+void PutPadded(Kit& kit, int x, int y, uint8_t colour, const char* text, int w);
+void PutFormatted(Kit& kit, int x, int y, uint8_t colour, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+// Copies count cells to the screen from cell offset (row * columns + column).
+void CopyVideo(Kit& kit, const Cell* cells, int offset, int count);
+
+// ---- cursor and keyboard ----
+void SetCursor(Kit& kit, int x, int y);
+void HideCursor(Kit& kit);
+void ShowCursor(Kit& kit);
+void Present(Kit& kit);      // puts the screen on the display now
+KeyCode ReadKey(Kit& kit);   // presents, then waits for a key
+// Presents, then waits at most ticks clock ticks; key::kNone when none came.
+KeyCode ReadKeyTimed(Kit& kit, int ticks);
+bool KeyWaiting(Kit& kit);
+
+// ---- texts ----
+void BigBanner(Kit& kit, int x, int y, uint8_t colour, const char* word);
+const char* TimeText(Kit& kit);  // "%02d:%02d:%02d"
+const char* DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year - 1900
+// Reads a line of at most size - 1 characters; lines beginning with ';' are skipped; the '\n' is
+// removed. false (buffer empty) at the end of the file.
+bool ReadLine(char* buffer, int size, dos::File& file);
+void Trim(char* text);
+// Copies text to out, tabs expanded to multiples of tab; stops as soon as more than max columns
+// have been written. out needs max + tab + 1 bytes.
+void ExpandTabs(const char* text, char* out, int max, int tab);
+
+// ---- dialogs ----
+KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice);
+WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* title, int count,
+                      const char* const* items, int& top, int& selected, KeyCode& key);
+struct FormField {
+  char* buffer;
+  int width;
+};
+KeyCode FormDialog(Kit& kit, int x, int y, StringTable form, std::initializer_list<FormField> fields);
+KeyCode MessageBox(Kit& kit, StringTable message, StringTable statusLine, int ticks);
+void ShowNotice(Kit& kit, StringTable message);
+KeyCode ShowNoticeWaitKey(Kit& kit, StringTable message);
+void StatusLine(Kit& kit, StringTable pairs);
