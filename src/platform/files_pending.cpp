@@ -1,7 +1,5 @@
-// PENDING: placeholder bodies so that the program links while the file layer and the printer port
-// are built; their real files replace this one (delete it then).
+// PENDING: placeholder bodies so that the program links while the file layer is built; their real files replace this one (delete it then).
 #include "platform/dos_files.h"
-#include "platform/printer_port.h"
 
 namespace dos {
 std::vector<DirEntry> FindFiles(const char*, unsigned) { return {}; }
@@ -33,7 +31,3 @@ void FailNthWrite(long, int) {}
 long WriteOperationCount() { return 0; }
 }  // namespace dos
 
-bool PrinterPort::Open(const char*) { return false; }
-bool PrinterPort::Write(const void*, size_t) { return false; }
-void PrinterPort::Close() {}
-std::string PrinterPort::PathFor(const char*) { return "/dev/lp0"; }

@@ -16,3 +16,11 @@ void NcursesTerminal::ReadPalette(Palette&) {}
 void NcursesTerminal::WritePalette(const Palette&) {}
 void NcursesTerminal::SetBlink(bool) {}
 void NcursesTerminal::Restore() {}
+
+#include "platform/interrupt.h"
+InterruptGuard::InterruptGuard(std::function<void(int)>) {}
+InterruptGuard::~InterruptGuard() {}
+int PendingInterrupt() { return 0; }
+void SetInterruptRestore(std::function<void()>) {}
+void CheckInterrupt() {}
+void InstallInterruptHandlers() {}

@@ -140,8 +140,10 @@ KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice);
 WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* title, int count,
                       const char* const* items, int& top, int& selected, KeyCode& key);
 struct FormField {
-  char* buffer;
-  int width;
+  char* buffer;   // the text; an input field's is edited in place and trimmed
+  int width;      // the cells the field takes in the form
+  int capacity = 0;  // the buffer's size in bytes; 0 means width + 1. A text may be longer than
+                     // the width (it scrolls); typing never makes it longer than capacity - 1.
 };
 KeyCode FormDialog(Kit& kit, int x, int y, StringTable form, std::initializer_list<FormField> fields);
 KeyCode MessageBox(Kit& kit, StringTable message, StringTable statusLine, int ticks);

@@ -1,0 +1,22 @@
+// Stop signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT). Their handlers only set a flag; the key loop
+// calls CheckInterrupt, which runs the registered guards (innermost first, for example the editor
+// writing its recovery file), restores the terminal and exits with 128 + the signal number.
+#pragma once
+#include <functional>
+
+class InterruptGuard {
+ public:
+  explicit InterruptGuard(std::function<void(int signal)> onStop);
+  ~InterruptGuard();
+  InterruptGuard(const InterruptGuard&) = delete;
+  InterruptGuard& operator=(const InterruptGuard&) = delete;
+};
+
+// The signal that asked the program to stop, or 0.
+int PendingInterrupt();
+// For the terminal: what restores it, called once on the way out.
+void SetInterruptRestore(std::function<void()> restore);
+// When a stop signal arrived: guards, restore, exit. Returns only when none did.
+void CheckInterrupt();
+// Installs the handlers (the real terminal does this at start-up).
+void InstallInterruptHandlers();
