@@ -10,5 +10,6 @@ void BrowseTextFiles(Program& p, char* path);
 // Builds and shows one list; the KeyCode that ended it, or 0 when there is nothing to show.
 KeyCode BrowseFiles(Program& p, int x, int y, int rows, const char* title, const char* pattern,
                     char* path);
-// Reads one line of text of a word-processor document from the current position.
+// Reads one line of text of a word-processor document from the current position: at most limit
+// characters (buffer holds limit + 1), the word processor's codes skipped; never past the end.
 void ReadDocumentLine(char* buffer, int limit, dos::File& file);

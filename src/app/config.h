@@ -6,3 +6,7 @@
 void ReadConfig(Program& p);
 // The printer choice; rewrites VINDBAK.CFG.
 void ConfigMenu(Program& p);
+
+// Writes VINDBAK.CFG of the current directory (dated today) with the printer type and names; the
+// old file stays whole unless everything was written. false when it could not be written.
+bool WriteConfig(Program& p, int printerType, const char* const* names, int count);

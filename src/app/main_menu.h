@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+
 #include "app/program.h"
 
 // The whole program from start-up to shutdown on the given terminal; the exit status.
@@ -7,3 +9,16 @@ KeyCode MainMenu(Program& p);
 void ShowInfo(Program& p);
 void PreparePalette(Program& p);
 void ShowBanner(Program& p);
+
+// The main menu's table: every string, the closing "" included, a heap copy owned here.
+struct MainMenuTable {
+  static constexpr int kCapacity = 25;
+  std::array<HeapString, kCapacity> strings;
+  std::array<const char*, kCapacity> rows{};  // what the kit reads
+  int count = 0;                              // strings allocated: 7 + 2 x subdirCount
+};
+// Builds the rows for the names read at start-up; false (after "Geheugenprobleem!") when memory
+// ran out, with nothing held.
+bool BuildMainMenu(Program& p, MainMenuTable& menu);
+// Makes the row of every subdirectory that cannot be entered an inactive row.
+void MarkMissingSubdirs(Program& p, MainMenuTable& menu);

@@ -37,8 +37,8 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0);
 
 // Resolves a CP437 path as described above; the result is the UTF-8 path on disk.
 std::string ResolvePath(const char* path);
-bool Exists(const char* path);           // any kind of entry
-bool IsRegularFile(const char* path);    // follows symbolic links
+bool Exists(const char* path);         // any kind of entry
+bool IsRegularFile(const char* path);  // follows symbolic links
 bool IsDirectory(const char* path);
 bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs);
 bool Delete(const char* path);
@@ -62,11 +62,23 @@ class File {
   // Opens a temporary file beside path for writing; Commit() puts it in path's place (keeping the
   // permissions of an existing file, writing through a symbolic link to its target) only when
   // everything was written; Close() without Commit() removes it and leaves path as it was.
+  // Fails for a target that is read-only to us or not a regular file, and where no temporary can
+  // be made (a read-only directory).
   bool OpenReplace(const char* path, bool textMode);
   bool Commit();
   bool IsOpen() const { return fd_ >= 0; }
 
-  int GetChar();  // EOF (-1) at the end
+  // EOF (-1) at the end. Inline: the readers take a file a character at a time.
+  int GetChar() {
+    if (pos_ < len_) {
+      int c = buf_[pos_];
+      if (!text_ || (c != '\r' && c != 0x1A)) {
+        ++pos_;
+        return c;
+      }
+    }
+    return GetCharSlow();
+  }
   // Reads up to n bytes; returns how many.
   size_t Read(void* buf, size_t n);
   bool Write(const void* buf, size_t n);
@@ -79,22 +91,32 @@ class File {
   int64_t Length();
   bool AtEnd() const { return eof_; }
   bool Failed() const { return failed_; }
-  // Closes; false when a write, flush or close failed at any time.
+  // Closes; false when a write, flush or close failed at any time, and for a replacement that was
+  // never committed (nothing was saved).
   bool Close();
 
  private:
+  int GetCharSlow();
   bool FillBuffer();
   bool FlushBuffer();
+  bool StartWriting();
+  void StartReading();
+  bool OpenFd(const std::string& diskPath, int flags);
+  void Reset();
   int fd_ = -1;
   bool text_ = false, writing_ = false, eof_ = false, failed_ = false, sawCtrlZ_ = false;
+  bool canRead_ = false, canWrite_ = false, append_ = false;
+  // Reading: buf_[pos_, len_) is unread and the descriptor stands at filePos_ + len_. Writing:
+  // buf_[0, pos_) is pending, len_ is 0 and the descriptor stands at filePos_.
   std::vector<unsigned char> buf_;
   size_t pos_ = 0, len_ = 0;
   int64_t filePos_ = 0;  // the file offset of buf_[0]
   std::string replaceTarget_, tempPath_;
 };
 
-// Test seam: makes the nth write-side operation from now (write, flush, close or rename; 1 = the
-// next) fail with errnoValue (ENOSPC, EIO). 0 turns it off.
+// Test seam: makes the nth write-side operation from now (1 = the next) fail with errnoValue
+// (ENOSPC, EIO); 0 turns it off. Counted are every write(2) call (flushes are made of them), the
+// close of a file opened for writing, Rename, and Commit's steps: sync, permissions, close, rename.
 void FailNthWrite(long n, int errnoValue);
 long WriteOperationCount();
 

@@ -26,5 +26,15 @@ class NcursesTerminal : public Terminal {
   void Restore() override;
 
  private:
-  NcursesTerminal() = default;
+  struct State;
+  NcursesTerminal();
+  bool Setup(std::string& error);
+  void Flush();
+  bool Poll(int waitMs);  // false when nothing came
+  void TakeMouseReport();
+  void HandleResize();
+  void QueryPalette();
+  std::string PaletteRestoreBytes() const;
+  void PrepareCrashRestore();
+  std::unique_ptr<State> s_;
 };

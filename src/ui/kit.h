@@ -9,7 +9,8 @@
 //   MessageTable: title (a single blank: none), then the lines; the box is 4 wider than the
 //     longest text.
 //   StatusLineTable: pairs of key text and hint text, from column 1 of the bottom row; the last
-//     pair (the credit) stands at the right end of the row.
+//     pair (the credit) stands at the right end of the row. The credit is the pair whose key is ""
+//     (its hint may be "" for no credit) and the table's closing "" follows it.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
@@ -74,6 +75,8 @@ struct Kit {
   Palette current;       // the palette the adapter shows now
   SavedArea startScreen; // the screen as found at start-up (cursor state)
   int hiddenCursorX = 0, hiddenCursorY = 0;  // where HideCursor found the cursor
+  bool cursorHidden = false;  // HideCursor hid a shown cursor that ShowCursor has not put back
+  bool terminalRestored = false;  // RestoreStartScreen gave the terminal back; nothing presents
 };
 
 // ---- start-up, adapter, palette ----

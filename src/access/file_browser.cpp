@@ -1,0 +1,247 @@
+// The file list: every note of the subdirectory with its first line as description.
+#include "access/file_browser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "access/viewer.h"
+#include "app/messages.h"
+#include "editor/editor.h"
+#include "index/index_file.h"
+#include "platform/heap.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kTextLineMax = 149;
+constexpr int kDocumentLineMax = 150;
+constexpr size_t kMaxNameLength = 255;  // the longest name the file system allows
+constexpr int kNameLineLength = 16;     // "  %-13.13s "
+
+const char* const kFileListStatusLine[] = {
+    "Escape ",           "Stop  ", "F5", " Wijzigen  ", "   ", "     ", VINDBAK_CREDIT_KEY,
+    VINDBAK_CREDIT_TEXT, ""};
+
+// One listed note: the line shown and its whole name, kept together when sorted.
+struct ListedFile {
+  HeapString line;
+  HeapString name;
+};
+
+bool SameStartIgnoringCase(const char* name, const char* start, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char a = static_cast<unsigned char>(name[i]);
+    unsigned char b = static_cast<unsigned char>(start[i]);
+    if (a == 0) return false;
+    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// Reads the first line as bytes: at most max characters, up to and including its line end.
+size_t ReadRawLine(dos::File& file, char* buffer, int max) {
+  size_t n = 0;
+  while (n < static_cast<size_t>(max)) {
+    int c = file.GetChar();
+    if (c < 0) break;
+    buffer[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return n;
+}
+
+// Tabs become blanks and other control characters go; characters from 0x80 stay.
+void CleanDescription(const char* raw, size_t n, char* out) {
+  size_t o = 0;
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c == '\t')
+      out[o++] = ' ';
+    else if (c >= 0x20)
+      out[o++] = static_cast<char>(c);
+  }
+  out[o] = 0;
+}
+
+// The description of one note, or "" when it has none; false when the file cannot be opened.
+bool ReadDescription(const std::string& name, char* description, int limit) {
+  description[0] = 0;
+  dos::File file;
+  if (!file.Open(name.c_str(), "rb")) return false;
+  unsigned char header[10];
+  size_t got = file.Read(header, sizeof header);
+  file.Seek(0);
+  char raw[kDocumentLineMax + 2];
+  size_t n = 0;
+  if (got >= 4 && header[0] == 0xFF && header[1] == 'W' && header[2] == 'P' && header[3] == 'C') {
+    // A document: its text starts where the header says, if that lies inside the file.
+    if (got >= 8) {
+      uint32_t offset = static_cast<uint32_t>(header[4]) | static_cast<uint32_t>(header[5]) << 8 |
+                        static_cast<uint32_t>(header[6]) << 16 |
+                        static_cast<uint32_t>(header[7]) << 24;
+      if (static_cast<int64_t>(offset) < file.Length() && file.Seek(offset)) {
+        ReadDocumentLine(raw, kDocumentLineMax, file);
+        n = std::strlen(raw);
+      }
+    }
+  } else {
+    n = ReadRawLine(file, raw, kTextLineMax);
+  }
+  file.Close();
+  CleanDescription(raw, n, description);
+  Trim(description);
+  if (limit < 0) limit = 0;
+  if (std::strlen(description) > static_cast<size_t>(limit)) description[limit] = 0;
+  return true;
+}
+
+}  // namespace
+
+void BrowseTextFiles(Program& p, char* path) {
+  Kit& kit = p.kit;
+  for (;;) {
+    ClearScreen(kit);
+    StatusLine(kit, kFileListStatusLine);
+    ShowSubdirTitle(p);
+    std::snprintf(p.workLine, sizeof p.workLine, " %d vindbakbestanden ", p.index.fileCount);
+    KeyCode k = BrowseFiles(p, -1, -1, 15, p.workLine, "*.vbk", path);
+    if (k == 0) {
+      ShowError(p, "Geen VINDBAK-bestanden gevonden!");
+      return;
+    }
+    if (k == key::kEscape) return;
+    if (k == key::kEnter)
+      ViewTextFile(p, BaseName(path), 0);
+    else if (k == key::kF5)
+      EditFromList(p, path);
+  }
+}
+
+KeyCode BrowseFiles(Program& p, int x, int y, int rows, const char* title, const char* pattern,
+                    char* path) {
+  Kit& kit = p.kit;
+
+  // The remembered name: what stands behind the last '/', moved to the front of the buffer.
+  size_t rememberedLength = 0;
+  {
+    char* slash = std::strrchr(path, '/');
+    char* name = slash ? slash + 1 : path;
+    size_t n = std::strlen(name);
+    if (n >= 1 && n <= kMaxNameLength) {
+      std::memmove(path, name, n + 1);
+      rememberedLength = n;
+    }
+  }
+
+  std::string directory = dos::CurrentDir();
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  for (char& c : directory)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+
+  std::vector<dos::DirEntry> entries = dos::FindFiles(pattern, 0);
+  if (entries.empty()) return 0;
+  HeapArray<ListedFile> files;
+  if (!files.Allocate(entries.size())) return 0;
+
+  const int limit = kit.screen.Columns() - x - 28;
+  int width = 16;
+  if (static_cast<int>(std::strlen(title)) > width) width = static_cast<int>(std::strlen(title));
+  size_t stored = 0;
+  bool failed = false;
+  // Sized for the longest name and the longest description.
+  std::vector<char> description(static_cast<size_t>(limit > kTextLineMax ? limit : kTextLineMax) +
+                                kDocumentLineMax + 2);
+  std::vector<char> line(kNameLineLength + description.size() + 8);
+  for (const dos::DirEntry& entry : entries) {
+    char listed[kMaxNameLength + 1];
+    std::snprintf(listed, sizeof listed, "%s", entry.name.c_str());
+    CapitaliseName(listed);
+    std::snprintf(line.data(), line.size(), "  %-13.13s ", listed);
+    if (ReadDescription(entry.name, description.data(), limit)) {
+      size_t used = std::strlen(line.data());
+      std::snprintf(line.data() + used, line.size() - used, "  %s  ", description.data());
+      int w = 20 + static_cast<int>(std::strlen(description.data()));
+      if (w > width) width = w;
+    }
+    ListedFile& f = files[stored];
+    if (!f.line.Assign(line.data()) || !f.name.Assign(listed)) {
+      f.line.Reset();
+      failed = true;
+      continue;
+    }
+    ++stored;
+  }
+  if (stored == 0 || failed) return 0;
+
+  // Byte order of the whole line; equal lines (long names cut alike) by their whole names.
+  std::sort(files.data(), files.data() + stored, [](const ListedFile& a, const ListedFile& b) {
+    int c = std::strcmp(a.line.c_str(), b.line.c_str());
+    return c != 0 ? c < 0 : std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
+  });
+
+  HeapArray<const char*> items;
+  if (!items.Allocate(stored)) return 0;
+  int selected = 0;
+  bool found = false;
+  for (size_t i = 0; i < stored; ++i) {
+    items[i] = files[i].line.c_str();
+    if (!found && rememberedLength > 0 &&
+        SameStartIgnoringCase(files[i].name.c_str(), path, rememberedLength)) {
+      selected = static_cast<int>(i);
+      found = true;
+    }
+  }
+
+  int top = 0;
+  KeyCode ended = key::kNone;
+  WindowHandle window = PickList(kit, x, y, width, rows, title, static_cast<int>(stored),
+                                 items.data(), top, selected, ended);
+  CloseWindow(kit, std::move(window));
+  if (selected < 0 || selected >= static_cast<int>(stored)) selected = 0;
+  std::string chosen = files[selected].name.c_str();
+  items.Reset();
+  files.Reset();
+
+  if (ended == key::kEscape) return ended;
+  // The whole name from the table, never cut out of the display line.
+  std::snprintf(path, kPathBufferSize, "%s%s", directory.c_str(), chosen.c_str());
+  return ended;
+}
+
+void ReadDocumentLine(char* buffer, int limit, dos::File& file) {
+  // Skips count bytes; false when the file ends first.
+  auto skip = [&file](long count) {
+    for (long i = 0; i < count; ++i)
+      if (file.GetChar() < 0) return false;
+    return true;
+  };
+  int n = 0;
+  while (n < limit) {
+    int c = file.GetChar();
+    if (c < 0 || c == 0x0A || c == 0x0D) break;
+    if (c < 0x80) {
+      if (c != 0) buffer[n++] = static_cast<char>(c);  // a NUL would end the text early
+      continue;
+    }
+    if (c <= 0xBF) continue;
+    bool more;
+    if (c == 0xC0) {
+      more = skip(3);
+    } else if (c <= 0xCF || (c >= 0xE0 && c <= 0xEF)) {
+      more = skip(2);
+    } else {
+      // A code of variable length: one byte, a 16-bit length, that many bytes.
+      more = skip(1);
+      int lo = more ? file.GetChar() : -1;
+      int hi = lo >= 0 ? file.GetChar() : -1;
+      more = hi >= 0 && skip(lo | hi << 8);
+    }
+    if (!more) break;
+  }
+  buffer[n] = 0;
+}

@@ -1,0 +1,59 @@
+// The keyword list: every entry of the subdirectory's index, and the viewer at the chosen line.
+#include "access/keyword_list.h"
+
+#include <array>
+#include <cstdio>
+
+#include "access/viewer.h"
+#include "app/messages.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kVisibleRows = 15;
+// The pick list's frame and shadow beside its inner width.
+constexpr int kWindowExtra = 4;
+
+const char* const kKeywordStatusLine[] = {"Escape", " Stop", VINDBAK_CREDIT_KEY,
+                                          VINDBAK_CREDIT_TEXT, ""};
+
+}  // namespace
+
+int16_t ShowKeywordList(Program& p) {
+  Kit& kit = p.kit;
+  IndexState& ix = p.index;
+  int count = ix.keywordCount;
+  if (count > IndexState::kMaxKeywords) count = IndexState::kMaxKeywords;
+
+  std::array<const char*, IndexState::kMaxKeywords> items{};
+  int width = 0;
+  for (int i = 0; i < count; ++i) {
+    items[i] = ix.listLines[i].c_str();
+    if (static_cast<int>(ix.listLines[i].size()) > width)
+      width = static_cast<int>(ix.listLines[i].size());
+  }
+  // A very long keyword must not ask for a window wider than the screen.
+  const int widest = kit.screen.Columns() - kWindowExtra;
+  if (width > widest) width = widest;
+
+  // The position survives the viewer and the function keys, so the list comes back unchanged.
+  int top = 0, selected = 0;
+  for (;;) {
+    StatusLine(kit, kKeywordStatusLine);
+    if (count < 1) {
+      ShowError(p, "Geen zoekwoorden gevonden!");
+      return 0;
+    }
+    std::snprintf(p.workLine, sizeof p.workLine, " %d zoekwoorden ", count);
+    KeyCode ended = key::kNone;
+    WindowHandle window = PickList(kit, -1, -1, width, kVisibleRows, p.workLine, count,
+                                   items.data(), top, selected, ended);
+    if (ended == key::kEnter && selected >= 0 && selected < count) {
+      // The entry, not the display line, names the file: a long name is not cut.
+      const KeywordEntry& entry = ix.table[selected];
+      ViewTextFile(p, entry.fileName.c_str(), entry.line);
+    }
+    CloseWindow(kit, std::move(window));
+    if (ended == key::kEscape) return 1;
+  }
+}

@@ -1,0 +1,284 @@
+// Printing: the text goes into a print file beside it, with the codes of the configured printer,
+// and the print file is copied to the printer port with a progress bar.
+#include "access/printing.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "app/messages.h"
+#include "index/index_file.h"
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "platform/interrupt.h"
+#include "platform/printer_port.h"
+
+namespace {
+
+const char kPrinterDevice[] = "LPT1";
+constexpr int kBlockSize = 1024;
+constexpr int kFileBufferSize = 10240;
+constexpr int kFlagFormFeed = 1;
+constexpr int kFlagProgress = 2;
+
+struct PrinterCodes {
+  const char* headerStart;
+  const char* bodyStart;
+  const char* leftMargin;
+  const char* keywordOn;
+  const char* keywordOff;
+};
+
+// Epson: SO (double width for the line), DC4 (ends it), ESC G / ESC H (double strike).
+const PrinterCodes kEpsonCodes = {"\x0E", "\x14", "", "\x1BG", "\x1BH"};
+// Deskjet (PCL): portrait, PC-8, Courier 12 point; 5 cpi bold header, 10 cpi body, bold keywords,
+// left margin at column 7. (No hex digit follows an \x1B, so each string stands in one piece.)
+const PrinterCodes kDeskjetCodes = {
+    "\x1B&l0O\x1B&l1L\x1B&k6W\x1B(10U\x1B(s0u0p5h12v0s3b3t2Q",
+    "\x1B&l0O\x1B&l1L\x1B&k6W\x1B(10U\x1B(s0u0p10h12v0s0b3t2Q",
+    "\x1B&a7L",
+    "\x1B&l0O\x1B(10U\x1B(s0u0p10h12v0s3b3t2Q",
+    "\x1B&l0O\x1B(10U\x1B(s0u0p10h12v0s0b3t2Q",
+};
+
+const char* const kMonthNames[12] = {"januari",   "februari", "maart",    "april",
+                                     "mei",       "juni",     "juli",     "augustus",
+                                     "september", "oktober",  "november", "december"};
+
+// A name for a message: without its directory and in capitals, as the program's messages show
+// file names.
+const char* MessageName(const char* name, char* buffer, size_t size) {
+  std::snprintf(buffer, size, "%s", name);
+  return BaseName(buffer);
+}
+
+// Reads the print file through a buffer of its own, so that the file is read in large pieces
+// while the port gets small blocks. Without memory for the buffer it reads straight through.
+class BlockReader {
+ public:
+  explicit BlockReader(dos::File& file)
+      : file_(file), buffer_(static_cast<unsigned char*>(heap::Allocate(kFileBufferSize))) {}
+  ~BlockReader() { heap::Release(buffer_); }
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  // Copies exactly n bytes into out; false when the file delivers fewer.
+  bool Read(unsigned char* out, size_t n) {
+    while (n > 0) {
+      if (pos_ == len_) {
+        pos_ = len_ = 0;
+        if (!buffer_) {
+          size_t got = file_.Read(out, n);
+          if (got == 0 || file_.Failed()) return false;
+          out += got;
+          n -= got;
+          continue;
+        }
+        len_ = file_.Read(buffer_, kFileBufferSize);
+        if (len_ == 0 || file_.Failed()) return false;
+      }
+      size_t take = std::min(n, len_ - pos_);
+      std::memcpy(out, buffer_ + pos_, take);
+      pos_ += take;
+      out += take;
+      n -= take;
+    }
+    return true;
+  }
+
+ private:
+  dos::File& file_;
+  unsigned char* buffer_;
+  size_t pos_ = 0, len_ = 0;
+};
+
+// Writes the print file; false at the first thing that could not be written.
+bool WritePrintFile(Program& p, dos::File& text, dos::File& out, const char* printName,
+                    bool& readFailed) {
+  const PrinterCodes& codes = p.printerType == 0 ? kEpsonCodes : kDeskjetCodes;
+  out.WriteString(codes.headerStart);
+  char header[kPathBufferSize + 64];
+  std::snprintf(header, sizeof header, "   %s   %s\n\n", printName, LongDate(p.kit.clock));
+  out.WriteString(header);
+  out.WriteString(codes.bodyStart);
+  out.WriteString(codes.leftMargin);
+  bool keyword = false;  // a tilde switches it, across line ends, from the start of the text
+  for (int c = text.GetChar(); c != EOF; c = text.GetChar()) {
+    if (c == '~') {
+      out.WriteString(keyword ? codes.keywordOff : codes.keywordOn);
+      keyword = !keyword;
+    } else {
+      out.PutChar(c);
+    }
+    if (out.Failed()) return false;
+  }
+  readFailed = text.Failed();
+  if (readFailed) return false;
+  out.PutChar(0x0C);
+  return !out.Failed();
+}
+
+}  // namespace
+
+const char* LongDate(Clock& clock) {
+  static char text[40];
+  LocalTime now = clock.Now();
+  const char* month = now.month >= 1 && now.month <= 12 ? kMonthNames[now.month - 1] : "?";
+  std::snprintf(text, sizeof text, "%d %s %d", now.day, month, now.year);
+  return text;
+}
+
+void DrawProgressBar(Kit& kit, int x, int y, int width, uint8_t barColour, uint8_t percentColour,
+                     int32_t done, int32_t total) {
+  const int rows = kit.settings.rows, cols = kit.settings.columns;
+  width = std::max(0, std::min({width, cols, 140}));
+  bool showPercent = total < 0;
+  // 64 bits: the absolute value of the smallest total and done * width of a large file do not
+  // fit in 32.
+  int64_t whole = total < 0 ? -static_cast<int64_t>(total) : total;
+  if (showPercent && x == -1) x = cols / 2 - (width + 5) / 2;
+  if (y == -1) y = rows / 2;
+
+  int64_t filled = whole == 0 ? width : static_cast<int64_t>(done) * width / whole;
+  filled = std::clamp<int64_t>(filled, 0, width);
+  char bar[141];
+  std::memset(bar, 0xB0, static_cast<size_t>(width));
+  std::memset(bar, 0xDB, static_cast<size_t>(filled));
+  bar[width] = 0;
+  PutText(kit, x, y, barColour, bar);
+
+  if (showPercent) {
+    long percent = whole == 0 ? 100L : static_cast<long>(static_cast<int64_t>(done) * 100 / whole);
+    char text[24];
+    std::snprintf(text, sizeof text, "%3ld%%", percent);
+    PutText(kit, x + width + 1, y, percentColour, text);
+  }
+}
+
+int16_t SendFileToDevice(Program& p, const char* fileName, const char* deviceName,
+                         const char* caption, int flags) {
+  Kit& kit = p.kit;
+  dos::File file;
+  if (!file.Open(fileName, "rb")) return 0;
+  int64_t total = file.Length();
+  if (total < 0) return 0;
+  BlockReader reader(file);
+  unsigned char* block = static_cast<unsigned char*>(heap::Allocate(kBlockSize));
+  if (!block) return 0;  // the file closes as it goes
+
+  // The bar takes 32-bit counts; a file beyond that is shown in larger units.
+  int shift = 0;
+  while ((total >> shift) > INT32_MAX) ++shift;
+
+  int16_t result = 0;
+  PrinterPort port;
+  WindowHandle window;
+  if (port.Open(deviceName)) {
+    const int rows = kit.settings.rows, cols = kit.settings.columns;
+    bool progress = (flags & kFlagProgress) != 0;
+    if (progress) {
+      window = OpenWindow(kit, 3, rows / 2 - 4, cols - 6, 8);
+      DrawFrame(kit, 4, rows / 2 - 3, cols - 10, 5, kit.settings.windowFrameColour,
+                kit.settings.windowTextColour);
+      char text[2 * kPathBufferSize + 16];
+      if (!caption) {
+        std::snprintf(text, sizeof text, "%s \xCD\xCD\x10 %s", fileName, deviceName);
+        caption = text;
+      }
+      PutText(kit, -1, rows / 2 - 2, kit.settings.windowTextColour, caption);
+    }
+    int64_t remaining = total, sent = 0;
+    bool failed = false;
+    while (remaining > 0) {
+      int size = static_cast<int>(std::min<int64_t>(remaining, kBlockSize));
+      bool moved = reader.Read(block, static_cast<size_t>(size)) && port.Write(block, size);
+      CheckInterrupt();  // a stop signal during a long print ends the program here, not later
+      if (!moved) {
+        failed = true;
+        break;
+      }
+      remaining -= size;
+      sent += size;
+      if (progress) {
+        DrawProgressBar(kit, -1, rows / 2, cols - 22, kit.settings.messageTitleColour,
+                        kit.settings.messageTitleColour, static_cast<int32_t>(sent >> shift),
+                        -static_cast<int32_t>(total >> shift));
+        Present(kit);
+        if (KeyWaiting(kit) && ReadKey(kit) == key::kEscape) break;
+      }
+    }
+    if (!failed) {
+      if (flags & kFlagFormFeed) port.Write("\x0C", 1);  // its outcome changes nothing
+      result = 1;
+    }
+  }
+  if (window) CloseWindow(kit, std::move(window));
+  port.Close();
+  heap::Release(block);
+  return result;
+}
+
+int16_t AskYesNo(Program& p, const char* question) {
+  Kit& kit = p.kit;
+  char title[14];
+  std::snprintf(title, sizeof title, "*%s", question);
+  const char* const menu[] = {title, "* ", "%   ~Nee  ", "* ", "%   ~Ja", "* ", ""};
+  const int rows = kit.settings.rows, cols = kit.settings.columns;
+
+  WindowHandle saved = SaveScreen(kit);
+  FillBackground(kit, 0, rows - 1, cols, 1);
+  int choice = 0;
+  KeyCode k;
+  do {
+    k = PopupMenu(kit, cols - 12, rows - 8, menu, choice);
+    kit.settings.shadows = false;  // the menu shown again must not cast a second shadow
+  } while (k != key::kEnter);
+  kit.settings.shadows = true;
+  if (saved) RestoreScreen(kit, *saved);
+  return choice == 4 ? 2 : 0;
+}
+
+// The names in the messages are cut where a long one would push the end of the message out of
+// the 64-character error box.
+void PrintTextFile(Program& p, const char* name) {
+  char message[kPathBufferSize + 8];
+  dos::File text;
+  if (!text.Open(name, "rt")) {
+    ShowError(p, "Bestand %.37s is niet te openen!", MessageName(name, message, sizeof message));
+    return;
+  }
+
+  // The print file stands in the current directory, whatever directory the text's name holds.
+  char printName[kPathBufferSize + 8];
+  const char* slash = std::strrchr(name, '/');
+  std::snprintf(printName, kPathBufferSize, "%s", slash ? slash + 1 : name);
+  ReplaceExtension(printName, ".PRN");
+
+  // A text that is itself named .PRN would be emptied by its own print file.
+  dos::File out;
+  if (dos::ResolvePath(printName) == dos::ResolvePath(name) || !out.Open(printName, "wt")) {
+    ShowError(p, "Printbestand %.33s is niet te maken!",
+              MessageName(printName, message, sizeof message));
+    return;
+  }
+  bool readFailed = false;
+  bool written = WritePrintFile(p, text, out, printName, readFailed);
+  text.Close();
+  written = out.Close() && written;
+  if (!written) {
+    // Half a print file must not pass for a whole one: nothing is sent.
+    dos::Delete(printName);
+    if (readFailed)
+      ShowError(p, "Bestand %.37s is niet te openen!", MessageName(name, message, sizeof message));
+    else
+      ShowError(p, "Printbestand %.29s is niet te schrijven!",
+                MessageName(printName, message, sizeof message));
+    return;
+  }
+
+  if (SendFileToDevice(p, printName, kPrinterDevice, nullptr, kFlagFormFeed | kFlagProgress) == 0) {
+    ShowError(p, "Printer is niet gereed...");
+    return;
+  }
+  if (AskYesNo(p, "Wis?") == 2) dos::Delete(printName);
+}

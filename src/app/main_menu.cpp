@@ -1,0 +1,124 @@
+// The main menu and its information screen.
+#include "app/main_menu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/config.h"
+#include "app/messages.h"
+#include "app/subdir_menu.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr int kFirstSubdirRow = 6;
+
+// The last line carries the program's credit at its right end.
+#define INFO_LAST_LINE " jan.'95                                            " VINDBAK_CREDIT_TEXT
+static_assert(sizeof(INFO_LAST_LINE) - 1 == 64, "the info box's last line is 64 characters");
+
+const char* const kInfoTable[] = {
+    " Info ",
+    " VINDBAK.EXE is een programma dat tekst toegankelijk moet maken. ",
+    " De tekst staat in een aantal bestanden met de extensie .VBK",
+    " waarin belangrijke afspraken en gegevens staan.",
+    " De tekst is op twee manieren te bereiken: ",
+    " 1. Via een lijst met .VBK-bestanden met summiere omschrijving. ",
+    " 2. Via een lijst met zoekwoorden. ",
+    " In 'Configuratie wijzigen' kan de gebruiker kiezen voor een ",
+    " een Deskjet- of Epson-printer.",
+    " In VINDBAK.CFG kun je hoogstens 6 namen van subdirs zetten.",
+    " Via submenu's kun je de bestanden opzoeken. Je kunt een bestand ",
+    " ook veranderen. Zoekwoorden zet je tussen tildes (~Wendlex~). ",
+    " Een zoekwoord mag per regel maar \x82\x82n keer voorkomen. Het ver- ",
+    " dient aanbeveling, de tekst in te tikken met een marge van b.v. ",
+    " vijf spaties. De print-uitdraai ziet er dan beter uit. ",
+    " ",
+    INFO_LAST_LINE,
+    "",
+};
+
+bool AddRow(MainMenuTable& menu, const char* text) {
+  HeapString& s = menu.strings[menu.count];
+  if (!s.Assign(text)) return false;
+  menu.rows[menu.count] = s.c_str();
+  ++menu.count;
+  return true;
+}
+
+void ReleaseMenu(MainMenuTable& menu) {
+  for (int i = 0; i < menu.count; ++i) {
+    menu.strings[i].Reset();
+    menu.rows[i] = nullptr;
+  }
+  menu.count = 0;
+}
+
+}  // namespace
+
+bool BuildMainMenu(Program& p, MainMenuTable& menu) {
+  ReleaseMenu(menu);
+  static const char* const kFixedRows[] = {
+      "  Hoofdmenu ",
+      "*",
+      "    ~Informatie over het programma  ",
+      "*",
+      "    ~Configuratie wijzigen    ",
+      "-",
+  };
+  bool ok = true;
+  for (const char* row : kFixedRows) ok = ok && AddRow(menu, row);
+  // "    ~" and "-> submenu " take 16 of the line's 80 characters; a longer name is cut so that
+  // the arrow stays.
+  const int nameRoom = static_cast<int>(sizeof p.workLine) - 1 - 16;
+  for (int i = 0; ok && i < p.subdirCount; ++i) {
+    std::snprintf(p.workLine, sizeof p.workLine, "    ~%-19.*s-> submenu ", nameRoom,
+                  p.subdirNames[i].c_str());
+    ok = AddRow(menu, p.workLine) && AddRow(menu, "*");
+  }
+  ok = ok && AddRow(menu, "");
+  if (!ok) {
+    ReleaseMenu(menu);
+    ShowError(p, "Geheugenprobleem!");
+  }
+  return ok;
+}
+
+void MarkMissingSubdirs(Program& p, MainMenuTable& menu) {
+  char entry[kPathBufferSize];
+  for (int i = 0; i < p.subdirCount; ++i) {
+    int row = kFirstSubdirRow + 2 * i;
+    if (row >= menu.count - 1) break;
+    if (!SubdirEntryName(p.subdirNames[i].c_str(), entry, sizeof entry))
+      menu.strings[row].data()[0] = '*';
+  }
+}
+
+void ShowInfo(Program& p) {
+  ShowNoticeWaitKey(p.kit, kInfoTable);
+}
+
+KeyCode MainMenu(Program& p) {
+  MainMenuTable menu;
+  if (!BuildMainMenu(p, menu)) return key::kEscape;
+  MarkMissingSubdirs(p, menu);
+  int selection = 2;
+  for (;;) {
+    ShowStatusMessage(p, "Het hoofdmenu wordt geladen...");
+    StatusLine(p.kit, kMainStatusLine);
+    KeyCode k = PopupMenu(p.kit, -1, -1, menu.rows.data(), selection);
+    if (k == key::kEscape) break;
+    if (k != key::kEnter) continue;
+    if (selection == 2) {
+      // The bar rests on the empty row below and moves on to the next item.
+      selection = 3;
+      ShowInfo(p);
+    } else if (selection == 4) {
+      ConfigMenu(p);
+    } else if (selection >= kFirstSubdirRow && selection % 2 == 0) {
+      int i = (selection - kFirstSubdirRow) / 2;
+      if (i < p.subdirCount) SubdirMenu(p, i);
+    }
+  }
+  return key::kEscape;
+}

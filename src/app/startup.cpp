@@ -1,0 +1,93 @@
+// Start-up and shutdown: screen, palette, configuration, banner, main menu, farewell.
+#include <cstdio>
+#include <new>
+
+#include "app/config.h"
+#include "app/main_menu.h"
+#include "app/messages.h"
+#include "platform/dos_files.h"
+#include "ui/kit.h"
+
+void PreparePalette(Program& p) {
+  Kit& kit = p.kit;
+  if (DetectAdapter(kit) < 2) {
+    // The kit's default colours and background stay.
+    p.vgaPresent = 0;
+    return;
+  }
+  p.vgaPresent = 1;
+  ReadPalette(kit, p.savedPalette);
+  // The high bit of an attribute then gives a bright background instead of blinking.
+  SetBlink(kit, false);
+  ReadPalette(kit, p.programPalette);
+
+  KitSettings& s = kit.settings;
+  s.pickSelectColour = 0xE0;
+  s.pickMarkColour = 0x3C;
+  s.messageFrameColour = 0xE0;
+  s.messageColour = 0xE0;
+  s.messageTitleColour = 0xEC;
+  s.menuSelectColour = 0xE0;
+  s.menuSelectKeyColour = 0xE4;
+  s.fieldEntryColour = 0x7C;
+  s.fieldColour = 0x80;
+
+  SetPaletteColour(p.programPalette, 3, 1, 24, 63);
+  SetPaletteColour(p.programPalette, 12, 63, 0, 0);
+  SetPaletteColour(p.programPalette, 14, 63, 63, 0);
+  FadePalette(kit, p.programPalette, 4);
+  SetBackground(kit, 0x8F, ' ');
+  p.blackPalette = Palette{};
+  FadePalette(kit, p.blackPalette, 1);
+}
+
+void ShowBanner(Program& p) {
+  Kit& kit = p.kit;
+  ClearScreen(kit);
+  DrawFrame(kit, -1, -1, kit.settings.columns - 10, 9, kit.settings.statusColour,
+            kit.settings.statusKeyColour);
+  if (p.vgaPresent) FadePalette(kit, p.programPalette, 4);
+  BigBanner(kit, -1, -1, kit.settings.statusKeyColour, "VINDBAK");
+  // Stays until a key, a mouse button or about 2.7 seconds; the main menu draws over it.
+  MessageBox(kit, nullptr, nullptr, 50);
+}
+
+int RunVindbak(Kit& kit, int argc) {
+  // On the heap: the index tables are large.
+  Program* p = new (std::nothrow) Program(kit);
+  if (!p) {
+    std::fprintf(stderr, "vindbak: Geheugenprobleem!\n");
+    return 1;
+  }
+  p->homeDir = dos::CurrentDir();
+
+  VideoStart(kit);
+  SaveStartScreen(kit);
+  PreparePalette(*p);
+  // On VGA the palette is black now: the box is there, but not seen.
+  ShowStatusMessage(*p, "Even de configuratie inlezen!");
+  ReadConfig(*p);
+  if (argc <= 1)
+    ShowBanner(*p);
+  else if (p->vgaPresent)
+    FadePalette(kit, p->programPalette, 1);
+  MainMenu(*p);
+
+  if (p->vgaPresent) {
+    SetBlink(kit, true);
+    FadePalette(kit, p->blackPalette, 1);
+    RestoreStartScreen(kit);
+    FadePalette(kit, p->savedPalette, 1);
+  } else {
+    RestoreStartScreen(kit);
+  }
+  SetBlink(kit, true);
+  for (HeapString& name : p->subdirNames) name.Reset();
+  p->subdirCount = 0;
+  delete p;
+
+  // Through stdio, not the kit: the shell's screen is back by now.
+  std::printf("\n\x1b[40;33;1mTot een volgende keer!\x1b[0m\n");
+  std::fflush(stdout);
+  return 0;
+}

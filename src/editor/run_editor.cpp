@@ -1,0 +1,477 @@
+#include "editor/run_editor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/interrupt.h"
+
+namespace {
+
+constexpr KeyCode kDelKey = 0x5300;
+
+// One call of the editing loop: the text state of the buffer plus the loop's own redraw flags
+// and follow-up key.
+class EditorLoop {
+ public:
+  EditorLoop(Kit& kit, EditorState& s) : kit_(kit), s_(s) {}
+  KeyCode Run(const char* title, StringTable statusLine, bool resume);
+
+ private:
+  int BufferLength() const { return static_cast<int>(std::strlen(s_.lineBuffer)); }
+  int TabStop() const { return std::max(1, std::abs(s_.tabSize)); }
+  int CursorRow() const { return s_.top + s_.cursorLine - s_.topLine; }
+
+  void DrawTitle(const char* title);
+  void DrawIndicator();
+  void DrawText();
+  void DrawBufferRow();
+  void PlaceCursor();
+
+  // Returns the KeyCode that ends the loop, or 0 to go on.
+  KeyCode HandleKey(KeyCode k);
+  void HandleCharacter(uint8_t ch);
+  void InsertCharacter(uint8_t ch);
+  void Enter();
+  void Backspace();
+  void DeleteLine();
+  void Delete();
+  void Tab();
+  void NextWord();
+  void PreviousWord();
+  void KeepHeldLine();
+
+  Kit& kit_;
+  EditorState& s_;
+  StringTable statusLine_ = nullptr;
+  bool fullRedraw_ = false, lineRedraw_ = false;
+  KeyCode followUpKey_ = 0;
+};
+
+// ---- display ----
+
+void EditorLoop::DrawTitle(const char* title) {
+  if (!title || !title[0]) return;
+  int length = static_cast<int>(std::strlen(title));
+  // A path longer than the frame shows its end: the file's name is the part that matters.
+  if (length > s_.width) {
+    title += length - s_.width;
+    length = s_.width;
+  }
+  PutText(kit_, s_.left + s_.width / 2 - length / 2, s_.top - 1, kit_.settings.windowMarkColour,
+          title);
+}
+
+void EditorLoop::DrawIndicator() {
+  char text[48];
+  std::snprintf(text, sizeof text, "\xC4\xC4\xC4\xC4\xC4\xC4%c\xC4%d/%d\xC4",
+                s_.textChanged ? '*' : '\xC4', s_.cursorLine + 1, s_.lineCount);
+  int length = static_cast<int>(std::strlen(text));
+  PutText(kit_, s_.left + s_.width - length, s_.top + s_.height, kit_.settings.windowFrameColour,
+          text);
+}
+
+void EditorLoop::DrawText() {
+  for (int r = 0; r < s_.height; ++r) {
+    int line = s_.topLine + r;
+    const char* text = line < s_.lineCount ? LineText(s_, line) : "";
+    // A line whose edit could not be stored yet is shown as it is being edited.
+    if (s_.lineDirty && line == s_.heldLine) text = s_.lineBuffer;
+    PutPadded(kit_, s_.left, s_.top + r, kit_.settings.windowTextColour, text, s_.width);
+  }
+}
+
+void EditorLoop::DrawBufferRow() {
+  PutPadded(kit_, s_.left, CursorRow(), kit_.settings.windowTextColour, s_.lineBuffer, s_.width);
+}
+
+void EditorLoop::PlaceCursor() {
+  // In a line longer than the window the cursor can stand beyond its right edge; it is shown at
+  // the last column then.
+  SetCursor(kit_, s_.left + std::min(s_.cursorColumn, s_.width - 1), CursorRow());
+}
+
+// ---- keys ----
+
+void EditorLoop::InsertCharacter(uint8_t ch) {
+  int length = BufferLength();
+  // The buffer holds 159 characters: what would not fit changes nothing.
+  if (std::max(length, s_.cursorColumn) + 1 > EditorState::kMaxLineLength) return;
+  char* b = s_.lineBuffer;
+  if (s_.cursorColumn > length) {
+    std::memset(b + length, ' ', s_.cursorColumn - length);
+    length = s_.cursorColumn;
+    b[length] = 0;
+  }
+  std::memmove(b + s_.cursorColumn + 1, b + s_.cursorColumn, length - s_.cursorColumn + 1);
+  b[s_.cursorColumn] = static_cast<char>(ch);
+  s_.lineDirty = true;
+  s_.textChanged = true;
+  if (s_.cursorColumn < s_.width)
+    kit_.screen.AddHint(ScreenHint{ScreenHint::kInsertChar, 0, 0, 0,
+                                   static_cast<int16_t>(s_.left + s_.cursorColumn),
+                                   static_cast<int16_t>(CursorRow())});
+  ++s_.cursorColumn;
+  lineRedraw_ = true;
+
+  if (s_.cursorColumn != s_.width) return;
+  // Word wrap: the word being typed goes to a new line below.
+  int space = -1;
+  for (int i = std::min(s_.width - 1, BufferLength() - 1); i >= 0; --i) {
+    if (b[i] == ' ') {
+      space = i;
+      break;
+    }
+  }
+  fullRedraw_ = true;
+  if (space < 0) {
+    followUpKey_ = key::kEnter;
+    return;
+  }
+  if (!CommitLine(s_)) return;
+  SplitLine(s_, s_.cursorLine, space + 1);
+  FetchLine(s_);
+  s_.cursorColumn = s_.cursorLine + 1 < s_.lineCount ? LineLength(s_, s_.cursorLine + 1) : 0;
+  followUpKey_ = key::kDown;
+}
+
+void EditorLoop::Enter() {
+  if (!CommitLine(s_)) return;
+  SplitLine(s_, s_.cursorLine, s_.cursorColumn);
+  FetchLine(s_);
+  s_.cursorColumn = 0;
+  fullRedraw_ = true;
+  followUpKey_ = key::kDown;
+}
+
+void EditorLoop::Backspace() {
+  int length = BufferLength();
+  if (s_.cursorColumn == 0) {
+    if (!CommitLine(s_)) return;
+    if (s_.cursorLine != 0) {
+      --s_.cursorLine;
+      s_.cursorColumn = LineLength(s_, s_.cursorLine);
+      JoinLines(s_, s_.cursorLine);
+      if (s_.cursorLine < s_.topLine) s_.topLine = s_.cursorLine;
+      fullRedraw_ = true;
+    }
+    FetchLine(s_);
+  } else if (s_.cursorColumn <= length) {
+    char* b = s_.lineBuffer;
+    std::memmove(b + s_.cursorColumn - 1, b + s_.cursorColumn, length - s_.cursorColumn + 1);
+    --s_.cursorColumn;
+    s_.lineDirty = true;
+    lineRedraw_ = true;
+  } else {
+    followUpKey_ = key::kLeft;
+  }
+}
+
+void EditorLoop::DeleteLine() {
+  // Changes still in the buffer go with the line.
+  if (!s_.lineTable[s_.cursorLine].Assign("")) s_.lineTable[s_.cursorLine].Reset();
+  s_.lineDirty = false;
+  JoinLines(s_, s_.cursorLine);
+  s_.cursorLine = std::min(s_.cursorLine, s_.lineCount - 1);
+  if (s_.cursorLine < s_.topLine) s_.topLine = s_.cursorLine;
+  FetchLine(s_);
+  s_.cursorColumn = 0;
+  fullRedraw_ = true;
+}
+
+void EditorLoop::Delete() {
+  int length = BufferLength();
+  char* b = s_.lineBuffer;
+  if (s_.cursorColumn < length) {
+    std::memmove(b + s_.cursorColumn, b + s_.cursorColumn + 1, length - s_.cursorColumn);
+    s_.lineDirty = true;
+    lineRedraw_ = true;
+    return;
+  }
+  if (s_.cursorColumn > length) {
+    int to = std::min(s_.cursorColumn, EditorState::kMaxLineLength);
+    std::memset(b + length, ' ', to - length);
+    b[to] = 0;
+    s_.lineDirty = true;
+  }
+  if (!CommitLine(s_)) return;
+  JoinLines(s_, s_.cursorLine);
+  FetchLine(s_);
+  fullRedraw_ = true;
+}
+
+void EditorLoop::Tab() {
+  int tab = TabStop();
+  int stop = (s_.cursorColumn / tab + 1) * tab;
+  int length = BufferLength();
+  if (s_.cursorColumn > length) {
+    if (stop <= EditorState::kMaxLineLength) s_.cursorColumn = stop;
+    return;
+  }
+  int spaces = stop - s_.cursorColumn;
+  if (length + spaces > EditorState::kMaxLineLength) return;
+  char* b = s_.lineBuffer;
+  std::memmove(b + stop, b + s_.cursorColumn, length - s_.cursorColumn + 1);
+  std::memset(b + s_.cursorColumn, ' ', spaces);
+  s_.cursorColumn = stop;
+  s_.lineDirty = true;
+  lineRedraw_ = true;
+}
+
+void EditorLoop::NextWord() {
+  CommitLine(s_);
+  const char* line = LineText(s_, s_.cursorLine);
+  int length = LineLength(s_, s_.cursorLine);
+  int c = std::min(s_.cursorColumn, length);
+  while (c < length && line[c] != ' ') ++c;
+  for (;;) {
+    while (c < length && line[c] == ' ') ++c;
+    if (c < length || s_.cursorLine >= s_.lineCount - 1) break;
+    ++s_.cursorLine;
+    line = LineText(s_, s_.cursorLine);
+    length = LineLength(s_, s_.cursorLine);
+    c = 0;
+  }
+  s_.cursorColumn = c;
+  if (s_.cursorLine > s_.topLine + s_.height - 1) {
+    s_.topLine = std::max(s_.cursorLine - s_.height / 2, 0);
+    fullRedraw_ = true;
+  }
+  lineRedraw_ = true;
+}
+
+void EditorLoop::PreviousWord() {
+  CommitLine(s_);
+  auto centre = [&] {
+    if (s_.cursorLine < s_.topLine) {
+      s_.topLine = std::max(s_.cursorLine - s_.height / 2, 0);
+      fullRedraw_ = true;
+    }
+  };
+  int c = s_.cursorColumn;
+  for (;;) {
+    const char* line = LineText(s_, s_.cursorLine);
+    int length = LineLength(s_, s_.cursorLine);
+    // From the end of a line the search starts on its last character, so that a last word of
+    // one letter is found too.
+    if (c > length) c = length;
+    --c;
+    if (c < 0) {
+      if (s_.cursorLine != 0) {
+        --s_.cursorLine;
+        c = LineLength(s_, s_.cursorLine);
+        centre();
+        continue;
+      }
+      c = 0;
+    }
+    if (line[c] != ' ') {
+      while (c > 0 && line[c] != ' ') --c;
+      if (line[c] == ' ') ++c;
+      break;
+    }
+    while (c > 0 && line[c] == ' ') --c;
+    // Only blanks before the cursor: the word sought is on a line above. (A word that starts in
+    // column 0 is found, not passed over.)
+    if (c == 0 && line[0] == ' ' && s_.cursorLine > 0) {
+      --s_.cursorLine;
+      c = LineLength(s_, s_.cursorLine);
+      centre();
+      continue;
+    }
+    while (c > 0 && line[c] != ' ') --c;
+    if (line[c] == ' ') ++c;
+    centre();
+    break;
+  }
+  s_.cursorColumn = c;
+  lineRedraw_ = true;
+}
+
+void EditorLoop::HandleCharacter(uint8_t ch) {
+  s_.textChanged = true;
+  switch (ch) {
+    case 13:
+      Enter();
+      break;
+    case 8:
+      Backspace();
+      break;
+    case 25:
+      DeleteLine();
+      break;
+    case 127:
+      Delete();
+      break;
+    case 9:
+      Tab();
+      break;
+    default:
+      InsertCharacter(ch);
+      break;
+  }
+}
+
+KeyCode EditorLoop::HandleKey(KeyCode k) {
+  switch (k) {
+    case key::kHome:
+      s_.cursorColumn = 0;
+      break;
+    case key::kEnd:
+      s_.cursorColumn = std::min(BufferLength(), s_.width - 1);
+      break;
+    case key::kUp:
+      CommitLine(s_);
+      if (s_.cursorLine > 0) --s_.cursorLine;
+      if (s_.cursorLine < s_.topLine) {
+        s_.topLine = s_.cursorLine;
+        fullRedraw_ = true;
+      }
+      break;
+    case key::kDown:
+      CommitLine(s_);
+      if (s_.cursorLine < s_.lineCount - 1) ++s_.cursorLine;
+      if (s_.cursorLine >= s_.topLine + s_.height) {
+        s_.topLine = s_.cursorLine - s_.height + 1;
+        fullRedraw_ = true;
+      }
+      break;
+    case key::kRight:
+      if (++s_.cursorColumn >= s_.width) {
+        s_.cursorColumn = 0;
+        followUpKey_ = key::kDown;
+      }
+      break;
+    case key::kLeft:
+      if (--s_.cursorColumn < 0) {
+        CommitLine(s_);
+        s_.cursorColumn = 0;
+        if (s_.cursorLine != 0) {
+          s_.cursorColumn = std::min(LineLength(s_, s_.cursorLine - 1), s_.width - 1);
+          followUpKey_ = key::kUp;
+        }
+      }
+      break;
+    case key::kPgDn:
+      CommitLine(s_);
+      s_.cursorLine = std::min(s_.cursorLine + s_.height - 1, s_.lineCount - 1);
+      s_.topLine = std::max(s_.cursorLine - s_.height + 1, 0);
+      fullRedraw_ = true;
+      break;
+    case key::kPgUp:
+      CommitLine(s_);
+      s_.cursorLine = std::max(s_.cursorLine - (s_.height - 1), 0);
+      s_.topLine = s_.cursorLine;
+      fullRedraw_ = true;
+      break;
+    case key::kCtrlPgUp:
+      CommitLine(s_);
+      s_.cursorLine = s_.topLine = 0;
+      fullRedraw_ = true;
+      break;
+    case key::kCtrlPgDn:
+      CommitLine(s_);
+      s_.cursorLine = s_.lineCount - 1;
+      s_.topLine = std::max(s_.cursorLine - s_.height + 1, 0);
+      fullRedraw_ = true;
+      break;
+    case key::kF9:
+    case key::kF10:
+      // A line that cannot be stored for want of memory is saved from the buffer.
+      CommitLine(s_);
+      return k;
+    case key::kEscape:
+      return k;
+    case key::kCtrlEnd:
+      if (s_.cursorColumn < BufferLength()) s_.lineBuffer[s_.cursorColumn] = 0;
+      s_.lineDirty = true;
+      s_.textChanged = true;
+      lineRedraw_ = true;
+      break;
+    case key::kCtrlRight:
+      NextWord();
+      break;
+    case key::kCtrlLeft:
+      PreviousWord();
+      break;
+    default: {
+      uint8_t ch = k == kDelKey ? 127 : static_cast<uint8_t>(k & 0xFF);
+      if (ch != 0) HandleCharacter(ch);
+      break;
+    }
+  }
+  return 0;
+}
+
+// The cursor has left the held line: store it and take up the new one. When the edit cannot be
+// stored (no memory) the cursor stays on its line, so that nothing typed is lost.
+void EditorLoop::KeepHeldLine() {
+  if (s_.cursorLine == s_.heldLine) return;
+  if (CommitLine(s_)) {
+    FetchLine(s_);
+    return;
+  }
+  s_.cursorLine = s_.heldLine;
+  if (s_.cursorLine < s_.topLine || s_.cursorLine >= s_.topLine + s_.height) {
+    s_.topLine = std::max(s_.cursorLine - s_.height / 2, 0);
+    fullRedraw_ = true;
+  }
+}
+
+KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) {
+  statusLine_ = statusLine;
+  if (!resume) {
+    s_.lineDirty = false;
+    s_.textChanged = false;
+  }
+  DrawBox(kit_, s_.left, s_.top, s_.width, s_.height, kit_.settings.windowFrameColour);
+  DrawTitle(title);
+  if (!resume) {
+    s_.topLine = s_.cursorLine = s_.cursorColumn = 0;
+    if (s_.lineCount == 0) AppendLine(s_, "", 0);
+    if (s_.lineCount == 0) return key::kEscape;  // not even one empty line: nothing can be edited
+    FetchLine(s_);
+  }
+  fullRedraw_ = true;
+
+  for (;;) {
+    if (fullRedraw_) {
+      if (statusLine_) StatusLine(kit_, statusLine_);
+      DrawIndicator();
+      DrawText();
+      fullRedraw_ = lineRedraw_ = false;
+    } else if (lineRedraw_) {
+      DrawIndicator();
+      DrawBufferRow();
+      lineRedraw_ = false;
+    }
+    PlaceCursor();
+
+    KeyCode k = followUpKey_;
+    followUpKey_ = 0;
+    if (!k) {
+      // A stop signal writes the recovery file (the caller's guard) before the program ends.
+      CheckInterrupt();
+      k = ReadKey(kit_);
+    }
+
+    if (k == key::kF1) {
+      CommitLine(s_);
+      ShowKeyHelp(kit_);
+      fullRedraw_ = true;
+      continue;
+    }
+    if (KeyCode end = HandleKey(k)) return end;
+    KeepHeldLine();
+    DrawIndicator();
+  }
+}
+
+}  // namespace
+
+KeyCode RunEditor(Kit& kit, EditorState& s, const char* title, StringTable statusLine,
+                  bool resume) {
+  EditorLoop loop(kit, s);
+  return loop.Run(title, statusLine, resume);
+}

@@ -1,0 +1,245 @@
+// VINDBAK.DAT: building it from the notes, loading it back, and judging whether it is current.
+#include "index/index_file.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "index/keywords.h"
+#include "ui/kit.h"
+
+namespace {
+
+constexpr const char* kIndexName = "VINDBAK.DAT";
+// A record line: any file name the file system allows, the tilde and a cut keyword.
+constexpr int kRecordLineSize = 256 + 1 + kMaxKeywordLength + 1;
+// A display line: the name is never cut, so the line is as long as the record plus the frame.
+constexpr size_t kListLineSize = kRecordLineSize + 16;
+
+// ASCII a-z fold to A-Z; every other byte keeps its code.
+constexpr std::array<unsigned char, 256> MakeFoldTable() {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return t;
+}
+constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
+
+// A name that the record format can carry back: no tilde (it separates name and keyword), no
+// line break, no end-of-text byte, no ';' at the start (such lines are skipped when read).
+bool Recordable(const std::string& name) {
+  if (name.empty() || name[0] == ';') return false;
+  return name.find_first_of("~/\r\n\x1A") == std::string::npos;
+}
+
+// Display lines for every entry, from the (already capitalised) names.
+bool MakeListLines(Program& p) {
+  IndexState& index = p.index;
+  char line[kListLineSize];
+  for (int i = 0; i < index.keywordCount; ++i) {
+    const KeywordEntry& e = index.table[i];
+    int n = std::snprintf(line, sizeof line, " %-12s ; %s ", e.fileName.c_str(), e.keyword.c_str());
+    size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
+    if (!index.listLines[i].Assign(line, length)) {
+      ShowError(p, "Geheugenprobleem!");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads every note into the (empty) table, sorts it and writes VINDBAK.DAT.
+bool Build(Program& p) {
+  IndexState& index = p.index;
+  for (const dos::DirEntry& note : dos::FindFiles("*.VBK", 0)) {
+    // Counted but left out, so that the count of notes still matches the directory.
+    if (!Recordable(note.name)) {
+      ++index.fileCount;
+      continue;
+    }
+    // A note not read to its end is not counted: the index then never passes for current, and
+    // the next entry reads the notes (and tells the trouble) again.
+    if (!ReadKeywords(p, note.name.c_str())) break;
+    ++index.fileCount;
+  }
+
+  std::sort(index.table.begin(), index.table.begin() + index.keywordCount,
+            [](const KeywordEntry& a, const KeywordEntry& b) { return CompareKeywords(a, b) < 0; });
+  for (int i = 0; i < index.keywordCount; ++i) CapitaliseName(index.table[i].fileName.data());
+  if (!MakeListLines(p)) return false;
+
+  // Written beside the old place and put there only when complete, so that a half-written index
+  // is never found.
+  dos::File file;
+  bool written = file.OpenReplace(kIndexName, true);
+  if (written) {
+    file.Printf("%d\n%d\n", index.keywordCount, index.fileCount);
+    for (int i = 0; i < index.keywordCount && !file.Failed(); ++i) {
+      const KeywordEntry& e = index.table[i];
+      file.Printf("%s~%s\n%d\n", e.fileName.c_str(), e.keyword.c_str(), e.line);
+    }
+    written = !file.Failed() && file.Commit();
+    if (!written) file.Close();
+  }
+  if (!written) {
+    ShowError(p, "VINDBAK.DAT is niet te openen!");
+    return false;
+  }
+  return true;
+}
+
+// A decimal number of digits only (after trimming), at most max.
+bool ParseNumber(char* text, long max, long& value) {
+  Trim(text);
+  if (!*text) return false;
+  value = 0;
+  for (const char* c = text; *c; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + (*c - '0');
+    if (value > max) return false;
+  }
+  return true;
+}
+
+enum class LoadResult { kLoaded, kFailed, kDamaged };
+
+// Reads VINDBAK.DAT into the (empty) table. kDamaged, without a message, for anything Build
+// would not have written: the caller rebuilds rather than show half an index.
+LoadResult Load(Program& p) {
+  IndexState& index = p.index;
+  dos::File file;
+  if (!file.Open(kIndexName, "rt")) {
+    ShowError(p, "Vindbak.dat niet te openen!");
+    return LoadResult::kFailed;
+  }
+  char line[kRecordLineSize];
+  long keywords = 0, files = 0;
+  if (!ReadLine(line, sizeof line, file) || !ParseNumber(line, IndexState::kMaxKeywords, keywords))
+    return LoadResult::kDamaged;
+  if (!ReadLine(line, sizeof line, file) || !ParseNumber(line, INT16_MAX, files))
+    return LoadResult::kDamaged;
+  index.fileCount = static_cast<int16_t>(files);
+
+  for (long k = 0; k < keywords; ++k) {
+    if (!ReadLine(line, sizeof line, file)) return LoadResult::kDamaged;
+    char* tilde = std::strchr(line, '~');
+    if (!tilde || tilde == line || !tilde[1]) return LoadResult::kDamaged;
+    *tilde = 0;
+    const char* name = line;
+    const char* keyword = tilde + 1;
+    if (std::strchr(keyword, '~') || std::strchr(name, '/') ||
+        std::strlen(keyword) > kMaxKeywordLength)
+      return LoadResult::kDamaged;
+    KeywordEntry& e = index.table[index.keywordCount];
+    if (!e.fileName.Assign(name) || !e.keyword.Assign(keyword)) {
+      e.fileName.Reset();
+      e.keyword.Reset();
+      ShowError(p, "Geheugenprobleem!");
+      return LoadResult::kFailed;
+    }
+    // Counted at once, so that Clear releases the strings of an entry whose number is bad.
+    ++index.keywordCount;
+    long number = 0;
+    if (!ReadLine(line, sizeof line, file) || !ParseNumber(line, INT16_MAX, number))
+      return LoadResult::kDamaged;
+    e.line = static_cast<int16_t>(number);
+  }
+  // More records than the header counts, or a read error, is not the index Build wrote.
+  if (ReadLine(line, sizeof line, file) || file.Failed()) return LoadResult::kDamaged;
+  file.Close();
+  return MakeListLines(p) ? LoadResult::kLoaded : LoadResult::kFailed;
+}
+
+bool Rebuild(Program& p) {
+  p.index.Clear();
+  dos::Delete(kIndexName);
+  return Build(p);
+}
+
+}  // namespace
+
+int16_t UpdateIndex(Program& p) {
+  IndexState& index = p.index;
+  index.Clear();
+  // No stamp of an index that was not made: the form must not show the one before.
+  index.indexStampText[0] = 0;
+
+  if (!dos::Exists(kIndexName)) {
+    if (!Build(p)) return 0;
+  } else {
+    dos::DosStamp stamp;
+    int64_t indexTime = 0;
+    bool stale = !dos::GetStamp(kIndexName, stamp, indexTime);
+    // Full-precision times: a note saved in the same two-second DOS step is still newer.
+    std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0);
+    for (const dos::DirEntry& note : notes) {
+      if (note.mtimeNs > indexTime) stale = true;
+    }
+    if (stale) {
+      if (!Rebuild(p)) return 0;
+    } else {
+      LoadResult loaded = Load(p);
+      if (loaded == LoadResult::kFailed) return 0;
+      if (loaded == LoadResult::kDamaged || static_cast<size_t>(index.fileCount) != notes.size()) {
+        if (!Rebuild(p)) return 0;
+      }
+    }
+  }
+
+  dos::DosStamp stamp;
+  int64_t ns = 0;
+  if (dos::GetStamp(kIndexName, stamp, ns)) {
+    std::snprintf(index.indexStampText, sizeof index.indexStampText, "%s",
+                  FormatDosStamp(stamp.date, stamp.time));
+  }
+  return 1;
+}
+
+int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b) {
+  const unsigned char* x = reinterpret_cast<const unsigned char*>(a.keyword.c_str());
+  const unsigned char* y = reinterpret_cast<const unsigned char*>(b.keyword.c_str());
+  while (*x && kFold[*x] == kFold[*y]) {
+    ++x;
+    ++y;
+  }
+  return static_cast<int>(kFold[*x]) - static_cast<int>(kFold[*y]);
+}
+
+char* CapitaliseName(char* name) {
+  if (!name) return name;
+  for (char* c = name; *c; ++c) {
+    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c + 32);
+  }
+  if (*name >= 'a' && *name <= 'z') *name = static_cast<char>(*name - 32);
+  return name;
+}
+
+char* BaseName(char* path) {
+  char* base = path;
+  for (char* c = path; *c; ++c) {
+    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
+    if (*c == '/') base = c + 1;
+  }
+  return base;
+}
+
+char* ReplaceExtension(char* path, const char* extension) {
+  const char* slash = std::strrchr(path, '/');
+  char* name = slash ? path + (slash - path) + 1 : path;
+  char* dot = std::strrchr(name, '.');
+  std::strcpy(dot ? dot : name + std::strlen(name), extension);
+  return path;
+}
+
+const char* FormatDosStamp(uint16_t date, uint16_t time) {
+  static char text[21];
+  unsigned d = date, t = time;
+  std::snprintf(text, sizeof text, "%02u.%02u.%02u %02u:%02u:%02u", d & 0x1Fu, (d >> 5) & 0x0Fu,
+                (d >> 9) + 80u, t >> 11, (t >> 5) & 0x3Fu, (t & 0x1Fu) * 2u);
+  return text;
+}

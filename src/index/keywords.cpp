@@ -1,0 +1,67 @@
+// Keyword extraction: the first word or phrase between tildes on each line of a note.
+#include "index/keywords.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/messages.h"
+#include "platform/dos_files.h"
+#include "ui/kit.h"
+
+namespace {
+
+// The keyword of a line: the text behind its first tilde up to the next tilde (or the end of the
+// line), cut to kMaxKeywordLength. False when the line holds none or the text is empty.
+bool FindKeyword(const char* line, const char*& start, size_t& length) {
+  const char* open = std::strchr(line, '~');
+  if (!open) return false;
+  start = open + 1;
+  const char* close = std::strchr(start, '~');
+  length = close ? static_cast<size_t>(close - start) : std::strlen(start);
+  if (length > kMaxKeywordLength) length = kMaxKeywordLength;
+  return length > 0;
+}
+
+const char* NameOnly(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+}  // namespace
+
+int16_t ReadKeywords(Program& p, const char* fileName) {
+  IndexState& index = p.index;
+  dos::File file;
+  if (!file.Open(fileName, "rt")) {
+    ShowError(p, "Bestand %s is niet te openen!", NameOnly(fileName));
+    return 0;
+  }
+  char line[kNoteLineSize];
+  long lineNumber = 0;  // wider than a line field: lines past its range carry no keyword
+  while (ReadLine(line, sizeof line, file)) {
+    const char* keyword;
+    size_t length;
+    if (FindKeyword(line, keyword, length) && lineNumber <= INT16_MAX) {
+      if (index.keywordCount >= IndexState::kMaxKeywords) {
+        ShowError(p, "Er zijn niet meer dan %d zoekwoorden toegestaan!", IndexState::kMaxKeywords);
+        return 0;
+      }
+      KeywordEntry& entry = index.table[index.keywordCount];
+      if (!entry.keyword.Assign(keyword, length) || !entry.fileName.Assign(fileName)) {
+        entry.keyword.Reset();
+        entry.fileName.Reset();
+        ShowError(p, "Geheugenprobleeem!");
+        return 0;
+      }
+      entry.line = static_cast<int16_t>(lineNumber);
+      ++index.keywordCount;
+    }
+    ++lineNumber;
+  }
+  // A read error is not the end of the note: what follows it was never searched.
+  if (file.Failed()) {
+    ShowError(p, "Bestand %s is niet te openen!", NameOnly(fileName));
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,74 @@
+#include "platform/interrupt.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+volatile std::sig_atomic_t pendingSignal = 0;
+
+// Guards in the order they were made: the last is the innermost.
+struct GuardEntry {
+  const InterruptGuard* owner;
+  std::function<void(int)> onStop;
+};
+std::vector<GuardEntry>& Guards() {
+  static std::vector<GuardEntry> guards;
+  return guards;
+}
+std::function<void()>& RestoreHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+bool stopping = false;
+
+extern "C" void OnStopSignal(int sig) {
+  // Only a flag: the key loop acts on it (nothing else here is async-signal-safe).
+  if (pendingSignal == 0) pendingSignal = sig;
+}
+}  // namespace
+
+InterruptGuard::InterruptGuard(std::function<void(int signal)> onStop) {
+  Guards().push_back(GuardEntry{this, std::move(onStop)});
+}
+
+InterruptGuard::~InterruptGuard() {
+  std::vector<GuardEntry>& guards = Guards();
+  for (size_t i = guards.size(); i-- > 0;) {
+    if (guards[i].owner == this) {
+      guards.erase(guards.begin() + static_cast<long>(i));
+      break;
+    }
+  }
+}
+
+int PendingInterrupt() {
+  return pendingSignal;
+}
+
+void SetInterruptRestore(std::function<void()> restore) {
+  RestoreHook() = std::move(restore);
+}
+
+void CheckInterrupt() {
+  int sig = pendingSignal;
+  if (sig == 0 || stopping) return;
+  stopping = true;  // a guard that reads keys must not start this again
+  std::vector<GuardEntry> guards = Guards();
+  for (size_t i = guards.size(); i-- > 0;)
+    if (guards[i].onStop) guards[i].onStop(sig);
+  if (RestoreHook()) RestoreHook()();
+  std::fflush(nullptr);
+  std::exit(128 + sig);
+}
+
+void InstallInterruptHandlers() {
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns, so the flag is seen at once
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
+  // Writing to a printer that went away must give an error, not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
+}

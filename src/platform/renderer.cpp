@@ -1,0 +1,492 @@
+#include "platform/renderer.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/cp437.h"
+
+TermCaps TermCaps::Ansi() {
+  TermCaps c;
+  c.cup = "\x1b[%i%p1%d;%p2%dH";
+  c.hpa = "\x1b[%i%p1%dG";
+  c.vpa = "\x1b[%i%p1%dd";
+  c.cuf = "\x1b[%p1%dC";
+  c.cuf1 = "\x1b[C";
+  c.cub = "\x1b[%p1%dD";
+  c.cub1 = "\b";
+  c.cuu = "\x1b[%p1%dA";
+  c.cuu1 = "\x1b[A";
+  c.cud = "\x1b[%p1%dB";
+  c.cr = "\r";
+  c.home = "\x1b[H";
+  c.csr = "\x1b[%i%p1%d;%p2%dr";
+  c.ind = "\n";
+  c.indn = "\x1b[%p1%dS";
+  c.ri = "\x1bM";
+  c.rin = "\x1b[%p1%dT";
+  c.il = "\x1b[%p1%dL";
+  c.il1 = "\x1b[L";
+  c.dl = "\x1b[%p1%dM";
+  c.dl1 = "\x1b[M";
+  c.ich = "\x1b[%p1%d@";
+  c.el = "\x1b[K";
+  c.clear = "\x1b[H\x1b[2J";
+  c.civis = "\x1b[?25l";
+  c.cnorm = "\x1b[?12l\x1b[?25h";
+  c.smacs = "\x1b(0";
+  c.rmacs = "\x1b(B";
+  c.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  c.bce = true;
+  return c;
+}
+
+Pen PenFor(uint8_t attr, ColourMode mode, bool blink) {
+  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+  Pen p;
+  if (attr & 0x80) {
+    if (blink)
+      p.blink = true;
+    else
+      bg |= 8;
+  }
+  switch (mode) {
+    case ColourMode::k16:
+      p.fg = static_cast<int8_t>(AnsiColour(fg));
+      p.bg = static_cast<int8_t>(AnsiColour(bg));
+      break;
+    case ColourMode::k8:
+      p.fg = static_cast<int8_t>(AnsiColour(fg & 7));
+      p.bold = (fg & 8) != 0;
+      p.bg = static_cast<int8_t>(AnsiColour(bg & 7));
+      break;
+    case ColourMode::kMono: {
+      // Green, cyan, brown, light grey and the bright ones read as light backgrounds.
+      int b = bg & 7;
+      p.reverse = (bg & 8) || b == 2 || b == 3 || b == 6 || b == 7;
+      p.bold = (fg & 8) != 0;
+      break;
+    }
+  }
+  return p;
+}
+
+Renderer::Renderer(const TermCaps& caps, ColourMode mode, bool utf8, int terminalRows,
+                   int terminalColumns)
+    : caps_(caps),
+      mode_(mode),
+      utf8_(utf8),
+      terminalRows_(terminalRows),
+      terminalColumns_(terminalColumns) {}
+
+void Renderer::SetTerminalSize(int rowCount, int columnCount) {
+  terminalRows_ = rowCount;
+  terminalColumns_ = columnCount;
+  screenRows_ = screenColumns_ = 0;  // the model is rebuilt at the next Present
+  Forget();
+}
+
+void Renderer::SetBlink(bool on) {
+  if (on == blink_) return;
+  blink_ = on;
+  // Cells with the high bit now look different.
+  for (Shown& s : shown_)
+    if (s.cell.attr & 0x80) s.known = false;
+}
+
+void Renderer::Forget() {
+  for (Shown& s : shown_) s.known = false;
+  positionKnown_ = penKnown_ = acsKnown_ = false;
+  cursorShown_ = -1;
+}
+
+std::string Renderer::Param(const std::string& cap, int a, int b) const {
+  if (cap.empty()) return std::string();
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s ? std::string(s) : std::string();
+}
+
+// ---- pen and glyphs ----
+
+void Renderer::SetPen(const Pen& to, std::string& out) {
+  if (penKnown_ && pen_ == to) return;
+  auto add = [](std::string& s, int code) {
+    if (!s.empty()) s.push_back(';');
+    s += std::to_string(code);
+  };
+  auto fgCode = [](int c) { return c < 0 ? 39 : c < 8 ? 30 + c : 90 + c - 8; };
+  auto bgCode = [](int c) { return c < 0 ? 49 : c < 8 ? 40 + c : 100 + c - 8; };
+  std::string full = "0";
+  if (to.bold) add(full, 1);
+  if (to.blink) add(full, 5);
+  if (to.reverse) add(full, 7);
+  if (to.fg >= 0) add(full, fgCode(to.fg));
+  if (to.bg >= 0) add(full, bgCode(to.bg));
+  std::string chosen = full;
+  if (penKnown_) {
+    std::string changed;
+    if (pen_.bold != to.bold) add(changed, to.bold ? 1 : 22);
+    if (pen_.blink != to.blink) add(changed, to.blink ? 5 : 25);
+    if (pen_.reverse != to.reverse) add(changed, to.reverse ? 7 : 27);
+    if (pen_.fg != to.fg) add(changed, fgCode(to.fg));
+    if (pen_.bg != to.bg) add(changed, bgCode(to.bg));
+    if (changed.size() < full.size()) chosen = changed;
+  }
+  out += "\x1b[";
+  out += chosen;
+  out += 'm';
+  pen_ = to;
+  penKnown_ = true;
+}
+
+void Renderer::SetAcs(bool on, std::string& out) {
+  if (acsKnown_ && acs_ == on) return;
+  out += on ? caps_.smacs : caps_.rmacs;
+  acs_ = on;
+  acsKnown_ = true;
+}
+
+Renderer::Glyph Renderer::FallbackGlyph(uint8_t ch) const {
+  // ASCII stand-ins, for a terminal that cannot show UTF-8.
+  static constexpr char kLow[] = " oo****oooomfdd*><|!PS_|^v><L-^v";
+  static_assert(sizeof kLow == 33);
+  static constexpr char kHigh[] =
+      "CueaaaaceeeiiiAAEeEooouuyOUcLYPfaiounNao?--%%!<>###|++++++|+++++"
+      "++++-++++++++-+++++++++++++#####aBGpSsutFTOd8oen=+><||/~o..vn2# ";
+  static_assert(sizeof kHigh == 129);
+  // The line-drawing set's letters for the box and shade glyphs 0xB0..0xDB.
+  static constexpr char kLine[] = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl0";
+  static_assert(sizeof kLine == 0xDB - 0xB0 + 2);
+  Glyph g;
+  if (ch < 0x20) {
+    g.ascii = kLow[ch];
+  } else if (ch == 0x7F) {
+    g.ascii = '^';
+  } else if (ch < 0x80) {
+    g.ascii = static_cast<char>(ch);
+  } else {
+    g.ascii = kHigh[ch - 0x80];
+    if (ch >= 0xB0 && ch <= 0xDB && !caps_.smacs.empty()) {
+      char line = kLine[ch - 0xB0];
+      for (size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+        if (caps_.acsc[i] == line) {
+          g.ascii = caps_.acsc[i + 1];
+          g.acs = true;
+          break;
+        }
+      }
+    }
+  }
+  return g;
+}
+
+void Renderer::AppendGlyph(uint8_t ch, std::string& out) const {
+  if (!utf8_) {
+    out.push_back(FallbackGlyph(ch).ascii);
+  } else if (ch == 0) {
+    out.push_back(' ');
+  } else {
+    cp437::AppendUtf8(ch, out);
+  }
+}
+
+// ---- cursor movement ----
+
+std::string Renderer::Horizontal(int fromX, int x, int y) const {
+  if (x == fromX) return std::string();
+  std::string best;
+  bool have = false;
+  auto consider = [&](std::string s) {
+    if (!have || s.size() < best.size()) {
+      best = std::move(s);
+      have = true;
+    }
+  };
+  if (!caps_.hpa.empty()) consider(Param(caps_.hpa, x));
+  if (x > fromX) {
+    int n = x - fromX;
+    if (n == 1 && !caps_.cuf1.empty()) consider(caps_.cuf1);
+    if (!caps_.cuf.empty()) consider(Param(caps_.cuf, n));
+    // Writing the cells in between again is often shorter than any move.
+    if (penKnown_ && (utf8_ || acsKnown_)) {
+      std::string s;
+      bool ok = true;
+      for (int i = fromX; i < x && ok; ++i) {
+        const Shown& sh = shown_[static_cast<size_t>(y) * width_ + i];
+        ok = sh.known && (PenFor(sh.cell.attr, mode_, blink_) == pen_ || BlankFits(sh.cell)) &&
+             (utf8_ || FallbackGlyph(sh.cell.ch).acs == acs_) && (!have || s.size() < best.size());
+        if (ok) AppendGlyph(sh.cell.ch, s);
+      }
+      if (ok) consider(std::move(s));
+    }
+  } else {
+    int n = fromX - x;
+    if (!caps_.cub1.empty() && n <= 4) {
+      std::string s;
+      for (int i = 0; i < n; ++i) s += caps_.cub1;
+      consider(std::move(s));
+    }
+    if (!caps_.cub.empty()) consider(Param(caps_.cub, n));
+  }
+  if (fromX != 0 && !caps_.cr.empty()) consider(caps_.cr + Horizontal(0, x, y));
+  if (!have) best = Param(caps_.cup, y, x);
+  return best;
+}
+
+void Renderer::MoveTo(int x, int y, std::string& out) {
+  if (positionKnown_ && x == cursorX_ && y == cursorY_) return;
+  std::string best = Param(caps_.cup, y, x);
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  if (positionKnown_) {
+    if (y == cursorY_) {
+      consider(Horizontal(cursorX_, x, y));
+    } else {
+      int n = y - cursorY_;
+      std::string v;
+      if (n > 0)
+        v = Param(caps_.cud, n);  // never cud1: a line feed may also return the carriage
+      else if (n == -1 && !caps_.cuu1.empty())
+        v = caps_.cuu1;
+      else
+        v = Param(caps_.cuu, -n);
+      if (!v.empty()) consider(v + Horizontal(cursorX_, x, y));
+      if (!caps_.vpa.empty()) consider(Param(caps_.vpa, y) + Horizontal(cursorX_, x, y));
+    }
+  }
+  if (x == 0 && y == 0 && !caps_.home.empty()) consider(caps_.home);
+  out += best;
+  positionKnown_ = true;
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+// ---- cells ----
+
+void Renderer::WriteCell(int x, int y, const Cell& c, std::string& out) {
+  // Without a delayed wrap, the bottom-right cell would scroll the screen: it is left alone.
+  if (caps_.am && !caps_.xenl && y == terminalRows_ - 1 && x == terminalColumns_ - 1) return;
+  if (!BlankFits(c)) SetPen(PenFor(c.attr, mode_, blink_), out);
+  if (!utf8_) SetAcs(FallbackGlyph(c.ch).acs, out);
+  AppendGlyph(c.ch, out);
+  At(x, y) = Shown{c, true};
+  cursorX_ = x + 1;
+  // After the terminal's last column the position depends on its wrap rules.
+  if (cursorX_ >= terminalColumns_) positionKnown_ = false;
+}
+
+bool Renderer::Same(const Cell& shown, const Cell& want) const {
+  if (shown == want) return true;
+  bool blankShown = shown.ch == ' ' || shown.ch == 0, blankWanted = want.ch == ' ' || want.ch == 0;
+  if (!blankShown || !blankWanted) return false;
+  Pen a = PenFor(shown.attr, mode_, blink_), b = PenFor(want.attr, mode_, blink_);
+  return a.bg == b.bg && a.reverse == b.reverse;
+}
+
+// A blank can be written with the current pen when its background is the pen's.
+bool Renderer::BlankFits(const Cell& c) const {
+  if (!penKnown_ || (c.ch != ' ' && c.ch != 0)) return false;
+  Pen p = PenFor(c.attr, mode_, blink_);
+  return p.bg == pen_.bg && p.reverse == pen_.reverse;
+}
+
+bool Renderer::CanErase() const {
+  // An erase fills up to the terminal's edge, with the current background only where bce.
+  if (caps_.el.empty() || terminalColumns_ != width_) return false;
+  return mode_ == ColourMode::kMono || caps_.bce;
+}
+
+int Renderer::RowMismatches(const Screen& screen, int wantRow, int shownRow, int shift) {
+  int n = 0;
+  for (int x = 0; x < width_; ++x) {
+    int from = x - shift;
+    if (from < 0 || from >= width_) {
+      ++n;
+      continue;
+    }
+    const Shown& s = At(from, shownRow);
+    n += !(s.known && Same(s.cell, screen.At(x, wantRow)));
+  }
+  return n;
+}
+
+// ---- hints ----
+
+std::string Renderer::ScrollBytes(int top, int bottom, int count, int& row) const {
+  std::string best;
+  auto consider = [&](std::string s, int endRow) {
+    if (!s.empty() && (best.empty() || s.size() < best.size())) {
+      best = std::move(s);
+      row = endRow;
+    }
+  };
+  row = -1;
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  int n = count > 0 ? count : -count;
+  bool last = bottom == terminalRows_ - 1;
+  bool full = top == 0 && last;
+  // A scroll region with index / reverse index.
+  if (full || !caps_.csr.empty()) {
+    const std::string& one = count > 0 ? caps_.ind : caps_.ri;
+    const std::string& many = count > 0 ? caps_.indn : caps_.rin;
+    if (!one.empty() || !many.empty()) {
+      std::string s = full ? std::string() : Param(caps_.csr, top, bottom);
+      s += Param(caps_.cup, count > 0 ? bottom : top, 0);
+      s += (n > 1 || one.empty()) && !many.empty() ? Param(many, n) : repeat(one, n);
+      if (!full) s += Param(caps_.csr, 0, terminalRows_ - 1);
+      consider(std::move(s), -1);  // a scroll region homes the cursor, an index may wrap
+    }
+  }
+  // Deleting and inserting lines; the deletion comes first so that no row below is lost.
+  bool canDelete = !caps_.dl.empty() || !caps_.dl1.empty();
+  bool canInsert = !caps_.il.empty() || !caps_.il1.empty();
+  if (canDelete && canInsert) {
+    auto lineOps = [&](const std::string& one, const std::string& many) {
+      if (n == 1 && !one.empty()) return one;
+      return many.empty() ? repeat(one, n) : Param(many, n);
+    };
+    std::string del = lineOps(caps_.dl1, caps_.dl), ins = lineOps(caps_.il1, caps_.il);
+    // Inserting and deleting lines leave the cursor in column 0.
+    std::string s;
+    int endRow = top;
+    if (count > 0) {
+      s = Param(caps_.cup, top, 0) + del;
+      if (!last) s += Param(caps_.cup, bottom - n + 1, 0) + ins, endRow = bottom - n + 1;
+    } else {
+      if (!last) s = Param(caps_.cup, bottom - n + 1, 0) + del;
+      s += Param(caps_.cup, top, 0) + ins;
+    }
+    consider(std::move(s), endRow);
+  }
+  return best;
+}
+
+void Renderer::ApplyScroll(const Screen& screen, int top, int bottom, int count, std::string& out) {
+  if (top < 0) top = 0;
+  if (bottom >= rows_) bottom = rows_ - 1;
+  int height = bottom - top + 1;
+  if (height < 2 || count == 0 || count >= height || -count >= height) return;
+  int before = 0, after = 0;
+  for (int y = top; y <= bottom; ++y) {
+    before += RowMismatches(screen, y, y);
+    int from = y + count;
+    after += (from >= top && from <= bottom) ? RowMismatches(screen, y, from) : width_;
+  }
+  int endRow = -1;
+  std::string ops = ScrollBytes(top, bottom, count, endRow);
+  if (ops.empty() || before - after <= static_cast<int>(ops.size())) return;
+  // The lines that come in are blank in the pen's background where bce: the background of the
+  // first new line's end, so that its blanks are there already. Beyond the screen's width no
+  // colour may appear, so there the pen is the terminal's default.
+  Shown fresh;
+  if (caps_.bce && terminalColumns_ > width_) {
+    SetPen(Pen{}, out);
+  } else if (caps_.bce && mode_ != ColourMode::kMono) {
+    Cell edge = screen.At(width_ - 2 > 0 ? width_ - 2 : 0, count > 0 ? bottom : top);
+    Pen p = PenFor(edge.attr, mode_, blink_);
+    if (!(penKnown_ && pen_.bg == p.bg)) SetPen(p, out);
+    fresh = Shown{Cell{' ', edge.attr}, true};
+  }
+  out += ops;
+  positionKnown_ = endRow >= 0;
+  cursorX_ = 0;
+  cursorY_ = endRow;
+  std::vector<Shown> moved(shown_);
+  for (int y = top; y <= bottom; ++y) {
+    int from = y + count;
+    for (int x = 0; x < width_; ++x)
+      moved[static_cast<size_t>(y) * width_ + x] =
+          (from >= top && from <= bottom) ? At(x, from) : fresh;
+  }
+  shown_.swap(moved);
+}
+
+void Renderer::ApplyInsert(const Screen& screen, int x, int y, std::string& out) {
+  if (x < 0 || y < 0 || x >= width_ - 1 || y >= rows_ || terminalColumns_ != width_) return;
+  if (caps_.ich.empty() && caps_.ich1.empty()) return;
+  std::string ins = caps_.ich1.empty() ? Param(caps_.ich, 1) : caps_.ich1;
+  int before = RowMismatches(screen, y, y);
+  int after = 0;
+  for (int i = 0; i < width_; ++i) {
+    if (i == x) {
+      ++after;
+      continue;
+    }
+    const Shown& s = At(i < x ? i : i - 1, y);
+    after += !(s.known && Same(s.cell, screen.At(i, y)));
+  }
+  int cost = static_cast<int>(ins.size() + Param(caps_.cup, y, x).size());
+  if (before - after <= cost) return;
+  MoveTo(x, y, out);
+  out += ins;
+  for (int i = width_ - 1; i > x; --i) At(i, y) = At(i - 1, y);
+  At(x, y) = Shown{};
+}
+
+void Renderer::ApplyHint(const Screen& screen, const ScreenHint& h, std::string& out) {
+  if (h.kind == ScreenHint::kScroll)
+    ApplyScroll(screen, h.top, h.bottom, h.count, out);
+  else
+    ApplyInsert(screen, h.x, h.y, out);
+}
+
+// ---- presenting ----
+
+void Renderer::Present(const Screen& screen, std::string& out) {
+  if (screen.Rows() != screenRows_ || screen.Columns() != screenColumns_) {
+    screenRows_ = screen.Rows();
+    screenColumns_ = screen.Columns();
+    rows_ = std::min(screenRows_, terminalRows_);
+    width_ = std::min(screenColumns_, terminalColumns_);
+    shown_.assign(static_cast<size_t>(rows_) * width_, Shown{});
+  }
+  if (rows_ <= 0 || width_ <= 0) return;
+  for (const ScreenHint& h : screen.Hints()) ApplyHint(screen, h, out);
+
+  bool canErase = CanErase();
+  for (int y = 0; y < rows_; ++y) {
+    // Where the row's trailing run of blanks in one colour starts.
+    uint8_t blankAttr = screen.At(width_ - 1, y).attr;
+    Cell blank{' ', blankAttr};
+    int blankFrom = width_;
+    while (blankFrom > 0 && screen.At(blankFrom - 1, y).ch == ' ' &&
+           Same(screen.At(blankFrom - 1, y), blank))
+      --blankFrom;
+    for (int x = 0; x < width_; ++x) {
+      const Cell& want = screen.At(x, y);
+      if (Matches(x, y, want)) continue;
+      if (canErase && x >= blankFrom) {
+        Pen blankPen = PenFor(blankAttr, mode_, blink_);
+        int missing = 0;
+        for (int i = x; i < width_; ++i) missing += !Matches(i, y, screen.At(i, y));
+        if (missing >= 3 && !blankPen.reverse) {
+          MoveTo(x, y, out);
+          SetPen(blankPen, out);
+          out += caps_.el;
+          for (int i = x; i < width_; ++i) At(i, y) = Shown{screen.At(i, y), true};
+          break;
+        }
+      }
+      MoveTo(x, y, out);
+      WriteCell(x, y, want, out);
+    }
+  }
+
+  bool show = screen.cursorVisible && screen.cursorX >= 0 && screen.cursorX < width_ &&
+              screen.cursorY >= 0 && screen.cursorY < rows_;
+  if (show) {
+    MoveTo(screen.cursorX, screen.cursorY, out);
+    if (cursorShown_ != 1) out += caps_.cnorm;
+    cursorShown_ = 1;
+  } else if (cursorShown_ != 0) {
+    out += caps_.civis;
+    cursorShown_ = 0;
+  }
+}

@@ -1,0 +1,107 @@
+// Output to a real terminal: keeps a model of what the terminal shows, compares the wanted cells
+// with it and appends only the bytes that bring the terminal up to date (cheapest cursor moves,
+// only the part of a colour that changed, scroll and insert hints used when they pay). It writes
+// to a byte string, never to the terminal itself, so that tests can replay its output.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+// The terminal's strings (terminfo syntax; parameters expanded with tiparm) and flags.
+struct TermCaps {
+  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cuu1, cud, cr, home;
+  std::string csr, ind, indn, ri, rin, il, il1, dl, dl1, ich, ich1, el, clear;
+  std::string civis, cnorm, smacs, rmacs, acsc;
+  bool bce = false;  // erasing fills with the current background
+  bool am = true;    // writing the last column wraps
+  bool xenl = true;  // ... only at the next character (the bottom-right cell is safe)
+  // An xterm-like terminal (tests; stand-ins where terminfo has nothing).
+  static TermCaps Ansi();
+};
+
+enum class ColourMode : uint8_t {
+  kMono,  // no colours: reverse for light backgrounds, bold for bright foregrounds
+  k8,     // bright foregrounds as bold, bright backgrounds as their dark twins
+  k16,    // all 16 colours (SGR 90-97, 100-107)
+};
+
+// The terminal's graphic rendition: ANSI colours 0..15 (-1 the terminal's default).
+struct Pen {
+  int8_t fg = -1, bg = -1;
+  bool bold = false, blink = false, reverse = false;
+  bool operator==(const Pen&) const = default;
+};
+// How a PC attribute is shown. blink: whether the high bit blinks (else a bright background).
+Pen PenFor(uint8_t attr, ColourMode mode, bool blink);
+// PC colour order (blue in bit 0) to ANSI order (red in bit 0), intensity bit kept.
+constexpr int AnsiColour(int pc) {
+  return (pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+}
+
+class Renderer {
+ public:
+  Renderer(const TermCaps& caps, ColourMode mode, bool utf8, int terminalRows, int terminalColumns);
+
+  // The terminal's real size (after a resize): what it shows is forgotten; cells beyond it are
+  // not drawn.
+  void SetTerminalSize(int rowCount, int columnCount);
+  // Blink on: the attribute's high bit blinks; off: it gives a bright background.
+  void SetBlink(bool on);
+  // Someone else wrote to the terminal: its contents, pen and cursor are unknown.
+  void Forget();
+
+  // Appends to out what brings the terminal to the cells and cursor of screen, using its hints.
+  void Present(const Screen& screen, std::string& out);
+
+ private:
+  struct Shown {
+    Cell cell;
+    bool known = false;
+  };
+  struct Glyph {
+    char ascii = ' ';  // without UTF-8: the character (in the line-drawing set when acs)
+    bool acs = false;
+  };
+
+  std::string Param(const std::string& cap, int a, int b = 0) const;
+  Shown& At(int x, int y) { return shown_[static_cast<size_t>(y) * width_ + x]; }
+  // Whether a shown cell looks like the wanted one (a blank shows only its background).
+  bool Same(const Cell& shown, const Cell& want) const;
+  bool Matches(int x, int y, const Cell& want) {
+    const Shown& s = At(x, y);
+    return s.known && Same(s.cell, want);
+  }
+  bool BlankFits(const Cell& c) const;
+  int RowMismatches(const Screen& screen, int wantRow, int shownRow, int shift = 0);
+  void ApplyHint(const Screen& screen, const ScreenHint& hint, std::string& out);
+  void ApplyScroll(const Screen& screen, int top, int bottom, int count, std::string& out);
+  void ApplyInsert(const Screen& screen, int x, int y, std::string& out);
+  // The cheapest bytes for a scroll; row is where the cursor is left (column 0), or -1 unknown.
+  std::string ScrollBytes(int top, int bottom, int count, int& row) const;
+
+  void MoveTo(int x, int y, std::string& out);
+  std::string Horizontal(int fromX, int x, int y) const;
+  void SetPen(const Pen& pen, std::string& out);
+  void SetAcs(bool on, std::string& out);
+  void AppendGlyph(uint8_t ch, std::string& out) const;
+  Glyph FallbackGlyph(uint8_t ch) const;
+  void WriteCell(int x, int y, const Cell& c, std::string& out);
+  bool CanErase() const;
+
+  TermCaps caps_;
+  ColourMode mode_;
+  bool utf8_;
+  bool blink_ = true;
+  int terminalRows_, terminalColumns_;
+  int rows_ = 0, width_ = 0;  // the part of the screen the terminal can show
+  int screenRows_ = 0, screenColumns_ = 0;
+  std::vector<Shown> shown_;
+  bool positionKnown_ = false;
+  int cursorX_ = 0, cursorY_ = 0;
+  bool penKnown_ = false;
+  Pen pen_;
+  bool acsKnown_ = false, acs_ = false;
+  int cursorShown_ = -1;  // -1 unknown
+};

@@ -1,0 +1,138 @@
+// The pop-up menu.
+#include <cstring>
+
+#include "ui/kit.h"
+#include "ui/kit_internal.h"
+
+namespace {
+using kit_detail::Length;
+
+bool Selectable(const char* row) {
+  return row[0] == ' ' || row[0] == '%';
+}
+
+// The width a text takes on the screen: the '~' marks the hot key and is not shown.
+int ShownLength(const char* text) {
+  int n = 0;
+  for (const char* p = text; *p; ++p)
+    if (*p != '~') ++n;
+  return n;
+}
+
+uint8_t HotKey(const char* row) {
+  const char* tilde = std::strchr(row + 1, '~');
+  return tilde && tilde[1] ? static_cast<uint8_t>(tilde[1]) : 0;
+}
+
+// Writes text (without its '~') from x; the character behind '~' in hotColour when it is given.
+void PutMenuText(Kit& kit, int x, int y, const char* text, uint8_t colour, uint8_t hotColour,
+                 bool showHot) {
+  bool hotNext = false;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '~') {
+      hotNext = true;
+      continue;
+    }
+    kit.screen.Put(x++, y, static_cast<uint8_t>(*p), hotNext && showHot ? hotColour : colour);
+    hotNext = false;
+  }
+}
+
+// The first selectable row from row on, wrapping; 0 when there is none.
+int NextSelectable(StringTable menu, int rows, int row, int direction) {
+  for (int tries = 0; tries < rows; ++tries) {
+    if (row < 1) row = rows;
+    if (row > rows) row = 1;
+    if (Selectable(menu[row])) return row;
+    row += direction;
+  }
+  return 0;
+}
+
+void DrawRow(Kit& kit, int x, int y, int w, StringTable menu, int row, bool bar) {
+  const KitSettings& s = kit.settings;
+  const char* text = menu[row];
+  const char* shown = text + 1;
+  int line = y + row - 1;
+  if (text[0] == '-') {
+    int len = ShownLength(shown);
+    if (len > w) len = w;
+    for (int i = 0; i < w; ++i) kit.screen.Put(x + i, line, 0xC4, s.menuFrameColour);
+    kit.screen.Put(x - 1, line, 0xC3, s.menuFrameColour);
+    kit.screen.Put(x + w, line, 0xB4, s.menuFrameColour);
+    PutMenuText(kit, x + (w - len) / 2, line, shown, s.menuFrameColour, 0, false);
+    return;
+  }
+  uint8_t colour = bar ? s.menuSelectColour : s.menuColour;
+  uint8_t hot = bar ? s.menuSelectKeyColour : s.menuKeyColour;
+  PutPadded(kit, x, line, colour, "", w);
+  PutMenuText(kit, x, line, shown, colour, hot, Selectable(text));
+}
+}  // namespace
+
+KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice) {
+  int count = kit_detail::TableCount(menu);
+  int rows = count > 0 ? count - 1 : 0;
+  const char* title = count > 0 && menu[0][0] ? menu[0] + 1 : "";
+  int w = Length(title);
+  for (int row = 1; row <= rows; ++row)
+    if (ShownLength(menu[row] + 1) > w) w = ShownLength(menu[row] + 1);
+  x = kit_detail::CentreX(kit, x, w);
+  y = kit_detail::CentreY(kit, y, rows);
+
+  if (choice < 1 || choice > rows || !Selectable(menu[choice])) {
+    int next = NextSelectable(menu, rows, choice < 1 || choice > rows ? 1 : choice + 1, +1);
+    if (next) choice = next;
+  }
+
+  const KitSettings& s = kit.settings;
+  HideCursor(kit);
+  DrawFrame(kit, x, y, w, rows, s.menuFrameColour, s.menuColour);
+  PutText(kit, x + (w - Length(title)) / 2, y - 1, s.menuFrameColour, title);
+  for (int row = 1; row <= rows; ++row) DrawRow(kit, x, y, w, menu, row, row == choice);
+
+  for (;;) {
+    KeyCode k = ReadKey(kit);
+    int moved = choice;
+    bool chosen = false;
+    bool valid = choice >= 1 && choice <= rows;
+    switch (k) {
+      case key::kEnter:
+      case key::kEscape:
+        return k;
+      case key::kUp:
+        if (valid) moved = NextSelectable(menu, rows, choice - 1, -1);
+        break;
+      case key::kDown:
+      case key::kSpace:
+        if (valid) moved = NextSelectable(menu, rows, choice + 1, +1);
+        break;
+      case key::kHome:
+        moved = NextSelectable(menu, rows, 1, +1);
+        break;
+      case key::kEnd:
+        moved = NextSelectable(menu, rows, rows, -1);
+        break;
+      default:
+        if (k >= key::kF1 && k <= key::kF10) return k;
+        if (kit_detail::IsPrintableKey(k)) {
+          uint8_t typed = kit_detail::FoldCase(k & 0xFF);
+          for (int row = 1; row <= rows; ++row) {
+            uint8_t hot = HotKey(menu[row]);
+            if (Selectable(menu[row]) && hot && kit_detail::FoldCase(hot) == typed) {
+              moved = row;
+              chosen = true;
+              break;
+            }
+          }
+        }
+        break;
+    }
+    if (moved && moved != choice) {
+      if (valid) DrawRow(kit, x, y, w, menu, choice, false);
+      choice = moved;
+      DrawRow(kit, x, y, w, menu, choice, true);
+    }
+    if (chosen) return key::kEnter;
+  }
+}

@@ -1,0 +1,105 @@
+// Texts: date and time, reading lines, trimming, expanding tabs.
+#include <cstdio>
+#include <cstring>
+
+#include "ui/kit.h"
+
+const char* TimeText(Kit& kit) {
+  static char text[32];
+  LocalTime t = kit.clock.Now();
+  snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+  return text;
+}
+
+const char* DateText(Kit& kit) {
+  static char text[32];
+  LocalTime t = kit.clock.Now();
+  snprintf(text, sizeof text, "%02d.%02d.%02d", t.day, t.month, t.year - 1900);
+  return text;
+}
+
+namespace {
+// Files whose last ReadLine stopped inside a physical line, with the position where it stopped.
+// The next call continues that line only while the file still stands there, so a file that was
+// reopened, rewound or is another File at the same address starts at a line of its own.
+struct MidLine {
+  const dos::File* file = nullptr;
+  int64_t position = 0;
+};
+MidLine midLines[16];
+
+MidLine* FindMidLine(const dos::File* file) {
+  for (MidLine& m : midLines)
+    if (m.file == file) return &m;
+  return nullptr;
+}
+}  // namespace
+
+bool ReadLine(char* buffer, int size, dos::File& file) {
+  if (size < 1) return false;
+  buffer[0] = 0;
+  if (size < 2) return false;
+  bool continuing = false;
+  if (MidLine* m = FindMidLine(&file)) {
+    continuing = m->position == file.Tell() && m->position > 0;
+    m->file = nullptr;
+  }
+  int n = 0;
+  for (;;) {
+    int c = file.GetChar();
+    if (c == EOF) {
+      buffer[n] = 0;
+      return n > 0;
+    }
+    if (continuing && n == 0 && c == '\n') {
+      // The line before was exactly a piece long; its end is not a line of its own.
+      continuing = false;
+      continue;
+    }
+    if (!continuing && n == 0 && c == ';') {
+      while (c != EOF && c != '\n') c = file.GetChar();
+      if (c == EOF) return false;
+      continue;
+    }
+    if (c == '\n') {
+      buffer[n] = 0;
+      return true;
+    }
+    buffer[n++] = static_cast<char>(c);
+    if (n == size - 1) {
+      buffer[n] = 0;
+      MidLine* slot = FindMidLine(nullptr);
+      if (!slot) slot = &midLines[0];
+      slot->file = &file;
+      slot->position = file.Tell();
+      return true;
+    }
+  }
+}
+
+void Trim(char* text) {
+  if (!text) return;
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
+  size_t len = std::strlen(text);
+  while (len > 0 && blank(text[len - 1])) --len;
+  text[len] = 0;
+  size_t start = 0;
+  while (start < len && blank(text[start])) ++start;
+  if (start > 0) std::memmove(text, text + start, len - start + 1);
+}
+
+void ExpandTabs(const char* text, char* out, int max, int tab) {
+  if (tab < 1) tab = 1;
+  int col = 0;
+  for (const char* p = text; *p && col <= max; ++p) {
+    if (*p == '\t') {
+      do out[col++] = ' ';
+      while (col % tab != 0);
+    } else {
+      out[col++] = *p;
+    }
+  }
+  out[col] = 0;
+}

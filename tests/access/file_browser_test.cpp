@@ -1,0 +1,344 @@
+// The file list against the headless screen: descriptions, sorting, the remembered name, the path
+// handed back, and the document reader.
+#include "access/file_browser.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "access/access_fixture.h"
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+
+namespace access_test {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// A string of every byte of a literal, NULs included.
+template <size_t N>
+std::string B(const char (&s)[N]) {
+  return std::string(s, N - 1);
+}
+
+// A word-processor document: a header whose bytes 4..7 point at the text, function codes around
+// the first word in bold.
+std::string Document() {
+  std::string d =
+      B("\xFF"
+        "WPC"
+        "\0\0\0\0"
+        "\x01\x0A\x00\x00"
+        "Kop\x0A"
+        "tekst\x0D\x00\x00");
+  d[4] = static_cast<char>(d.size());  // the text starts here
+  d +=
+      B("\xD0\x05\x04\x00"
+        "wxyz");  // a code with its own length
+  d += "\x85";    // a single-byte code
+  d +=
+      B("\xC3\x0C\xC3"
+        "Vet"
+        "\xC4\x0C\xC4"
+        "\x0A");  // bold on, the word, bold off, the end
+  d += "Rest van de tekst\x0A";
+  return d;
+}
+
+class FileBrowserTest : public AccessTest {
+ protected:
+  char path[kPathBufferSize] = {};
+  KeyCode Browse(std::initializer_list<KeyCode> keys, const char* remembered = nullptr) {
+    if (remembered) std::snprintf(path, sizeof path, "%s", remembered);
+    Keys(keys);
+    return BrowseFiles(p(), -1, -1, 15, " 5 vindbakbestanden ", "*.vbk", path);
+  }
+  // The current directory as the list hands it back: lower case, with its '/'.
+  static std::string Dir() { return Lower(std::filesystem::current_path().string()) + "/"; }
+  // The row text of the shown list from the line that begins "  name" on, or "".
+  std::string ListLine(const std::string& name, size_t length) const {
+    int x, y;
+    if (!Find(Shown(), "  " + name + " ", x, y)) return "";
+    return RowText(Shown(), y).substr(x, length);
+  }
+};
+
+TEST_F(FileBrowserTest, ListsInByteOrderOfTheCapitalisedNames) {
+  dir.Write("ABC.VBK", "drie\r\n");
+  dir.Write("ab1.vbk", "twee\r\n");
+  dir.Write("Ab.VBK", "een\r\n");
+  struct Case {
+    std::initializer_list<KeyCode> keys;
+    const char* chosen;
+  } cases[] = {{{key::kEnter}, "Ab.vbk"},
+               {{key::kDown, key::kEnter}, "Ab1.vbk"},
+               {{key::kDown, key::kDown, key::kEnter}, "Abc.vbk"}};
+  for (const Case& c : cases) {
+    path[0] = 0;
+    EXPECT_EQ(Browse(c.keys), key::kEnter);
+    EXPECT_EQ(std::string(path), Dir() + c.chosen);
+  }
+  int x, y0, y1, y2;
+  ASSERT_TRUE(Find(Shown(), "  Ab.vbk  ", x, y0)) << terminal.Dump();
+  ASSERT_TRUE(Find(Shown(), "  Ab1.vbk ", x, y1));
+  ASSERT_TRUE(Find(Shown(), "  Abc.vbk ", x, y2));
+  EXPECT_EQ(y1, y0 + 1);
+  EXPECT_EQ(y2, y0 + 2);
+}
+
+TEST_F(FileBrowserTest, DescriptionsAreTheCleanedFirstLine) {
+  struct Case {
+    const char* name;  // on disk
+    std::string bytes;
+    const char* listed;  // the name in the list
+    std::string description;
+  } cases[] = {
+      {"TAB.VBK", "\tTwee woorden  \r\nverder\r\n", "Tab.vbk", "Twee woorden"},
+      {"acc.vbk",
+       "Financi\x89n \x01"
+       "en\x1B zo\r\n",
+       "Acc.vbk", "Financi\x89n en zo"},
+      {"nul.vbk", B("ab\0cd\r\n"), "Nul.vbk", "abcd"},
+      {"semi.vbk", "; commentaar\r\n", "Semi.vbk", "; commentaar"},
+      {"leeg.vbk", "", "Leeg.vbk", ""},
+      {"wit.vbk", "\r\nTweede regel\r\n", "Wit.vbk", ""},
+      {"wp.vbk", Document(), "Wp.vbk", "Vet"},
+      {"wpweg.vbk",
+       B("\xFF"
+         "WPC\x40\x00\x00\x00"
+         "abcdefgh"),
+       "Wpweg.vbk", ""},
+      {"wpkort.vbk",
+       "\xFF"
+       "WPC\x10",
+       "Wpkort.vbk", ""},
+      {"wplang.vbk",
+       B("\xFF"
+         "WPC\x0A\x00\x00\x00"
+         "xy"
+         "ok\xD0\x01\xFF\xFF"
+         "abc"),
+       "Wplang.vbk", "ok"},
+  };
+  for (const Case& c : cases) dir.Write(c.name, c.bytes);
+  ASSERT_EQ(Browse({key::kEscape}), key::kEscape);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listed);
+    char name[14];
+    std::snprintf(name, sizeof name, "%-13s", c.listed);
+    std::string want = "  " + std::string(name) + " " + "  " + c.description + "  ";
+    EXPECT_EQ(ListLine(c.listed, want.size()), want) << terminal.Dump();
+  }
+}
+
+TEST_F(FileBrowserTest, LongFirstLineIsCutAndSetsTheWidth) {
+  std::string seventy;
+  for (int i = 0; i < 7; ++i) seventy += "0123456789";
+  dir.Write("lang.vbk", seventy + "\r\n");
+  ASSERT_EQ(Browse({key::kEscape}), key::kEscape);
+  int x, y;
+  ASSERT_TRUE(Find(Shown(), "  Lang.vbk ", x, y)) << terminal.Dump();
+  std::string want = "  Lang.vbk        " + seventy.substr(0, 53) + "  ";
+  ASSERT_EQ(want.size(), 73u);
+  EXPECT_EQ(RowText(Shown(), y).substr(x, 73), want);
+  // 73 columns between the frame's two sides.
+  EXPECT_EQ(Shown().At(x + 73, y).ch, Shown().At(x - 1, y).ch);
+  EXPECT_NE(Shown().At(x - 1, y).ch, ' ');
+}
+
+TEST_F(FileBrowserTest, RememberedNameHighlightsAFile) {
+  dir.Write("aap.vbk", "a\r\n");
+  dir.Write("nota.vbk", "b\r\n");
+  dir.Write("NOTITIE.VBK", "c\r\n");
+  dir.Write("zee.vbk", "d\r\n");
+  dir.Write("een heel lange naam met blanco's.vbk", "e\r\n");
+  const std::string longName = "Een heel lange naam met blanco's.vbk";
+  struct Case {
+    std::string remembered;
+    std::string chosen;
+  } cases[] = {
+      {"NOTITIE.VBK", "Notitie.vbk"},
+      {"/ergens/anders/NOTITIE.VBK", "Notitie.vbk"},
+      {"/ergens/NOT", "Nota.vbk"},
+      {"not", "Nota.vbk"},
+      {"zee", "Zee.vbk"},
+      {"NOTITIE.VBKXY", "Aap.vbk"},  // 13 characters: no DOS name begins with it
+      {"", "Aap.vbk"},
+      {"/ergens/", "Aap.vbk"},
+      {"EEN HEEL LANGE NAAM MET BLANCO'S.VBK", longName},
+      {longName + "x", "Aap.vbk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.remembered);
+    EXPECT_EQ(Browse({key::kEnter}, c.remembered.c_str()), key::kEnter);
+    EXPECT_EQ(std::string(path), Dir() + c.chosen);
+  }
+  // On the screen too, and scrolled into view.
+  Browse({key::kEscape}, "NOTITIE.VBK");
+  int x, y;
+  ASSERT_TRUE(Find(Shown(), "  Notitie.vbk", x, y)) << terminal.Dump();
+  EXPECT_EQ(Shown().At(x, y).attr, kit.settings.pickSelectColour);
+  ASSERT_TRUE(Find(Shown(), "  Aap.vbk", x, y));
+  EXPECT_NE(Shown().At(x, y).attr, kit.settings.pickSelectColour);
+}
+
+TEST_F(FileBrowserTest, EscapeLeavesOnlyTheRememberedName) {
+  dir.Write("notitie.vbk", "a\r\n");
+  std::string tooLong = "/ergens/" + std::string(256, 'N');
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"/ergens/anders/NOTITIE.VBK", "NOTITIE.VBK"},
+      {"Notitie.vbk", "Notitie.vbk"},
+      {"", ""},
+      {"/ergens/", "/ergens/"},
+      {tooLong, tooLong},  // longer than any name: not a name, the buffer stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(Browse({key::kEscape}, c.in.c_str()), key::kEscape);
+    EXPECT_EQ(std::string(path), c.out);
+  }
+}
+
+TEST_F(FileBrowserTest, F5HandsBackAPathThatOpens) {
+  dir.Write("Personeel/aap.vbk", "a\r\n");
+  dir.Write("Personeel/NOTITIE.VBK", "b\r\n");
+  ASSERT_TRUE(dos::ChangeDir("Personeel"));
+  EXPECT_EQ(Browse({key::kDown, key::kF5}), key::kF5);
+  EXPECT_EQ(std::string(path), Dir() + "Notitie.vbk");
+  EXPECT_NE(std::string(path).find("/personeel/Notitie.vbk"), std::string::npos);
+  dos::File f;
+  EXPECT_TRUE(f.Open(path, "rb"));
+}
+
+TEST_F(FileBrowserTest, NoNotesMeansZeroAndNothingShown) {
+  ASSERT_EQ(mkdir((dir.path() + "/MAP.VBK").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo((dir.path() + "/PIJP.VBK").c_str(), 0600), 0);
+  dir.Write(".verborgen.vbk", "x\r\n");
+  dir.Write("ander.txt", "x\r\n");
+  EXPECT_EQ(Browse({key::kEnter}), 0);
+  EXPECT_EQ(terminal.PendingKeys(), 1u);
+  EXPECT_FALSE(EverShown(" 5 vindbakbestanden "));
+  // The loop of the submenu says so and ends.
+  terminal.ReadKey(-1);
+  Keys({key::kNone});
+  BrowseTextFiles(p(), path);
+  EXPECT_TRUE(EverShown("Geen VINDBAK-bestanden gevonden!")) << terminal.Dump();
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
+}
+
+TEST_F(FileBrowserTest, MemoryShortageGivesZeroAndReleasesEverything) {
+  dir.Write("a.vbk", "een\r\n");
+  dir.Write("b.vbk", "twee\r\n");
+  dir.Write("c.vbk", "drie\r\n");
+  Keys({key::kEnter});
+  long live = heap::LiveAllocations();
+  KeyCode result = 0;
+  int failures = 0;
+  for (long n = 1; n < 100 && result == 0; ++n) {
+    path[0] = 0;
+    heap::FailNth(n);
+    result = BrowseFiles(p(), -1, -1, 15, " 3 vindbakbestanden ", "*.vbk", path);
+    heap::FailNth(0);
+    EXPECT_EQ(heap::LiveAllocations(), live) << n;
+    if (result == 0) {
+      ++failures;
+      EXPECT_EQ(terminal.PendingKeys(), 1u) << n;  // nothing was shown
+    }
+  }
+  EXPECT_EQ(result, key::kEnter);
+  EXPECT_GE(failures, 7);  // the table, and a line and a name for each note
+  EXPECT_EQ(std::string(path), Dir() + "A.vbk");
+}
+
+TEST_F(FileBrowserTest, EnterViewsTheFileAndTheListComesBackOnIt) {
+  dir.Write("aap.vbk", "Eerste regel\r\n");
+  dir.Write("een heel lange naam met blanco's.vbk", "Lange ~naam~\r\nTweede\r\n");
+  dir.Write("zee.vbk", "Zee\r\n");
+  p().index.fileCount = 3;
+  Keys({key::kDown, key::kEnter, key::kEscape, key::kEscape});
+  BrowseTextFiles(p(), path);
+  const Screen* viewer = FrameWith("Beweeg scherm");
+  ASSERT_NE(viewer, nullptr) << terminal.Dump();
+  EXPECT_NE(RowText(*viewer, 1).find(" Een heel lange naam met blanco's.vbk "), std::string::npos);
+  EXPECT_EQ(RowText(*viewer, 3).substr(2, 12), "Lange  naam ");
+  // Back in the list on the same file; the viewer's name is what is remembered now.
+  const Screen& s = Shown();
+  int x, y;
+  ASSERT_TRUE(Find(s, "  Een heel lang ", x, y)) << terminal.Dump();
+  EXPECT_EQ(s.At(x, y).attr, kit.settings.pickSelectColour);
+  EXPECT_NE(ScreenText(s).find(" 3 vindbakbestanden "), std::string::npos);
+  EXPECT_EQ(RowText(s, 24).substr(1, 24), "Escape Stop  F5 Wijzigen");
+  EXPECT_NE(RowText(s, 24).find("VINDBAK 1.0"), std::string::npos);
+  EXPECT_EQ(std::string(path), "EEN HEEL LANGE NAAM MET BLANCO'S.VBK");
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
+}
+
+TEST_F(FileBrowserTest, DocumentReaderSkipsCodesAndStopsAtTheEnd) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int limit;
+    std::string text;
+  } cases[] = {
+      {"line feed ends",
+       "abc\x0A"
+       "def",
+       150, "abc"},
+      {"carriage return ends",
+       "ab\x0D"
+       "cd",
+       150, "ab"},
+      {"single-byte codes",
+       "\x80\xBF"
+       "ab",
+       150, "ab"},
+      {"0xC0 and three",
+       "\xC0"
+       "123x",
+       150, "x"},
+      {"bold on and off",
+       "\xC3\x0C\xC3"
+       "Vet"
+       "\xC4\x0C\xC4",
+       150, "Vet"},
+      {"0xE5 and two",
+       "\xE5"
+       "12z",
+       150, "z"},
+      {"a code with its length",
+       B("\xD0\x01\x03\x00"
+         "abcQ"),
+       150, "Q"},
+      {"a length past the end",
+       "\xFF\x01\xFF\xFF"
+       "abc",
+       150, ""},
+      {"the end inside a code", "ab\xD0\x01", 150, "ab"},
+      {"the end inside a fixed code", "ab\xC1\x01", 150, "ab"},
+      {"an empty file", "", 150, ""},
+      {"a NUL byte", B("a\0b"), 150, "ab"},
+      {"the limit", std::string(200, 'a'), 150, std::string(150, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("doc.bin", c.bytes);
+    dos::File f;
+    ASSERT_TRUE(f.Open("doc.bin", "rb"));
+    char buffer[160];
+    std::memset(buffer, '#', sizeof buffer);
+    ReadDocumentLine(buffer, c.limit, f);
+    EXPECT_EQ(std::string(buffer), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace access_test

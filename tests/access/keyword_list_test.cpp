@@ -1,0 +1,133 @@
+// The keyword list against the headless screen: the list, the viewer at the keyword's line, the
+// position kept across the viewer and function keys.
+#include "access/keyword_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "access/access_fixture.h"
+
+namespace access_test {
+namespace {
+
+class KeywordListTest : public AccessTest {
+ protected:
+  // An entry as the index makes it: the capitalised file name and its display line.
+  void AddEntry(const char* keyword, const char* fileName, int16_t line) {
+    IndexState& ix = p().index;
+    int n = ix.keywordCount++;
+    ix.table[n].keyword.Assign(keyword);
+    ix.table[n].fileName.Assign(fileName);
+    ix.table[n].line = line;
+    std::string display = " " + std::string(fileName);
+    if (display.size() < 13) display.resize(13, ' ');
+    display += " ; " + std::string(keyword) + " ";
+    ix.listLines[n].Assign(display.c_str());
+  }
+  void ThreeEntries() {
+    dir.Write("brief.vbk", NumberedLines(30));
+    dir.Write("NOTITIE.VBK", NumberedLines(30));
+    dir.Write("een heel lange naam.vbk", NumberedLines(30));
+    AddEntry("Aap", "Brief.vbk", 0);
+    AddEntry("Beer", "Notitie.vbk", 4);
+    AddEntry("Zeef", "Een heel lange naam.vbk", 7);
+  }
+  // The colour of the list line that begins with text on the screen shown last (-1: not there).
+  int LineAttr(const std::string& text) const {
+    int x, y;
+    return Find(Shown(), text, x, y) ? Shown().At(x, y).attr : -1;
+  }
+  const Screen* ViewerFrame() const { return FrameWith("Beweeg scherm"); }
+};
+
+TEST_F(KeywordListTest, ListsEveryEntryUnderItsTitle) {
+  ThreeEntries();
+  Keys({key::kEscape});
+  EXPECT_EQ(ShowKeywordList(p()), 1);
+  const Screen& s = Shown();
+  EXPECT_NE(ScreenText(s).find(" 3 zoekwoorden "), std::string::npos) << terminal.Dump();
+  int x, y;
+  ASSERT_TRUE(Find(s, " Brief.vbk    ; Aap ", x, y)) << terminal.Dump();
+  EXPECT_EQ(RowText(s, y + 1).substr(x, 19), " Notitie.vbk  ; Bee");
+  EXPECT_EQ(RowText(s, y + 2).substr(x, 30), " Een heel lange naam.vbk ; Zee");
+  // Three lines tall: the frame closes right under the third.
+  EXPECT_EQ(s.At(x - 1, y + 2).ch, s.At(x - 1, y).ch);
+  EXPECT_NE(s.At(x - 1, y + 3).ch, s.At(x - 1, y).ch);
+  EXPECT_EQ(LineAttr(" Brief.vbk"), kit.settings.pickSelectColour);
+  std::string status = RowText(s, 24);
+  EXPECT_EQ(status.substr(1, 11), "Escape Stop");
+  EXPECT_NE(status.find("VINDBAK 1.0"), std::string::npos);
+}
+
+TEST_F(KeywordListTest, EnterOpensTheViewerAtTheKeywordsLineAndComesBackThere) {
+  ThreeEntries();
+  Keys({key::kDown, key::kEnter, key::kEscape, key::kEscape});
+  EXPECT_EQ(ShowKeywordList(p()), 1);
+  const Screen* viewer = ViewerFrame();
+  ASSERT_NE(viewer, nullptr) << terminal.Dump();
+  EXPECT_NE(RowText(*viewer, 1).find(" Notitie.vbk "), std::string::npos);
+  EXPECT_EQ(RowText(*viewer, 3).substr(2, 8), "Regel 5 ");
+  EXPECT_EQ(RowText(*viewer, 1).substr(4, 4), "  5 ");
+  // The list is back with the same entry selected.
+  EXPECT_EQ(LineAttr(" Notitie.vbk  ; Beer"), kit.settings.pickSelectColour) << terminal.Dump();
+  EXPECT_NE(LineAttr(" Brief.vbk    ; Aap"), kit.settings.pickSelectColour);
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
+}
+
+TEST_F(KeywordListTest, KeywordOnTheFirstLineOpensAtTheTop) {
+  ThreeEntries();
+  Keys({key::kEnter, key::kEscape, key::kEscape});
+  EXPECT_EQ(ShowKeywordList(p()), 1);
+  const Screen* viewer = ViewerFrame();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(RowText(*viewer, 1).substr(4, 4), "BOF ");
+  EXPECT_EQ(RowText(*viewer, 3).substr(2, 8), "Regel 1 ");
+}
+
+TEST_F(KeywordListTest, FunctionKeysReopenTheListUnchanged) {
+  ThreeEntries();
+  Keys({key::kDown, key::kDown, key::kF1, key::kInsert, key::kEscape});
+  EXPECT_EQ(ShowKeywordList(p()), 1);
+  EXPECT_EQ(LineAttr(" Een heel lange naam.vbk"), kit.settings.pickSelectColour) << terminal.Dump();
+  EXPECT_EQ(ViewerFrame(), nullptr);
+}
+
+TEST_F(KeywordListTest, LongFileNameIsViewedWhole) {
+  ThreeEntries();
+  Keys({key::kEnd, key::kEnter, key::kEscape, key::kEscape});
+  EXPECT_EQ(ShowKeywordList(p()), 1);
+  const Screen* viewer = ViewerFrame();
+  ASSERT_NE(viewer, nullptr) << terminal.Dump();
+  EXPECT_NE(RowText(*viewer, 1).find(" Een heel lange naam.vbk "), std::string::npos);
+  EXPECT_EQ(RowText(*viewer, 3).substr(2, 8), "Regel 8 ");
+  EXPECT_FALSE(EverShown("niet te openen"));
+}
+
+TEST_F(KeywordListTest, EmptyIndexSaysSoAndReturnsZero) {
+  Keys({key::kNone});
+  EXPECT_EQ(ShowKeywordList(p()), 0);
+  const Screen* message = FrameWith("Geen zoekwoorden gevonden!");
+  ASSERT_NE(message, nullptr) << terminal.Dump();
+  EXPECT_EQ(RowText(*message, 24).substr(1, 11), "Escape Stop");
+  EXPECT_FALSE(EverShown(" 0 zoekwoorden "));
+}
+
+TEST_F(KeywordListTest, KeywordWiderThanTheScreenStillFits) {
+  ThreeEntries();
+  std::string keyword(300, 'k');
+  dir.Write("breed.vbk", NumberedLines(3));
+  AddEntry(keyword.c_str(), "Breed.vbk", 2);
+  Keys({key::kEnd, key::kEnter, key::kEscape, key::kEscape});
+  EXPECT_EQ(ShowKeywordList(p()), 1);
+  int x, y;
+  ASSERT_TRUE(Find(Shown(), " Breed.vbk    ; kkkk", x, y)) << terminal.Dump();
+  EXPECT_GE(x, 1);  // the window begins on the screen, its frame left of the text
+  const Screen* viewer = ViewerFrame();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_NE(RowText(*viewer, 1).find(" Breed.vbk "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace access_test

@@ -1,0 +1,493 @@
+#include "access/printing.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "support/test_env.h"
+
+namespace {
+
+// Keeps every screen that was presented, so that a box that came and went can be found.
+class RecordingTerminal : public HeadlessTerminal {
+ public:
+  using HeadlessTerminal::HeadlessTerminal;
+  void Present(const Screen& screen) override {
+    HeadlessTerminal::Present(screen);
+    screens.push_back(screen);
+  }
+  std::vector<Screen> screens;
+};
+
+std::string RowText(const Screen& s, int y) {
+  std::string row;
+  for (int x = 0; x < s.Columns(); ++x) row.push_back(static_cast<char>(s.At(x, y).ch));
+  return row;
+}
+
+const std::string kDeskjetHeader = "\x1B&l0O\x1B&l1L\x1B&k6W\x1B(10U\x1B(s0u0p5h12v0s3b3t2Q";
+const std::string kDeskjetBody =
+    "\x1B&l0O\x1B&l1L\x1B&k6W\x1B(10U\x1B(s0u0p10h12v0s0b3t2Q"
+    "\x1B&a7L";
+const std::string kDeskjetOn = "\x1B&l0O\x1B(10U\x1B(s0u0p10h12v0s3b3t2Q";
+const std::string kDeskjetOff = "\x1B&l0O\x1B(10U\x1B(s0u0p10h12v0s0b3t2Q";
+
+// The print file as it must be: body is the text as printed, with '{' and '}' where the
+// keyword codes stand and CR LF line ends. The fake clock's date is 3 February 1995.
+std::string ExpectedPrintFile(int printerType, const std::string& printName,
+                              const std::string& body) {
+  bool epson = printerType == 0;
+  std::string out = epson ? "\x0E" : kDeskjetHeader;
+  out += "   " + printName + "   3 februari 1995\r\n\r\n";
+  out += epson ? "\x14" : kDeskjetBody;
+  for (char c : body) {
+    if (c == '{')
+      out += epson ? "\x1BG" : kDeskjetOn;
+    else if (c == '}')
+      out += epson ? "\x1BH" : kDeskjetOff;
+    else
+      out += c;
+  }
+  out += '\x0C';
+  return out;
+}
+
+// The other end of a FIFO, read by a thread until the writer closes it.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK)) {
+    thread_ = std::thread([this] {
+      char buf[4096];
+      bool writerSeen = false;
+      for (int idle = 0; idle < 500;) {  // gives up after 10 s without a writer or data
+        pollfd pfd{fd_, POLLIN, 0};
+        if (poll(&pfd, 1, 20) <= 0) {
+          ++idle;
+          continue;
+        }
+        ssize_t n = read(fd_, buf, sizeof buf);
+        if (n > 0) {
+          data_.append(buf, static_cast<size_t>(n));
+          writerSeen = true;
+          idle = 0;
+        } else if (n == 0 && writerSeen) {
+          break;  // the writer has closed
+        } else {
+          ++idle;
+        }
+      }
+    });
+  }
+  ~FifoReader() {
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  const std::string& Finish() {
+    if (thread_.joinable()) thread_.join();
+    return data_;
+  }
+
+ private:
+  int fd_;
+  std::thread thread_;
+  std::string data_;
+};
+
+class PrintingTest : public ::testing::Test {
+ protected:
+  PrintingTest() : terminal(clock), kit(terminal, clock), program(std::make_unique<Program>(kit)) {}
+
+  void SetUp() override {
+    oldPipe_ = signal(SIGPIPE, SIG_IGN);  // as the program does
+    const char* old = std::getenv("VINDBAK_LPT1");
+    hadLpt_ = old != nullptr;
+    if (old) oldLpt_ = old;
+    UsePort(dir.path() + "/lpt1.out");
+    VideoStart(kit);
+  }
+  void TearDown() override {
+    heap::FailNth(0);
+    dos::FailNthWrite(0, 0);
+    signal(SIGPIPE, oldPipe_);
+    if (hadLpt_)
+      setenv("VINDBAK_LPT1", oldLpt_.c_str(), 1);
+    else
+      unsetenv("VINDBAK_LPT1");
+  }
+
+  void UsePort(const std::string& path) { setenv("VINDBAK_LPT1", path.c_str(), 1); }
+  std::string Printed() const { return dir.Read("lpt1.out"); }
+  bool WasShown(const std::string& text) const {
+    for (const Screen& s : terminal.screens)
+      for (int y = 0; y < s.Rows(); ++y)
+        if (RowText(s, y).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  TempDir dir;
+  FakeClock clock;
+  RecordingTerminal terminal;
+  Kit kit;
+  std::unique_ptr<Program> program;
+
+ private:
+  sighandler_t oldPipe_ = SIG_DFL;
+  bool hadLpt_ = false;
+  std::string oldLpt_;
+};
+
+// ---- the print file ----
+
+TEST_F(PrintingTest, PrintFileHoldsTheCodesHeaderAndText) {
+  struct Case {
+    const char* what;
+    const char* textName;
+    std::string text;
+    const char* printName;
+    std::string body;
+  } cases[] = {
+      {"empty text", "Leeg.vbk", "", "Leeg.PRN", ""},
+      {"unpaired last tilde", "Open.vbk", "a ~b~ c ~d\r\ne\r\n", "Open.PRN", "a {b} c {d\r\ne\r\n"},
+      {"keyword across a line end", "Regel.vbk", "x ~ab\r\ncd~ y\r\n", "Regel.PRN",
+       "x {ab\r\ncd} y\r\n"},
+      {"byte 0xFF", "Ff.vbk",
+       "a\xFF"
+       "b\r\n\xFF\r\nc",
+       "Ff.PRN",
+       "a\xFF"
+       "b\r\n\xFF\r\nc"},
+      {"name without a point", "Notitie", "tekst\r\n", "Notitie.PRN", "tekst\r\n"},
+      {"';' line, bare LF, 0x1A", "Punt.komma.vbk",
+       "; ~verborgen~\r\nzicht\nbaar\x1A"
+       "daarna",
+       "Punt.komma.PRN", "; {verborgen}\r\nzicht\r\nbaar"},
+  };
+  for (int type : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", printer type " + std::to_string(type));
+      program->printerType = static_cast<int16_t>(type);
+      dir.Write(c.textName, c.text);
+      dos::Delete("lpt1.out");
+      // One block goes to the port: the key waiting then is read and dropped; Enter keeps "Nee".
+      terminal.PushKeys({key::kSpace, key::kEnter});
+      PrintTextFile(*program, c.textName);
+      std::string expected = ExpectedPrintFile(type, c.printName, c.body);
+      EXPECT_EQ(dir.Read(c.printName), expected);
+      EXPECT_EQ(Printed(), expected + "\x0C");
+      EXPECT_EQ(terminal.PendingKeys(), 0u);
+      EXPECT_EQ(dir.Read(c.textName), c.text);
+    }
+  }
+  EXPECT_EQ(terminal.exhaustedReads, 0);
+}
+
+TEST_F(PrintingTest, AnOldPrintFileIsReplaced) {
+  dir.Write("Notitie.vbk", "nieuw\r\n");
+  dir.Write("Notitie.PRN", std::string(5000, 'x'));
+  terminal.PushKeys({key::kSpace, key::kEnter});
+  PrintTextFile(*program, "Notitie.vbk");
+  EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "nieuw\r\n"));
+}
+
+TEST_F(PrintingTest, AFifoPortReceivesThePrintFileAndOneMoreFormFeed) {
+  std::string fifo = dir.path() + "/spooler";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  UsePort(fifo);
+  std::string text, body;
+  for (int i = 0; i < 300; ++i) {
+    text += "regel " + std::to_string(i) + " met ~trefwoord~\r\n";
+    body += "regel " + std::to_string(i) + " met {trefwoord}\r\n";
+  }
+  dir.Write("Lang.vbk", text);
+  const std::string expected = ExpectedPrintFile(1, "Lang.PRN", body);
+  ASSERT_GT(expected.size(), 10240u);  // more than one file buffer
+  FifoReader reader(fifo);
+  // A key after each block is read and dropped; then Enter answers "Nee".
+  for (size_t sent = 0; sent < expected.size(); sent += 1024) terminal.PushKey(key::kSpace);
+  terminal.PushKey(key::kEnter);
+  PrintTextFile(*program, "Lang.vbk");
+  EXPECT_EQ(dir.Read("Lang.PRN"), expected);
+  EXPECT_EQ(reader.Finish(), expected + "\x0C");
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
+}
+
+// ---- failures before anything is sent ----
+
+TEST_F(PrintingTest, APrintFileThatCannotBeMadeOrWrittenStopsPrinting) {
+  struct Case {
+    const char* what;
+    const char* textName;
+    std::function<void()> arrange;
+    const char* message;
+    const char* absent;  // a print file that must not be left behind, or ""
+  } cases[] = {
+      {"text missing", "Weg.vbk", [] {}, "Bestand WEG.VBK is niet te openen!", "Weg.PRN"},
+      {"print file name taken by a directory", "Notitie.vbk",
+       [this] { mkdir((dir.path() + "/Notitie.PRN").c_str(), 0700); },
+       "Printbestand NOTITIE.PRN is niet te maken!", ""},
+      {"text named like its print file", "Oud.PRN", [] {}, "Printbestand OUD.PRN is niet te maken!",
+       ""},
+      {"disk full", "Vol.vbk", [] { dos::FailNthWrite(1, ENOSPC); },
+       "Printbestand VOL.PRN is niet te schrijven!", "Vol.PRN"},
+      {"a later write error", "Laat.vbk", [] { dos::FailNthWrite(2, EIO); },
+       "Printbestand LAAT.PRN is niet te schrijven!", "Laat.PRN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    terminal.screens.clear();
+    const std::string text = std::string(3000, 'a') + "\r\n";
+    if (std::string(c.textName) != "Weg.vbk") dir.Write(c.textName, text);
+    c.arrange();
+    PrintTextFile(*program, c.textName);
+    dos::FailNthWrite(0, 0);
+    EXPECT_TRUE(WasShown(c.message));
+    EXPECT_FALSE(dir.Exists("lpt1.out")) << "something was sent";
+    if (*c.absent) {
+      EXPECT_FALSE(dir.Exists(c.absent));
+    }
+    if (std::string(c.textName) != "Weg.vbk") {
+      EXPECT_EQ(dir.Read(c.textName), text);
+    }
+  }
+  EXPECT_FALSE(WasShown("Wis?"));
+  EXPECT_EQ(terminal.exhaustedReads, 0);
+}
+
+// ---- the transfer ----
+
+TEST_F(PrintingTest, PortsThatAreNotReadyKeepThePrintFileAndAskNothing) {
+  std::string fifo = dir.path() + "/nobody-reads";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string ports[] = {fifo, dir.path() + "/no-such-dir/lpt1"};
+  for (const std::string& port : ports) {
+    SCOPED_TRACE(port);
+    terminal.screens.clear();
+    dos::Delete("Notitie.PRN");
+    UsePort(port);
+    dir.Write("Notitie.vbk", "tekst\r\n");
+    PrintTextFile(*program, "Notitie.vbk");
+    EXPECT_TRUE(WasShown("Printer is niet gereed..."));
+    EXPECT_FALSE(WasShown("Wis?"));
+    EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "tekst\r\n"));
+  }
+  EXPECT_EQ(terminal.exhaustedReads, 0);
+}
+
+TEST_F(PrintingTest, EscapeStopsAtABlockAndTheFormFeedStillFollows) {
+  program->printerType = 0;
+  std::string text;
+  for (int i = 0; i < 600; ++i) text += "regel " + std::to_string(i) + "\r\n";
+  dir.Write("Stop.vbk", text);
+  const std::string expected = ExpectedPrintFile(0, "Stop.PRN", text);
+  ASSERT_GT(expected.size(), 3u * 1024);
+  // After the first block a key is dropped, after the second Escape stops; then "Wis?" with J.
+  terminal.PushKeys({key::kSpace, key::kEscape, key::ForCharacter('j')});
+  PrintTextFile(*program, "Stop.vbk");
+  EXPECT_EQ(Printed(), expected.substr(0, 2048) + "\x0C");
+  EXPECT_FALSE(dir.Exists("Stop.PRN")) << "the question was not asked after Escape";
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
+}
+
+TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
+  std::string job(2500, '\0');
+  for (size_t i = 0; i < job.size(); ++i) job[i] = static_cast<char>(i * 13);
+  dir.Write("job.prn", job);
+  for (int x = 0; x < 80; ++x) kit.screen.Put(x, 12, 'z', 0x1F);
+  const std::vector<Cell> before = kit.screen.Cells();
+
+  EXPECT_EQ(SendFileToDevice(*program, "job.prn", "LPT1", nullptr, 3), 1);
+  EXPECT_EQ(Printed(), job + "\x0C");
+  EXPECT_TRUE(kit.screen.Cells() == before) << "the window is still there";
+
+  // One present per block, each with the bar so far.
+  ASSERT_EQ(terminal.screens.size(), 3u);
+  const int filled[] = {23, 47, 58};
+  const char* percent[] = {" 40%", " 81%", "100%"};
+  const std::string caption = "job.prn \xCD\xCD\x10 LPT1";
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("block " + std::to_string(i + 1));
+    const Screen& s = terminal.screens[i];
+    std::string row = RowText(s, 12);
+    EXPECT_EQ(row.substr(9, 58),
+              std::string(filled[i], '\xDB') + std::string(58 - filled[i], '\xB0'));
+    EXPECT_EQ(row.substr(68, 4), percent[i]);
+    EXPECT_NE(row[8], '\xB0');
+    EXPECT_NE(row[67], '\xB0');
+    EXPECT_EQ(s.At(9, 12).attr, kit.settings.messageTitleColour);
+    EXPECT_EQ(s.At(68, 12).attr, kit.settings.messageTitleColour);
+    std::string captionRow = RowText(s, 10);
+    size_t at = captionRow.find(caption);
+    ASSERT_NE(at, std::string::npos) << captionRow;
+    EXPECT_EQ(at, (80 - caption.size()) / 2);
+    EXPECT_EQ(s.At(static_cast<int>(at), 10).attr, kit.settings.windowTextColour);
+  }
+}
+
+TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
+  dir.Write("job.prn", "abc");
+  struct Case {
+    int flags;
+    const char* sent;
+    size_t presents;
+  } cases[] = {{0, "abc", 0}, {1, "abc\x0C", 0}, {2, "abc", 1}, {3, "abc\x0C", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    dos::Delete("lpt1.out");
+    terminal.screens.clear();
+    EXPECT_EQ(SendFileToDevice(*program, "job.prn", "LPT1", "eigen tekst", c.flags), 1);
+    EXPECT_EQ(Printed(), c.sent);
+    EXPECT_EQ(terminal.screens.size(), c.presents);
+    if (c.presents) {
+      EXPECT_NE(RowText(terminal.screens[0], 10).find("eigen tekst"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(PrintingTest, TransferFailuresReturnZero) {
+  dir.Write("job.prn", std::string(3000, 'p'));
+  EXPECT_EQ(SendFileToDevice(*program, "missing.prn", "LPT1", nullptr, 3), 0);
+  heap::FailNth(2);  // the transfer block; the file buffer before it is taken
+  EXPECT_EQ(SendFileToDevice(*program, "job.prn", "LPT1", nullptr, 3), 0);
+  heap::FailNth(0);
+  EXPECT_FALSE(dir.Exists("lpt1.out"));
+  // Without the file buffer the file is read straight through, and all of it arrives.
+  long live = heap::LiveAllocations();
+  heap::FailNth(1);
+  EXPECT_EQ(SendFileToDevice(*program, "job.prn", "LPT1", nullptr, 1), 1);
+  heap::FailNth(0);
+  EXPECT_EQ(Printed(), std::string(3000, 'p') + "\x0C");
+  EXPECT_EQ(heap::LiveAllocations(), live);
+}
+
+// ---- the progress bar ----
+
+TEST_F(PrintingTest, ProgressBarCellsAndPercentage) {
+  struct Case {
+    int x, width;
+    int32_t done, total;
+    int barX, cells, filled;
+    const char* percent;  // nullptr: none shown
+  } cases[] = {
+      {-1, 58, 1024, -2500, 9, 58, 23, " 40%"},
+      {-1, 58, 2048, -2500, 9, 58, 47, " 81%"},
+      {-1, 58, 2500, -2500, 9, 58, 58, "100%"},
+      {-1, 58, 1000000000, -2000000000, 9, 58, 29, " 50%"},  // done * width needs 64 bits
+      {-1, 58, 2147483647, -2147483647, 9, 58, 58, "100%"},
+      {-1, 58, 0, INT32_MIN, 9, 58, 0, "  0%"},
+      {5, 20, 7, 0, 5, 20, 20, nullptr},       // a total of 0 is complete, no percentage
+      {0, 200, 50, -100, 0, 80, 40, nullptr},  // cut to the screen (no room for the percentage)
+      {2, 30, -5, 10, 2, 30, 0, nullptr},      // kept within the bar
+      {2, 30, 50, 10, 2, 30, 30, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("done " + std::to_string(c.done) + " of " + std::to_string(c.total));
+    for (int x = 0; x < 80; ++x) kit.screen.Put(x, 12, ' ', 0x07);
+    DrawProgressBar(kit, c.x, -1, c.width, 0x4E, 0x2F, c.done, c.total);
+    std::string row = RowText(kit.screen, 12);
+    EXPECT_EQ(row.substr(c.barX, c.cells),
+              std::string(c.filled, '\xDB') + std::string(c.cells - c.filled, '\xB0'));
+    EXPECT_EQ(kit.screen.At(c.barX, 12).attr, 0x4E);
+    if (c.barX > 0) {
+      EXPECT_EQ(row[c.barX - 1], ' ');
+    }
+    if (c.percent) {
+      EXPECT_EQ(row.substr(c.barX + c.cells + 1, 4), c.percent);
+      EXPECT_EQ(kit.screen.At(c.barX + c.cells + 1, 12).attr, 0x2F);
+    } else if (c.barX + c.cells < 80) {
+      EXPECT_EQ(row.substr(c.barX + c.cells), std::string(80 - c.barX - c.cells, ' '));
+    }
+  }
+}
+
+// ---- the date ----
+
+TEST_F(PrintingTest, LongDateInDutch) {
+  struct Case {
+    int day, month, year;
+    const char* text;
+  } cases[] = {
+      {5, 1, 1995, "5 januari 1995"},     {29, 2, 2000, "29 februari 2000"},
+      {1, 3, 1999, "1 maart 1999"},       {30, 4, 2024, "30 april 2024"},
+      {9, 5, 2001, "9 mei 2001"},         {21, 6, 1980, "21 juni 1980"},
+      {4, 7, 2107, "4 juli 2107"},        {31, 8, 1996, "31 augustus 1996"},
+      {15, 9, 2010, "15 september 2010"}, {10, 10, 2030, "10 oktober 2030"},
+      {11, 11, 1911, "11 november 1911"}, {31, 12, 2026, "31 december 2026"},
+  };
+  for (const Case& c : cases) {
+    clock.SetLocal(LocalTime{c.year, c.month, c.day, 12, 0, 0});
+    EXPECT_STREQ(LongDate(clock), c.text);
+  }
+}
+
+// ---- the question ----
+
+TEST_F(PrintingTest, AskYesNoEndsOnlyOnEnterOrAHotKey) {
+  struct Case {
+    std::vector<KeyCode> keys;
+    int16_t answer;
+  } cases[] = {
+      {{key::kEnter}, 0},
+      {{key::kDown, key::kEnter}, 2},
+      {{key::ForCharacter('j')}, 2},
+      {{key::ForCharacter('J')}, 2},
+      {{key::ForCharacter('n')}, 0},
+      {{key::kEscape, key::kEnter}, 0},
+      {{key::kEscape, key::kDown, key::kEnter}, 2},
+      {{key::kDown, key::kEscape, key::kEnter}, 2},  // shown again with "Ja" still chosen
+      {{key::kF1, key::kEscape, key::kDown, key::kDown, key::kEnter}, 0},
+  };
+  for (int x = 0; x < 80; ++x) kit.screen.Put(x, 24, 'S', 0x3B);
+  const std::vector<Cell> before = kit.screen.Cells();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.keys));
+    terminal.screens.clear();
+    for (KeyCode k : c.keys) terminal.PushKey(k);
+    EXPECT_EQ(AskYesNo(*program, "Wis?"), c.answer);
+    EXPECT_EQ(terminal.PendingKeys(), 0u);
+    EXPECT_TRUE(kit.settings.shadows);
+    EXPECT_TRUE(kit.screen.Cells() == before) << "the screen was not restored";
+  }
+  EXPECT_EQ(terminal.exhaustedReads, 0);
+}
+
+TEST_F(PrintingTest, AskYesNoShowsNeeFirstInTheLowerRight) {
+  for (int x = 0; x < 80; ++x) kit.screen.Put(x, 24, 'S', 0x3B);
+  terminal.PushKeys({key::kEscape, key::kEnter});
+  AskYesNo(*program, "Wis?");
+  ASSERT_GE(terminal.screens.size(), 2u);
+  const Screen& first = terminal.screens[0];
+  int neeX = -1, neeY = -1, jaY = -1;
+  for (int y = 0; y < 25; ++y) {
+    std::string row = RowText(first, y);
+    if (row.find("Nee") != std::string::npos) neeX = static_cast<int>(row.find("Nee")), neeY = y;
+    if (row.find("Ja") != std::string::npos) jaY = y;
+  }
+  ASSERT_GE(neeY, 0) << terminal.Dump();
+  EXPECT_GT(jaY, neeY);
+  EXPECT_GE(neeX, 68);
+  EXPECT_GE(neeY, 17);
+  bool titled = false;
+  for (int y = 0; y < neeY; ++y)
+    titled = titled || RowText(first, y).find("Wis?") != std::string::npos;
+  EXPECT_TRUE(titled) << "no title above the items";
+  EXPECT_EQ(first.At(neeX + 1, neeY).attr, kit.settings.menuSelectColour);
+  EXPECT_NE(RowText(first, jaY).find("Ja"), std::string::npos);
+  EXPECT_NE(first.At(static_cast<int>(RowText(first, jaY).find("Ja")) + 1, jaY).attr,
+            kit.settings.menuSelectColour);
+  // The status line gave way to the background.
+  EXPECT_EQ(RowText(first, 24).substr(0, 60).find('S'), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// VINDBAK.CFG: the default file, the validity rule, the names, and the configuration menu.
+#include "app/config.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "platform/heap.h"
+
+namespace {
+
+// The clock's date is 3 February 1995.
+const std::string kDefaultFile =
+    ";Dit is een Configuratiebestand bij VINDBAK.EXE (03.02.95)\r\n"
+    "1\r\n"
+    "Financi\x89n\r\n"
+    "Personeel \r\n"
+    "Gebouwen\r\n"
+    "Onderwijs\r\n"
+    "Diversen \r\n";
+const std::vector<std::string> kDefaultNames = {"Financi\x89n", "Personeel", "Gebouwen",
+                                                "Onderwijs", "Diversen"};
+
+std::vector<std::string> NamesOf(Program& p) {
+  std::vector<std::string> names;
+  for (int i = 0; i < p.subdirCount; ++i) names.push_back(p.subdirNames[i].c_str());
+  return names;
+}
+
+struct ConfigTest : AppTest, ::testing::Test {
+  ConfigTest() { Start(); }
+};
+
+TEST_F(ConfigTest, MissingFileIsWrittenWithTheDefaultsAndRead) {
+  p().printerType = 0;
+  ReadConfig(p());
+  EXPECT_EQ(dir.Read("VINDBAK.CFG"), kDefaultFile);
+  EXPECT_EQ(p().printerType, 1);
+  EXPECT_EQ(NamesOf(p()), kDefaultNames);
+  EXPECT_FALSE(terminal.EverShown("VINDBAK.CFG")) << "no message for a missing file";
+}
+
+TEST_F(ConfigTest, ValidFilesGiveTheirPrinterAndNames) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int printer;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"blanks around the digit", ";x\r\n 1 \r\nAlpha\r\n", 1, {"Alpha"}},
+      {"Epson", "0\r\nAlpha\r\n", 0, {"Alpha"}},
+      {"comments and blank lines after the printer line",
+       ";eerst\r\n;nog een\r\n0\r\n\r\n;tussen\r\n  Alpha  \r\n\r\n\tBeta\r\n;Gamma\r\n\r\n",
+       0,
+       {"Alpha", "Beta"}},
+      {"seven names keep six",
+       "1\r\nA\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\n",
+       1,
+       {"A", "B", "C", "D", "E", "F"}},
+      {"no names at all", "0\r\n", 0, {}},
+      {"a line of 100 characters is two names",
+       "1\r\n" + std::string(100, 'x') + "\r\n",
+       1,
+       {std::string(79, 'x'), std::string(21, 'x')}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("VINDBAK.CFG", c.file);
+    p().printerType = 1 - c.printer;
+    Names({"Oud1", "Oud2"});
+    ReadConfig(p());
+    EXPECT_EQ(p().printerType, c.printer);
+    EXPECT_EQ(NamesOf(p()), c.names);
+    EXPECT_EQ(dir.Read("VINDBAK.CFG"), c.file) << "a valid file is left alone";
+    EXPECT_FALSE(dir.Exists("VINDBAK.OUD"));
+  }
+}
+
+TEST_F(ConfigTest, InvalidFileIsKeptAsOudAndReplacedByTheDefault) {
+  const std::string cases[] = {
+      "",      "\r\n", ";alleen commentaar\r\n", "10\r\nMijnNaam\r\n", "\r\n1\r\nMijnNaam\r\n",
+      "Ja\r\n"};
+  for (const std::string& file : cases) {
+    SCOPED_TRACE("file: " + file);
+    dir.Write("VINDBAK.OUD", "een oudere kopie");
+    dir.Write("VINDBAK.CFG", file);
+    terminal.screensAtKeys.clear();
+    ReadConfig(p());
+    EXPECT_EQ(dir.Read("VINDBAK.CFG"), kDefaultFile);
+    EXPECT_EQ(dir.Read("VINDBAK.OUD"), file) << "the user's file replaces the older copy";
+    EXPECT_EQ(p().printerType, 1);
+    EXPECT_EQ(NamesOf(p()), kDefaultNames);
+    EXPECT_EQ(terminal.TimesShown("Ongeldig Configuratiebestand!"), 1);
+  }
+}
+
+// Makes the current directory refuse changes to its entries, also for root; undone at the end.
+class LockedDirectory {
+ public:
+  explicit LockedDirectory(const std::string& path) : path_(path) {
+    if (geteuid() != 0) {
+      locked_ = chmod(path.c_str(), 0555) == 0;
+    } else {
+      locked_ = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+      immutable_ = locked_;
+    }
+  }
+  ~LockedDirectory() {
+    if (immutable_)
+      (void)!std::system(("chattr -i '" + path_ + "'").c_str());
+    else if (locked_)
+      chmod(path_.c_str(), 0755);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  std::string path_;
+  bool locked_ = false, immutable_ = false;
+};
+
+TEST_F(ConfigTest, InvalidFileThatCannotGoAwayGivesTheDefaultsOnce) {
+  dir.Write("VINDBAK.CFG", "10\r\nMijnNaam\r\n");
+  LockedDirectory lock(dir.path());
+  if (!lock.locked()) GTEST_SKIP() << "cannot make a directory unchangeable here";
+  p().printerType = 0;
+  ReadConfig(p());
+  EXPECT_EQ(terminal.TimesShown("Ongeldig Configuratiebestand!"), 1);
+  EXPECT_FALSE(terminal.EverShown("niet te maken"));
+  EXPECT_EQ(p().printerType, 1);
+  EXPECT_EQ(NamesOf(p()), kDefaultNames);
+  EXPECT_EQ(dir.Read("VINDBAK.CFG"), "10\r\nMijnNaam\r\n");
+}
+
+TEST_F(ConfigTest, FailuresLeaveTheValuesAsTheyWere) {
+  struct Case {
+    const char* what;
+    void (*arrange)(TempDir&);
+    const char* message;
+  } cases[] = {
+      {"missing and the disk full", [](TempDir&) { dos::FailNthWrite(1, ENOSPC); },
+       "VINDBAK.CFG is niet te maken!"},
+      {"not a file", [](TempDir& d) { mkdir((d.path() + "/VINDBAK.CFG").c_str(), 0755); },
+       "VINDBAK.CFG is niet te openen!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    p().printerType = 0;
+    Names({"Bewaard"});
+    c.arrange(dir);
+    ReadConfig(p());
+    dos::FailNthWrite(0, 0);
+    EXPECT_TRUE(terminal.EverShown(c.message));
+    EXPECT_EQ(p().printerType, 0);
+    EXPECT_EQ(NamesOf(p()), std::vector<std::string>{"Bewaard"});
+    EXPECT_FALSE(dos::IsRegularFile("VINDBAK.CFG")) << "no half-written file is left";
+    p().subdirNames[0].Reset();
+    p().subdirCount = 0;
+  }
+}
+
+TEST_F(ConfigTest, NamesThatFindNoMemoryStopTheReadingWithTheMessage) {
+  dir.Write("VINDBAK.CFG", "1\r\nA\r\nB\r\nC\r\n");
+  heap::FailNth(2);
+  ReadConfig(p());
+  heap::FailNth(0);
+  EXPECT_TRUE(terminal.EverShown("Geheugenprobleem!"));
+  EXPECT_EQ(NamesOf(p()), std::vector<std::string>{"A"});
+}
+
+TEST_F(ConfigTest, MenuChoiceIsWrittenAndReadBack) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;
+    int printer;
+  } cases[] = {
+      {"hot key E", {Ch('e')}, 0},
+      {"hot key D", {Ch('D')}, 1},
+      {"Up and Enter", {key::kUp, key::kEnter}, 0},
+      {"other keys go on", {key::kF1, Ch('x'), Ch('E')}, 0},
+      {"Escape keeps the choice", {key::kDown, key::kEscape}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("VINDBAK.CFG", ";oud\r\n1\r\nAlpha\r\nBeta\r\n");
+    for (KeyCode k : c.keys) terminal.PushKey(k);
+    ConfigMenu(p());
+    EXPECT_EQ(p().printerType, c.printer);
+    EXPECT_EQ(dir.Read("VINDBAK.CFG"),
+              ";Dit is een Configuratiebestand bij VINDBAK.EXE (03.02.95)\r\n" +
+                  std::to_string(c.printer) + "\r\nAlpha\r\nBeta\r\n");
+    // As the next start of the program would find it.
+    Program again(kit);
+    ReadConfig(again);
+    EXPECT_EQ(again.printerType, c.printer);
+    EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Alpha", "Beta"}));
+  }
+}
+
+TEST_F(ConfigTest, MenuStartsOnTheCurrentChoiceAndShowsItsRows) {
+  dir.Write("VINDBAK.CFG", "0\r\nAlpha\r\n");
+  Keys({key::kEscape});
+  ConfigMenu(p());
+  ASSERT_FALSE(terminal.cellsAtKeys.empty());
+  const Screen& shown = terminal.cellsAtKeys.back();
+  std::string text = terminal.screensAtKeys.back();
+  EXPECT_NE(text.find("Configuratie"), std::string::npos) << text;
+  EXPECT_NE(text.find("Deskjet-compatible printer"), std::string::npos) << text;
+  EXPECT_NE(text.find("Escape"), std::string::npos) << "the status line";
+  EXPECT_EQ(AttrOf(shown, "Epson-compatible printer."), kit.settings.menuSelectColour);
+  EXPECT_NE(AttrOf(shown, "Deskjet-compatible printer"), kit.settings.menuSelectColour);
+}
+
+TEST_F(ConfigTest, MenuWithoutNamesWritesTheDefaultNames) {
+  dir.Write("VINDBAK.CFG", "0\r\n");
+  Keys({key::kEscape});
+  ConfigMenu(p());
+  std::string expected = kDefaultFile;
+  expected.replace(expected.find("\r\n1\r\n"), 5, "\r\n0\r\n");
+  EXPECT_EQ(dir.Read("VINDBAK.CFG"), expected);
+}
+
+TEST_F(ConfigTest, MenuThatCannotWriteKeepsTheOldFileAndTheNewChoice) {
+  const std::string old = ";oud\r\n1\r\nAlpha\r\n";
+  dir.Write("VINDBAK.CFG", old);
+  Keys({Ch('e')});
+  // The menu's own read writes nothing, so the next write-side operation is the rewrite's.
+  dos::FailNthWrite(1, ENOSPC);
+  ConfigMenu(p());
+  dos::FailNthWrite(0, 0);
+  EXPECT_EQ(dir.Read("VINDBAK.CFG"), old);
+  EXPECT_TRUE(terminal.EverShown("VINDBAK.CFG is niet te maken!"));
+  EXPECT_EQ(p().printerType, 0);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The main menu: its table, its screen, its keys, the info screen and missing subdirectories.
+#include "app/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "platform/heap.h"
+
+namespace {
+
+std::vector<std::string> RowsOf(const MainMenuTable& menu) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < menu.count; ++i) rows.push_back(menu.rows[i]);
+  return rows;
+}
+
+struct MainMenuTest : AppTest, ::testing::Test {
+  MainMenuTest() { Start(); }
+};
+
+TEST_F(MainMenuTest, TableHasSevenPlusTwoStringsPerName) {
+  const std::vector<std::string> fixed = {"  Hoofdmenu ",
+                                          "*",
+                                          "    ~Informatie over het programma  ",
+                                          "*",
+                                          "    ~Configuratie wijzigen    ",
+                                          "-"};
+  MainMenuTable none;
+  ASSERT_TRUE(BuildMainMenu(p(), none));
+  std::vector<std::string> expected = fixed;
+  expected.push_back("");
+  EXPECT_EQ(RowsOf(none), expected);
+
+  Names({"Financi\x89n", "Personeel", "Gebouwen", "Onderwijs", "Diversen", "Extra"});
+  MainMenuTable six;
+  ASSERT_TRUE(BuildMainMenu(p(), six));
+  EXPECT_EQ(six.count, 19);
+  expected = fixed;
+  for (const char* row :
+       {"    ~Financi\x89n          -> submenu ", "*", "    ~Personeel          -> submenu ", "*",
+        "    ~Gebouwen           -> submenu ", "*", "    ~Onderwijs          -> submenu ", "*",
+        "    ~Diversen           -> submenu ", "*", "    ~Extra              -> submenu ", "*", ""})
+    expected.push_back(row);
+  EXPECT_EQ(RowsOf(six), expected);
+}
+
+TEST_F(MainMenuTest, NameTooLongForTheWorkLineIsCutAndKeepsItsArrow) {
+  std::string longName(79, 'n');
+  Names({longName.c_str()});
+  MainMenuTable menu;
+  ASSERT_TRUE(BuildMainMenu(p(), menu));
+  std::string row = menu.rows[6];
+  EXPECT_EQ(row, "    ~" + std::string(64, 'n') + "-> submenu ");
+  EXPECT_EQ(row.size(), 80u);
+}
+
+TEST_F(MainMenuTest, MemoryFailureShowsTheMessageAndHoldsNothing) {
+  Names({"Alpha", "Beta"});
+  long live = heap::LiveAllocations();
+  MainMenuTable menu;
+  heap::FailNth(9);
+  bool built = BuildMainMenu(p(), menu);
+  heap::FailNth(0);
+  EXPECT_FALSE(built);
+  EXPECT_EQ(menu.count, 0);
+  EXPECT_EQ(heap::LiveAllocations(), live);
+  EXPECT_TRUE(terminal.EverShown("Geheugenprobleem!"));
+}
+
+TEST_F(MainMenuTest, ScreenShowsTheRowsWithAndWithoutNames) {
+  Keys({key::kEscape});
+  EXPECT_EQ(MainMenu(p()), key::kEscape);
+  std::string plain = terminal.screensAtKeys.back();
+  EXPECT_NE(plain.find("Hoofdmenu"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Informatie over het programma"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Configuratie wijzigen"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("\xC4\xC4\xC4"), std::string::npos) << "the divider";
+  EXPECT_EQ(plain.find("-> submenu"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("Escape"), std::string::npos) << "the status line";
+  EXPECT_EQ(AttrOf(terminal.cellsAtKeys.back(), "Informatie over"), kit.settings.menuSelectColour);
+
+  for (const char* d : {"Financi\xC3\xAB"
+                        "n",
+                        "Personeel", "Gebouwen"})
+    dir.Write(std::string(d) + "/A.VBK", "x");
+  Names({"Financi\x89n", "Personeel", "Gebouwen"});
+  Keys({key::kEscape});
+  MainMenu(p());
+  std::string named = terminal.screensAtKeys.back();
+  int rows[3] = {RowOf(named, "Financi\x89n          -> submenu"),
+                 RowOf(named, "Personeel          -> submenu"),
+                 RowOf(named, "Gebouwen           -> submenu")};
+  EXPECT_GT(rows[0], RowOf(named, "Configuratie wijzigen")) << named;
+  EXPECT_EQ(rows[1], rows[0] + 2) << named;
+  EXPECT_EQ(rows[2], rows[1] + 2) << named;
+}
+
+TEST_F(MainMenuTest, HotKeysAndEnterStartTheirScreens) {
+  dir.Write("Gebouwen/A.VBK", "x");
+  dir.Write("VINDBAK.CFG", "1\r\nGebouwen\r\n");
+  Names({"Gebouwen"});
+  struct Case {
+    KeyCode key;
+    const char* shows;
+  } cases[] = {
+      {Ch('i'), "VINDBAK.EXE is een programma dat tekst toegankelijk moet maken."},
+      {Ch('C'), "Deskjet-compatible printer"},
+      {Ch('g'), "Via zoekwoorden de tekst zoeken"},
+      {key::kEnter, "VINDBAK.EXE is een programma"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shows);
+    terminal.screensAtKeys.clear();
+    // The key, then whatever the screen wants, then out: the main menu ends on Escape.
+    Keys({c.key, key::kEscape, key::kEscape});
+    MainMenu(p());
+    EXPECT_TRUE(terminal.EverShown(c.shows));
+    EXPECT_EQ(dos::CurrentDir(), p().homeDir);
+  }
+}
+
+TEST_F(MainMenuTest, InfoScreenShowsItsTableAndTheBarMovesToConfiguration) {
+  Keys({key::kEnter, Ch('x'), key::kEscape});
+  MainMenu(p());
+  std::string info = terminal.ScreenWith(" Info ");
+  ASSERT_FALSE(info.empty());
+  for (const char* line : {"De tekst is op twee manieren te bereiken:",
+                           "Een zoekwoord mag per regel maar \x82\x82n keer voorkomen. Het ver-",
+                           "vijf spaties. De print-uitdraai ziet er dan beter uit.",
+                           " jan.'95                                            VINDBAK 1.0 "})
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  EXPECT_LT(RowOf(info, "VINDBAK.EXE is een programma"), RowOf(info, "jan.'95"));
+  const Screen& after = terminal.cellsAtKeys.back();
+  EXPECT_EQ(AttrOf(after, "Configuratie wijzigen"), kit.settings.menuSelectColour);
+  EXPECT_NE(AttrOf(after, "Informatie over"), kit.settings.menuSelectColour);
+}
+
+TEST_F(MainMenuTest, MissingSubdirectoryIsInactiveAndSkipped) {
+  dir.Write("Alpha/A.VBK", "x");
+  dir.Write("Gamma/A.VBK", "x");
+  dir.Write("Document/A.VBK", "x");
+  dir.Write("Beta", "a file, not a directory");
+  Names({"Alpha", "Beta", "Gamma", "Documentatie"});
+
+  MainMenuTable menu;
+  ASSERT_TRUE(BuildMainMenu(p(), menu));
+  MarkMissingSubdirs(p(), menu);
+  EXPECT_EQ(menu.rows[6][0], ' ');
+  EXPECT_EQ(menu.rows[8][0], '*') << "Beta is no directory";
+  EXPECT_EQ(menu.rows[10][0], ' ');
+  EXPECT_EQ(menu.rows[12][0], ' ') << "entered by its first 8 characters";
+
+  // Down from Alpha passes over Beta; Beta's hot key does nothing.
+  Keys({Ch('a'), key::kEscape, key::kDown, Ch('b'), key::kEscape});
+  MainMenu(p());
+  ASSERT_GE(terminal.cellsAtKeys.size(), 4u);
+  size_t n = terminal.cellsAtKeys.size();
+  const Screen& afterDown = terminal.cellsAtKeys[n - 2];
+  EXPECT_EQ(AttrOf(afterDown, "Gamma"), kit.settings.menuSelectColour);
+  const Screen& afterHotKey = terminal.cellsAtKeys[n - 1];
+  EXPECT_EQ(AttrOf(afterHotKey, "Gamma"), kit.settings.menuSelectColour);
+  EXPECT_EQ(terminal.TimesShown("Submenu"), 1) << "only Alpha was entered";
+}
+
+TEST_F(MainMenuTest, MenuStringsAreGivenBackWhenItEnds) {
+  Names({"Alpha", "Beta"});
+  long live = heap::LiveAllocations();
+  Keys({key::kEscape});
+  MainMenu(p());
+  EXPECT_EQ(heap::LiveAllocations(), live);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The status box, the timed error box, the subdirectory title and the main status line.
+#include "app/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_fixture.h"
+
+namespace {
+
+struct MessagesTest : AppTest, ::testing::Test {
+  MessagesTest() { Start(); }
+  std::string Shown() const { return terminal.Text(); }
+};
+
+TEST_F(MessagesTest, StatusMessageIsOnTheDisplayAtOnceAndCutAt45) {
+  std::string text(50, 'w');
+  ShowStatusMessage(p(), text.c_str());
+  std::string shown = Shown();  // no key was read: the box was presented by itself
+  EXPECT_TRUE(terminal.screensAtKeys.empty());
+  EXPECT_NE(shown.find("Bericht"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" " + std::string(45, 'w') + " "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(std::string(46, 'w')), std::string::npos);
+}
+
+TEST_F(MessagesTest, ErrorBoxClosesOnAKeyOrAfter50TicksAndGivesTheScreenBack) {
+  struct Case {
+    KeyCode key;
+    KeyCode result;
+  } cases[] = {{Ch('x'), Ch('x')}, {key::kEscape, key::kEscape}, {key::kNone, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    PutText(kit, 0, 5, 0x07, "daaronder");
+    Screen before = kit.screen;
+    int64_t start = clock.Millis();
+    terminal.PushKey(c.key);
+    terminal.screensAtKeys.clear();
+    EXPECT_EQ(ShowError(p(), "Bestand %s is niet te openen!", "BEER.VBK"), c.result);
+    std::string box = terminal.ScreenWith("Bestand BEER.VBK is niet te openen!");
+    ASSERT_FALSE(box.empty());
+    EXPECT_NE(box.find("Bericht"), std::string::npos) << box;
+    EXPECT_TRUE(kit.screen.Cells() == before.Cells()) << "the screen beneath comes back";
+    if (c.result == 0) {
+      EXPECT_GE(clock.Millis() - start, TicksToMillis(50));
+    }
+  }
+}
+
+TEST_F(MessagesTest, ErrorTextIsCutAt64) {
+  std::string longName(100, 'n');
+  terminal.PushKey(key::kEnter);
+  ShowError(p(), "%s", longName.c_str());
+  std::string box = terminal.ScreenWith(std::string(64, 'n'));
+  ASSERT_FALSE(box.empty());
+  EXPECT_EQ(box.find(std::string(65, 'n')), std::string::npos);
+}
+
+TEST_F(MessagesTest, SubdirTitleStandsCentredOnABlankTopRow) {
+  PutText(kit, 0, 0, 0x07, "oude tekst op de bovenste regel");
+  std::snprintf(p().currentSubdir, sizeof p().currentSubdir, "Gebouwen");
+  ShowSubdirTitle(p());
+  Present(kit);
+  EXPECT_EQ(terminal.Row(0), std::string(36, ' ') + "Gebouwen" + std::string(36, ' '));
+  EXPECT_EQ(terminal.AttrAt(0, 0), kit.settings.statusColour);
+  EXPECT_EQ(terminal.AttrAt(36, 0), kit.settings.statusKeyColour);
+}
+
+TEST_F(MessagesTest, MainStatusLineEndsWithTheCredit) {
+  StatusLine(kit, kMainStatusLine);
+  Present(kit);
+  std::string bottom = terminal.Row(24);
+  EXPECT_EQ(bottom.rfind(" Escape Stop", 0), 0u) << bottom;
+  const std::string credit = VINDBAK_CREDIT_TEXT;
+  EXPECT_EQ(bottom.substr(80 - credit.size()), credit) << bottom;
+}
+
+}  // namespace

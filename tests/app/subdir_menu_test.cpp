@@ -1,0 +1,175 @@
+// The subdirectory submenu: which directory a name enters, its screen, and the way back.
+#include "app/subdir_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "app_fixture.h"
+#include "platform/heap.h"
+
+namespace {
+
+struct SubdirMenuTest : AppTest, ::testing::Test {
+  SubdirMenuTest() { Start(); }
+};
+
+TEST_F(SubdirMenuTest, NameEntersItsDirectoryAndEscapeGoesHome) {
+  struct Case {
+    const char* name;     // as configured, CP437
+    const char* onDisk;   // the directory made, UTF-8
+    const char* entered;  // the current directory's tail inside the submenu
+    const char* title;    // the top row's text
+  } cases[] = {
+      {"Personeel", "Personeel", "/Personeel", "Personeel"},
+      {"personeel", "Personeel", "/Personeel", "personeel"},
+      {"Financi\x89n",
+       "Financi\xC3\xAB"
+       "n",
+       "/Financi\x89n", "Financi\x89n"},
+      {"Documentatie", "Document", "/Document", "Documentatie"},
+      {"Gemeentelijke archieven", "Gemeente", "/Gemeente", "Gemeentelijke archi"},
+      {"werk/oud", "werk/oud", "/werk/oud", "werk/oud"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write(std::string(c.onDisk) + "/NOTITIE.VBK", "Een notitie\r\n");
+    p().subdirNames[0].Assign(c.name);
+    p().subdirCount = 1;
+    terminal.screensAtKeys.clear();
+    terminal.dirsAtKeys.clear();
+    Keys({key::kEscape});
+    SubdirMenu(p(), 0);
+
+    ASSERT_FALSE(terminal.dirsAtKeys.empty());
+    EXPECT_EQ(terminal.dirsAtKeys.back(), p().homeDir + c.entered);
+    std::string shown = terminal.screensAtKeys.back();
+    EXPECT_NE(shown.find("Submenu"), std::string::npos) << shown;
+    std::string top = shown.substr(0, shown.find('\n'));
+    std::string title = c.title;
+    size_t at = top.find(title);
+    ASSERT_NE(at, std::string::npos) << top;
+    EXPECT_EQ(top.find_first_not_of(' ', at + title.size()), std::string::npos)
+        << "the title stands alone on the top row";
+    int centre = (80 - static_cast<int>(title.size())) / 2;
+    EXPECT_LE(std::abs(static_cast<int>(at) - centre), 1) << "centred";
+
+    EXPECT_EQ(dos::CurrentDir(), p().homeDir);
+    EXPECT_STREQ(p().currentSubdir, "");
+  }
+}
+
+TEST_F(SubdirMenuTest, MissingDirectoryIsReportedByItsCutName) {
+  dir.Write("Ontbreekt.txt", "a file is no directory");
+  Names({"Ontbreekt"});
+  Keys({key::kNone});
+  SubdirMenu(p(), 0);
+  EXPECT_TRUE(terminal.EverShown("Bestaat subdirectory Ontbreek wel?"));
+  EXPECT_FALSE(terminal.EverShown("Submenu"));
+  EXPECT_EQ(dos::CurrentDir(), p().homeDir);
+  EXPECT_STREQ(p().currentSubdir, "");
+}
+
+TEST_F(SubdirMenuTest, LeavingEmptiesTheTables) {
+  dir.Write("Alpha/NOTITIE.VBK", "Over ~Wendlex~\r\n");
+  Names({"Alpha"});
+  Keys({key::kEscape});
+  long live = heap::LiveAllocations();
+  // Whatever the index holds while the submenu runs, nothing of it survives the way back.
+  p().index.table[0].keyword.Assign("oud");
+  p().index.table[0].fileName.Assign("OUD.VBK");
+  p().index.listLines[0].Assign(" OUD.VBK      ; oud ");
+  p().index.keywordCount = 1;
+  p().index.fileCount = 1;
+  SubdirMenu(p(), 0);
+  EXPECT_EQ(p().index.keywordCount, 0);
+  EXPECT_EQ(p().index.fileCount, 0);
+  EXPECT_TRUE(p().index.table[0].keyword.Empty());
+  EXPECT_TRUE(p().index.listLines[0].Empty());
+  EXPECT_EQ(heap::LiveAllocations(), live);
+}
+
+TEST_F(SubdirMenuTest, MenuShowsItsItemsAndHotKeys) {
+  dir.Write("Alpha/NOTITIE.VBK", "Een notitie\r\n");
+  Names({"Alpha"});
+  Keys({key::kEscape});
+  SubdirMenu(p(), 0);
+  std::string shown = terminal.ScreenWith("Submenu");
+  ASSERT_FALSE(shown.empty());
+  int rows[3] = {RowOf(shown, "Bijwerken van VINDBAK.DAT"),
+                 RowOf(shown, "Tekst zoeken via bestanden"),
+                 RowOf(shown, "Via zoekwoorden de tekst zoeken")};
+  EXPECT_GT(rows[0], 0) << shown;
+  EXPECT_EQ(rows[1], rows[0] + 2) << shown;
+  EXPECT_EQ(rows[2], rows[1] + 2) << shown;
+  EXPECT_EQ(AttrOf(terminal.cellsAtKeys.back(), "Bijwerken"), kit.settings.menuSelectColour);
+  EXPECT_NE(shown.find("Escape"), std::string::npos) << "the status line";
+}
+
+TEST(SubdirEntryName, WholeNameFirstThenTheFirstEightCharacters) {
+  TempDir dir;
+  dir.Write("Personeelszaken/A.VBK", "x");
+  dir.Write("Document/A.VBK", "x");
+  struct Case {
+    const char* name;
+    const char* entry;
+    bool found;
+  } cases[] = {
+      {"Personeelszaken", "Personeelszaken", true},
+      {"Documentatie", "Document", true},
+      {"Onbekend9", "Onbekend", false},
+  };
+  for (const Case& c : cases) {
+    char out[kPathBufferSize];
+    EXPECT_EQ(SubdirEntryName(c.name, out, sizeof out), c.found) << c.name;
+    EXPECT_STREQ(out, c.entry);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct SubdirRoadTest : AppTest, ::testing::Test {
+  SubdirRoadTest() {
+    Start();
+    dir.Write("Alpha/AAP.VBK", "Over apen\r\nDe ~aap~ is slim.\r\n");
+    dir.Write("Alpha/BEER.VBK", "Over beren\r\nDe ~beer~ slaapt.\r\n");
+    dir.Write("Alpha/CAVIA.VBK", "Over cavia's\r\n");
+    Names({"Alpha"});
+  }
+};
+
+TEST_F(SubdirRoadTest, AfterTheIndexFormTheBarStandsOnTheFileList) {
+  Keys({key::kEnter, key::kEscape, key::kEscape});
+  SubdirMenu(p(), 0);
+  ASSERT_GE(terminal.cellsAtKeys.size(), 2u);
+  const Screen& after = terminal.cellsAtKeys.back();
+  EXPECT_EQ(AttrOf(after, "Tekst zoeken via bestanden"), kit.settings.menuSelectColour)
+      << terminal.screensAtKeys.back();
+  EXPECT_TRUE(terminal.EverShown("VINDBAK.DAT")) << "the form was shown";
+}
+
+TEST_F(SubdirRoadTest, FileListComesBackOnTheFileChosenLast) {
+  // File list: down to the second file and view it; back; keyword list; back; file list again.
+  Keys({Ch('t'), key::kDown, key::kEnter, key::kEscape, key::kEscape, Ch('v'), key::kEscape,
+        Ch('t'), key::kEscape, key::kEscape});
+  SubdirMenu(p(), 0);
+  EXPECT_TRUE(terminal.EverShown("slaapt.")) << "the viewer showed the second file";
+  EXPECT_TRUE(terminal.EverShown("2 zoekwoorden")) << "the keyword list was shown";
+  // The last file list shown: its bar on the file viewed before.
+  int lastList = -1;
+  for (size_t i = 0; i < terminal.screensAtKeys.size(); ++i)
+    if (terminal.screensAtKeys[i].find("vindbakbestanden") != std::string::npos)
+      lastList = static_cast<int>(i);
+  ASSERT_GE(lastList, 0);
+  const Screen& list = terminal.cellsAtKeys[lastList];
+  EXPECT_EQ(AttrOf(list, "Beer.vbk"), kit.settings.pickSelectColour)
+      << terminal.screensAtKeys[lastList];
+  EXPECT_EQ(dos::CurrentDir(), p().homeDir);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+"""Drives the built program in a real terminal: a private tmux server, keys sent, the pane read."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class Pane:
+    def __init__(self, program, cwd, args=(), width=80, height=25, term="xterm-256color", env=None):
+        self.socket = "vindbak-e2e-%d-%d" % (os.getpid(), int(time.time() * 1000) % 100000)
+        self.cwd = cwd
+        environment = {"TERM": term, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        environment.update(env or {})
+        exports = " ".join("%s=%s" % (k, _quote(v)) for k, v in environment.items())
+        self.status_file = os.path.join(tempfile.mkdtemp(prefix="vindbak-e2e-"), "status")
+        command = "cd %s && env %s %s %s; echo $? > %s; sleep 30" % (
+            _quote(cwd), exports, _quote(program), " ".join(_quote(a) for a in args),
+            _quote(self.status_file))
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
+                   "-s", "e2e", command)
+        self._tmux("set-option", "-g", "escape-time", "0")
+        self._tmux("set-option", "-g", "status", "off")
+
+    def _tmux(self, *args):
+        return subprocess.run(["tmux", "-L", self.socket] + list(args), check=False,
+                              capture_output=True, text=True).stdout
+
+    def keys(self, *keys):
+        """Sends tmux key names (Enter, Escape, Down, F7, C-y) or literal text with literal=True."""
+        for k in keys:
+            self._tmux("send-keys", "-t", "e2e", k)
+            time.sleep(0.05)
+
+    def text(self, s):
+        self._tmux("send-keys", "-t", "e2e", "-l", s)
+        time.sleep(0.05)
+
+    def screen(self):
+        return self._tmux("capture-pane", "-p", "-t", "e2e")
+
+    def screen_with_colours(self):
+        return self._tmux("capture-pane", "-p", "-e", "-t", "e2e")
+
+    def wait_for(self, text, timeout=5.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            s = self.screen()
+            if text in s:
+                return s
+            time.sleep(0.05)
+        raise AssertionError("did not see %r within %.1fs; screen:\n%s" % (text, timeout, self.screen()))
+
+    def wait_gone(self, text, timeout=5.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            s = self.screen()
+            if text not in s:
+                return s
+            time.sleep(0.05)
+        raise AssertionError("still see %r after %.1fs; screen:\n%s" % (text, timeout, self.screen()))
+
+    def exit_status(self, timeout=5.0):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(self.status_file):
+                with open(self.status_file) as f:
+                    content = f.read().strip()
+                if content:
+                    return int(content)
+            time.sleep(0.05)
+        raise AssertionError("program did not end; screen:\n%s" % self.screen())
+
+    def pid(self):
+        out = self._tmux("list-panes", "-t", "e2e", "-F", "#{pane_pid}").strip()
+        shell = int(out.splitlines()[0])
+        children = subprocess.run(["pgrep", "-P", str(shell)], capture_output=True, text=True).stdout.split()
+        for c in children:
+            with open("/proc/%s/comm" % c) as f:
+                if f.read().strip() == "vindbak":
+                    return int(c)
+        raise AssertionError("no vindbak process under the pane")
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
+
+    def close(self):
+        self._tmux("kill-server")
+
+
+def _quote(s):
+    return "'" + str(s).replace("'", "'\\''") + "'"
+
+
+def sample_notes(root):
+    """A fresh copy of the sample notes."""
+    d = tempfile.mkdtemp(prefix="vindbak-notes-")
+    shutil.copytree(os.path.join(root, "examples", "notes"), d, dirs_exist_ok=True)
+    return d

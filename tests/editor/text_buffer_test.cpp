@@ -1,0 +1,369 @@
+#include "editor/text_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "support/test_env.h"
+
+namespace {
+
+std::vector<std::string> Lines(const EditorState& s) {
+  std::vector<std::string> out;
+  for (int i = 0; i < s.lineCount; ++i) out.emplace_back(LineText(s, i));
+  return out;
+}
+
+int EntriesIn(const std::string& path) {
+  namespace fs = std::filesystem;
+  return static_cast<int>(std::distance(fs::directory_iterator(path), fs::directory_iterator{}));
+}
+
+std::string Repeat(char c, int n) {
+  return std::string(static_cast<size_t>(n), c);
+}
+
+struct Buffer {
+  EditorState s;
+  explicit Buffer(int capacity = 100, int width = 78, int tabSize = 4) {
+    s.width = width;
+    s.tabSize = tabSize;
+    EXPECT_TRUE(AllocateText(s, capacity));
+  }
+  ~Buffer() { ReleaseText(s); }
+  void Set(const std::vector<std::string>& lines) {
+    for (const std::string& l : lines) ASSERT_TRUE(AppendLine(s, l.data(), l.size()));
+  }
+};
+
+// ---- loading ----
+
+TEST(LoadTextFile, PiecesTabsAndTextMode) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"CR LF lines", "een\r\ntwee\r\n", {"een", "twee"}},
+      {"last line without line end", "een\r\ntwee", {"een", "twee"}},
+      {"inner tab to the next stop of 4", "a\tb\r\n", {"a   b"}},
+      {"tabs at stops", "\tx\t\ty\r\n", {"    x       y"}},
+      {"100 characters: 79 + 21", Repeat('x', 100) + "\r\n", {Repeat('x', 79), Repeat('x', 21)}},
+      {"78 characters and LF: one line", Repeat('x', 78) + "\n", {Repeat('x', 78)}},
+      {"79 characters and LF add an empty line", Repeat('x', 79) + "\n", {Repeat('x', 79), ""}},
+      {"CR-only line ends run together", "een\rtwee\rdrie\r", {"eentweedrie"}},
+      {"0x1A hides the rest",
+       "boven\r\nonder\x1A"
+       "verborgen\r\n",
+       {"boven", "onder"}},
+      // Tabs that expand past the window keep the rest of the piece on the next line.
+      {"expanded rest continues", "\t" + Repeat('y', 76) + "\n", {"    " + Repeat('y', 75), "y"}},
+      {"expanded rest joins the long line's next piece",
+       "\t\t" + Repeat('z', 100) + "\n",
+       {Repeat(' ', 8) + Repeat('z', 71), Repeat('z', 29)}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("T.VBK", c.bytes);
+    Buffer b;
+    EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded) << c.what;
+    EXPECT_EQ(Lines(b.s), c.lines) << c.what;
+  }
+}
+
+TEST(LoadTextFile, NegativeTabSizeExpandsByItsAbsoluteValue) {
+  TempDir dir;
+  dir.Write("T.VBK", "a\tb\r\n");
+  Buffer b(100, 78, -4);
+  ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+  EXPECT_EQ(Lines(b.s), std::vector<std::string>{"a   b"});
+}
+
+TEST(LoadTextFile, MissingFileIsNotFoundAndEmpty) {
+  TempDir dir;
+  Buffer b;
+  EXPECT_EQ(LoadTextFile(b.s, "NIETER.VBK"), LoadResult::NotFound);
+  EXPECT_EQ(b.s.lineCount, 0);
+}
+
+TEST(LoadTextFile, FindsTheNoteWhateverTheCaseOfItsName) {
+  TempDir dir;
+  dir.Write("notitie.vbk", "inhoud\r\n");
+  Buffer b;
+  ASSERT_EQ(LoadTextFile(b.s, "NOTITIE.VBK"), LoadResult::Loaded);
+  EXPECT_EQ(Lines(b.s), std::vector<std::string>{"inhoud"});
+}
+
+TEST(LoadTextFile, MoreLinesThanCapacityIsRefusedNotCut) {
+  struct Case {
+    std::string bytes;
+    LoadResult result;
+    int lines;
+  } cases[] = {
+      {"1\r\n2\r\n3\r\n", LoadResult::Loaded, 3},
+      {"1\r\n2\r\n3", LoadResult::Loaded, 3},
+      {"1\r\n2\r\n3\r\n4\r\n", LoadResult::TooLong, 0},
+      {"1\r\n2\r\n3\r\n\r\n", LoadResult::TooLong, 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("T.VBK", c.bytes);
+    long live = heap::LiveAllocations();
+    Buffer b(3);
+    EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), c.result) << c.bytes;
+    EXPECT_EQ(b.s.lineCount, c.lines) << c.bytes;
+    if (c.result == LoadResult::TooLong) {
+      EXPECT_EQ(heap::LiveAllocations(), live) << c.bytes;
+    }
+  }
+}
+
+TEST(LoadTextFile, NoMemoryForALineReleasesEverything) {
+  TempDir dir;
+  dir.Write("T.VBK", "een\r\ntwee\r\ndrie\r\n");
+  long live = heap::LiveAllocations();
+  Buffer b;
+  heap::FailNth(2);  // the second line
+  EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::OutOfMemory);
+  heap::FailNth(0);
+  EXPECT_EQ(b.s.lineCount, 0);
+  EXPECT_EQ(heap::LiveAllocations(), live);
+}
+
+TEST(LoadTextFile, EveryLineIsAnExactHeapCopy) {
+  TempDir dir;
+  dir.Write("T.VBK", "een\r\n\r\nvier\r\n");
+  long live = heap::LiveAllocations();
+  Buffer b;
+  ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+  EXPECT_EQ(heap::LiveAllocations(), live + 1 + 3);  // the table and three lines
+  EXPECT_EQ(b.s.lineTable[0].size(), 3u);
+  EXPECT_EQ(b.s.lineTable[1].size(), 0u);
+  EXPECT_TRUE(b.s.lineTable[3].Empty());
+  ReleaseText(b.s);
+  EXPECT_EQ(heap::LiveAllocations(), live);
+  EXPECT_EQ(b.s.capacity, 0);
+}
+
+// ---- saving ----
+
+TEST(SaveTextFile, BlanksTabsAndLineEnds) {
+  struct Case {
+    const char* what;
+    int tabSize;
+    std::vector<std::string> lines;
+    std::string bytes;
+  } cases[] = {
+      {"one empty line", 4, {""}, "\r\n"},
+      {"inner spaces stay", 4, {"a   b"}, "a   b\r\n"},
+      {"nine leading spaces: two tabs and a space",
+       4,
+       {Repeat(' ', 9) + "tekst"},
+       "\t\t tekst\r\n"},
+      {"three leading spaces stay", 4, {"   drie"}, "   drie\r\n"},
+      {"exactly four", 4, {"    vier  x"}, "\tvier  x\r\n"},
+      {"trailing blanks go", 4, {"eind \t  ", "     "}, "eind\r\n\r\n"},
+      {"no compression when tabSize <= 0", -4, {Repeat(' ', 8) + "x"}, Repeat(' ', 8) + "x\r\n"},
+      {"CR LF after every line, last too", 4, {"a", "b"}, "a\r\nb\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Buffer b(100, 78, c.tabSize);
+    b.Set(c.lines);
+    ASSERT_TRUE(SaveTextFile(b.s, "T.VBK")) << c.what;
+    EXPECT_EQ(dir.Read("T.VBK"), c.bytes) << c.what;
+    EXPECT_EQ(Lines(b.s), c.lines) << c.what << ": the text itself is not changed";
+  }
+}
+
+TEST(SaveTextFile, LoadAndSaveRoundTrip) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a\tb\r\n", "a   b\r\n"},
+      {"\t\tdiep\r\n", "\t\tdiep\r\n"},
+      {"boven\r\nonder\x1A"
+       "verborgen\r\n",
+       "boven\r\nonder\r\n"},
+      {"geen einde", "geen einde\r\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("T.VBK", c.in);
+    Buffer b;
+    ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+    ASSERT_TRUE(SaveTextFile(b.s, "T.VBK"));
+    EXPECT_EQ(dir.Read("T.VBK"), c.out);
+  }
+}
+
+TEST(SaveTextFile, ALineStillBeingEditedIsWrittenFromTheBuffer) {
+  TempDir dir;
+  Buffer b;
+  b.Set({"een", "oud", "drie"});
+  b.s.heldLine = 1;
+  std::snprintf(b.s.lineBuffer, sizeof b.s.lineBuffer, "nieuw  ");
+  b.s.lineDirty = true;
+  ASSERT_TRUE(SaveTextFile(b.s, "T.VBK"));
+  EXPECT_EQ(dir.Read("T.VBK"), "een\r\nnieuw\r\ndrie\r\n");
+}
+
+TEST(SaveTextFile, AFailedWriteLeavesTheOldFileAndTheText) {
+  TempDir dir;
+  const std::string old = "oude tekst\r\n";
+  Buffer b;
+  b.Set({"nieuwe tekst", "regel twee"});
+
+  // How many write-side operations a complete save takes; each one in turn fails.
+  dir.Write("T.VBK", old);
+  long before = dos::WriteOperationCount();
+  ASSERT_TRUE(SaveTextFile(b.s, "T.VBK"));
+  long operations = dos::WriteOperationCount() - before;
+  ASSERT_GT(operations, 0);
+
+  for (long n = 1; n <= operations; ++n) {
+    dir.Write("T.VBK", old);
+    dos::FailNthWrite(n, ENOSPC);
+    EXPECT_FALSE(SaveTextFile(b.s, "T.VBK")) << "operation " << n;
+    dos::FailNthWrite(0, 0);
+    EXPECT_EQ(dir.Read("T.VBK"), old) << "operation " << n;
+    EXPECT_EQ(EntriesIn(dir.path()), 1) << "operation " << n << ": a temporary was left";
+  }
+  EXPECT_EQ(Lines(b.s), (std::vector<std::string>{"nieuwe tekst", "regel twee"}));
+}
+
+TEST(SaveTextFile, AMissingDirectoryFails) {
+  TempDir dir;
+  Buffer b;
+  b.Set({"x"});
+  EXPECT_FALSE(SaveTextFile(b.s, "geen/T.VBK"));
+  EXPECT_FALSE(dir.Exists("geen"));
+}
+
+TEST(CompressLeadingSpaces, OnlyTheLeadingRun) {
+  struct Case {
+    const char* in;
+    int tabSize;
+    const char* out;
+  } cases[] = {
+      {"", 4, ""},
+      {"   x", 4, "   x"},
+      {"    x    y", 4, "\tx    y"},
+      {"         x", 4, "\t\t x"},
+      {"        ", 4, "\t\t"},
+      {"      x", 3, "\t\tx"},
+      {"     x", 0, "     x"},
+  };
+  for (const Case& c : cases) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s", c.in);
+    CompressLeadingSpaces(line, c.tabSize);
+    EXPECT_STREQ(line, c.out) << '"' << c.in << "\" tab " << c.tabSize;
+  }
+}
+
+// ---- line operations ----
+
+TEST(JoinLines, RefusedAt158Characters) {
+  struct Case {
+    int first, second;
+    bool joined;
+  } cases[] = {{80, 78, false}, {80, 77, true}, {0, 157, true}, {157, 1, false}};
+  for (const Case& c : cases) {
+    Buffer b;
+    b.Set({Repeat('a', c.first), Repeat('b', c.second), "rest"});
+    EXPECT_EQ(JoinLines(b.s, 0), c.joined) << c.first << " + " << c.second;
+    if (c.joined) {
+      EXPECT_EQ(Lines(b.s),
+                (std::vector<std::string>{Repeat('a', c.first) + Repeat('b', c.second), "rest"}));
+    } else {
+      EXPECT_EQ(b.s.lineCount, 3);
+      EXPECT_EQ(LineLength(b.s, 0), c.first);
+    }
+  }
+}
+
+TEST(JoinLines, NeedsALineBelow) {
+  Buffer b;
+  b.Set({"een"});
+  EXPECT_FALSE(JoinLines(b.s, 0));
+  b.Set({"twee"});
+  EXPECT_FALSE(JoinLines(b.s, 1));
+  EXPECT_FALSE(JoinLines(b.s, -1));
+  EXPECT_EQ(Lines(b.s), (std::vector<std::string>{"een", "twee"}));
+}
+
+TEST(SplitLine, MovesTheRestToANewLineBelow) {
+  struct Case {
+    int column;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {3, {"boven", "een", "voud", "onder"}},
+      {0, {"boven", "", "eenvoud", "onder"}},
+      {50, {"boven", "eenvoud", "", "onder"}},
+  };
+  for (const Case& c : cases) {
+    Buffer b;
+    b.Set({"boven", "eenvoud", "onder"});
+    EXPECT_TRUE(SplitLine(b.s, 1, c.column));
+    EXPECT_EQ(Lines(b.s), c.lines) << "column " << c.column;
+  }
+}
+
+TEST(SplitLine, RefusesWithoutChangingAnything) {
+  {
+    Buffer b(2);
+    b.Set({"een", "twee"});
+    EXPECT_FALSE(SplitLine(b.s, 0, 1)) << "table full";
+    EXPECT_FALSE(SplitLine(b.s, 2, 0)) << "no such line";
+    EXPECT_EQ(Lines(b.s), (std::vector<std::string>{"een", "twee"}));
+  }
+  {
+    Buffer b;
+    b.Set({"een", "twee"});
+    heap::FailNth(2);
+    EXPECT_FALSE(SplitLine(b.s, 0, 1)) << "no memory";
+    heap::FailNth(0);
+    EXPECT_EQ(Lines(b.s), (std::vector<std::string>{"een", "twee"}));
+  }
+}
+
+TEST(CommitLine, KeepsTheBufferDirtyWhenMemoryRunsOut) {
+  Buffer b;
+  b.Set({"oud"});
+  FetchLine(b.s);
+  std::snprintf(b.s.lineBuffer, sizeof b.s.lineBuffer, "nieuw");
+  b.s.lineDirty = true;
+  heap::FailNth(1);
+  EXPECT_FALSE(CommitLine(b.s));
+  heap::FailNth(0);
+  EXPECT_TRUE(b.s.lineDirty);
+  EXPECT_STREQ(LineText(b.s, 0), "oud");
+  EXPECT_TRUE(CommitLine(b.s));
+  EXPECT_FALSE(b.s.lineDirty);
+  EXPECT_STREQ(LineText(b.s, 0), "nieuw");
+}
+
+// ---- recovery ----
+
+TEST(RecoveryFile, BesideTheNoteInTheSavedFormat) {
+  TempDir dir;
+  dir.Write("sub/notitie.vbk", "oud\r\n");
+  Buffer b;
+  b.Set({"         ingesprongen", "bewerkt"});
+  b.s.heldLine = 1;
+  std::snprintf(b.s.lineBuffer, sizeof b.s.lineBuffer, "nog niet bewaard ");
+  b.s.lineDirty = true;
+  EXPECT_EQ(RecoveryFileName("SUB/NOTITIE.VBK"), "sub/notitie.vbk.herstel");
+  ASSERT_TRUE(WriteRecoveryFile(b.s, "SUB/NOTITIE.VBK"));
+  EXPECT_EQ(dir.Read("sub/notitie.vbk.herstel"), "\t\t ingesprongen\r\nnog niet bewaard\r\n");
+  EXPECT_EQ(dir.Read("sub/notitie.vbk"), "oud\r\n");
+}
+
+}  // namespace

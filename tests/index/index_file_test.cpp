@@ -1,0 +1,341 @@
+#include "index/index_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "index/keywords.h"
+#include "index_test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UpdateIndexTest : public IndexTest {
+ protected:
+  void SetUp() override {
+    IndexTest::SetUp();
+    base = LocalSeconds(2024, 5, 6, 10, 0, 0);
+  }
+  // Writes a note older than any index the test makes.
+  void Note(const std::string& name, const std::string& text) {
+    dir.Write(name, text);
+    SetModified(name, base - 100);
+  }
+  // Marks the index as written at base, so that a rebuild shows as a new time.
+  void MarkIndex() { SetModified("VINDBAK.DAT", base); }
+  bool Rebuilt() const { return ModifiedNs("VINDBAK.DAT") != int64_t(base) * 1000000000; }
+  std::vector<std::string> DirectoryNames() const {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir.path())) v.push_back(e.path().filename());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+  time_t base = 0;
+};
+
+TEST_F(UpdateIndexTest, BuildsSortedCapitalisedIndexWithCrLf) {
+  Note("NOTA.VBK", "Regel ~beta~\r\n~alfa~ begin\r\n\r\n~\x89lan~\r\n");
+  Note("twee.vbk", ";commentaar\r\nx ~ spatie~\r\ny ~Betz~ ~q~\r\n~_onder~\r\n");
+  Note("MiXeD.VbK", "~Bas~\r\n~9e~\r\n");
+  Note("ANDER.TXT", "~niet~\r\n");  // not a note
+
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"),
+            "8\r\n3\r\n"
+            "Twee.vbk~ spatie\r\n0\r\n"
+            "Mixed.vbk~9e\r\n1\r\n"
+            "Nota.vbk~alfa\r\n1\r\n"
+            "Mixed.vbk~Bas\r\n0\r\n"
+            "Nota.vbk~beta\r\n0\r\n"
+            "Twee.vbk~Betz\r\n1\r\n"
+            "Twee.vbk~_onder\r\n2\r\n"
+            "Nota.vbk~\x89lan\r\n3\r\n");
+  EXPECT_EQ(Index().keywordCount, 8);
+  EXPECT_EQ(Index().fileCount, 3);
+  EXPECT_EQ(Entries()[0], Entry(" spatie", "Twee.vbk", 0));
+  EXPECT_EQ(ListLines()[0], " Twee.vbk     ;  spatie ");
+  EXPECT_EQ(ListLines()[2], " Nota.vbk     ; alfa ");
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+TEST_F(UpdateIndexTest, DirectoryWithoutNotesGivesZeroAndZero) {
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "0\r\n0\r\n");
+  EXPECT_EQ(Index().keywordCount, 0);
+  // An index with nothing to compare against is current.
+  MarkIndex();
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_FALSE(Rebuilt());
+}
+
+TEST_F(UpdateIndexTest, CurrentIndexIsLoadedWithoutReadingANote) {
+  Note("NOTA.VBK", "~alfa~\r\n~Beta~\r\n");
+  Note("TWEE.VBK", "\r\n~gamma~\r\n");
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  const std::string built = dir.Read("VINDBAK.DAT");
+  std::vector<Entry> entries = Entries();
+  std::vector<std::string> lines = ListLines();
+  MarkIndex();
+  // Other keywords under the old time: only reading the note could find them.
+  Note("NOTA.VBK", "~anders~\r\n");
+  Note("TWEE.VBK", "~ook anders~\r\n");
+
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_FALSE(Rebuilt());
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), built);
+  EXPECT_EQ(Entries(), entries);
+  EXPECT_EQ(ListLines(), lines);
+  EXPECT_EQ(Index().fileCount, 2);
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+TEST_F(UpdateIndexTest, NewerNoteRebuildsAlsoWithinTheSameSecond) {
+  const char* names[] = {"EEN.VBK", "TWEE.VBK", "DRIE.VBK"};
+  for (const char* newer : names) {
+    SCOPED_TRACE(newer);
+    for (const char* n : names) Note(n, "~oud~\r\n");
+    ASSERT_EQ(UpdateIndex(*program), 1);
+    SetModified("VINDBAK.DAT", base, 100000000);
+    // Saved 0.4 s after the index: the same second and the same DOS stamp.
+    dir.Write(newer, "~nieuw~\r\n");
+    SetModified(newer, base, 500000000);
+
+    ASSERT_EQ(UpdateIndex(*program), 1);
+    EXPECT_EQ(Index().keywordCount, 3);
+    EXPECT_EQ(Entries()[0], Entry("nieuw", CapitaliseName(std::string(newer).data()), 0));
+    EXPECT_EQ(AllMessages(), 0);
+  }
+}
+
+TEST_F(UpdateIndexTest, NoteAddedOrRemovedUnderAnOldStampRebuilds) {
+  Note("EEN.VBK", "~een~\r\n");
+  Note("TWEE.VBK", "~twee~\r\n");
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  MarkIndex();
+
+  Note("DRIE.VBK", "~drie~\r\n");
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_TRUE(Rebuilt());
+  EXPECT_EQ(Index().fileCount, 3);
+  EXPECT_EQ(Index().keywordCount, 3);
+  MarkIndex();
+
+  fs::remove("EEN.VBK");
+  fs::remove("DRIE.VBK");
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_TRUE(Rebuilt());
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "1\r\n1\r\nTwee.vbk~twee\r\n0\r\n");
+  EXPECT_EQ(Entries(), (std::vector<Entry>{{"twee", "Twee.vbk", 0}}));
+}
+
+TEST_F(UpdateIndexTest, DamagedIndexIsRebuiltSilently) {
+  const std::string good = "2\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n";
+  const std::string k63(63, 'k');
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"one line", "2\r\n"},
+      {"fewer records than counted", "3\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"record without its line", "2\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n"},
+      {"more records than counted", "1\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"count above 3000", "3001\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"negative count", "-2\r\n1\r\n"},
+      {"count not a number", "twee\r\n1\r\n"},
+      {"file count not a number", "2\r\n1x\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"record without tilde", "2\r\n1\r\nNota.vbk alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"line not a number", "2\r\n1\r\nNota.vbk~alfa\r\nnul\r\nNota.vbk~beta\r\n1\r\n"},
+      {"negative line", "2\r\n1\r\nNota.vbk~alfa\r\n-1\r\nNota.vbk~beta\r\n1\r\n"},
+      {"name with a directory", "2\r\n1\r\n../Nota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"empty name", "2\r\n1\r\n~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"empty keyword", "2\r\n1\r\nNota.vbk~\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"second tilde", "2\r\n1\r\nNota.vbk~al~fa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"keyword too long", "2\r\n1\r\nNota.vbk~" + k63 + "\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+  };
+  Note("NOTA.VBK", "~alfa~\r\n~beta~\r\n");
+  for (const Case& c : cases) {
+    dir.Write("VINDBAK.DAT", c.text);
+    MarkIndex();
+    EXPECT_EQ(UpdateIndex(*program), 1) << c.what;
+    EXPECT_EQ(dir.Read("VINDBAK.DAT"), good) << c.what;
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"alfa", "Nota.vbk", 0}, {"beta", "Nota.vbk", 1}}))
+        << c.what;
+    EXPECT_EQ(ListLines().size(), 2u) << c.what;
+  }
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+TEST_F(UpdateIndexTest, LongNamesAndKeywordsReadBackAsBuilt) {
+  const std::string longName = std::string(200, 'n') + " met spaties.vbk";
+  const std::string cut(kMaxKeywordLength, 'k');
+  Note(longName, "~" + std::string(80, 'k') + "~\r\n\r\n~kort~\r\n");
+  Note("A.VBK", "tekst ~" + std::string(kMaxKeywordLength, 'z') + "\r\n~ rand ~\r\n");
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  const std::vector<Entry> built = Entries();
+  const std::vector<std::string> lines = ListLines();
+  const std::string shownName = "N" + std::string(199, 'n') + " met spaties.vbk";
+  ASSERT_EQ(built.size(), 4u);
+  EXPECT_EQ(built[0], Entry(" rand ", "A.vbk", 1));
+  EXPECT_EQ(built[1], Entry(cut, shownName, 0));
+  EXPECT_EQ(lines[1], " " + shownName + " ; " + cut + " ");
+  EXPECT_EQ(lines[0], " A.vbk        ;  rand  ");
+
+  MarkIndex();
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_FALSE(Rebuilt());
+  EXPECT_EQ(Entries(), built);
+  EXPECT_EQ(ListLines(), lines);
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+TEST_F(UpdateIndexTest, NamesTheRecordCannotCarryAreCountedButLeftOut) {
+  Note("GOED.VBK", "~goed~\r\n");
+  Note("met~tilde.vbk", "~tilde~\r\n");
+  Note(";puntkomma.vbk", "~puntkomma~\r\n");
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "1\r\n3\r\nGoed.vbk~goed\r\n0\r\n");
+
+  // The counts agree with the directory, so the index stays as it is.
+  MarkIndex();
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_FALSE(Rebuilt());
+  EXPECT_EQ(Entries(), (std::vector<Entry>{{"goed", "Goed.vbk", 0}}));
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+TEST_F(UpdateIndexTest, StampTextIsTheDosStampOfTheIndex) {
+  struct Case {
+    time_t when;
+    const char* text;
+  } cases[] = {
+      {LocalSeconds(1995, 2, 3, 14, 5, 7), "03.02.95 14:05:06"},
+      {LocalSeconds(2000, 2, 3, 16, 0, 0), "03.02.100 16:00:00"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("NOTA.VBK", "~alfa~\r\n");
+    SetModified("NOTA.VBK", c.when - 10);
+    ASSERT_EQ(UpdateIndex(*program), 1);
+    SetModified("VINDBAK.DAT", c.when);
+    ASSERT_EQ(UpdateIndex(*program), 1);
+    EXPECT_STREQ(Index().indexStampText, c.text);
+  }
+}
+
+TEST_F(UpdateIndexTest, FailedWriteLeavesNoIndex) {
+  Note("NOTA.VBK", "~alfa~\r\n~beta~\r\n");
+  const std::vector<std::string> before = DirectoryNames();
+  // How many write-side operations a complete index takes; each of them may fail.
+  long first = dos::WriteOperationCount();
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  long operations = dos::WriteOperationCount() - first;
+  ASSERT_GT(operations, 0);
+  for (long n = 1; n <= operations; ++n) {
+    SCOPED_TRACE(n);
+    fs::remove("VINDBAK.DAT");
+    int shown = Messages("VINDBAK.DAT is niet te openen!");
+    dos::FailNthWrite(n, n % 2 ? ENOSPC : EIO);
+    EXPECT_EQ(UpdateIndex(*program), 0);
+    dos::FailNthWrite(0, 0);
+    EXPECT_EQ(Messages("VINDBAK.DAT is niet te openen!"), shown + 1);
+    EXPECT_EQ(DirectoryNames(), before);
+  }
+  // The next entry builds it after all.
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "2\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n");
+}
+
+TEST_F(UpdateIndexTest, IndexThatCannotBeReadIsReported) {
+  Note("NOTA.VBK", "~alfa~\r\n");
+  fs::create_directory("VINDBAK.DAT");
+  SetModified("VINDBAK.DAT", base);
+  EXPECT_EQ(UpdateIndex(*program), 0);
+  EXPECT_EQ(Messages("Vindbak.dat niet te openen!"), 1);
+  EXPECT_EQ(Index().keywordCount, 0);
+}
+
+TEST_F(UpdateIndexTest, FullTableInTheLastNoteStillRebuildsAndTellsAgain) {
+  std::string text;
+  for (int i = 0; i <= IndexState::kMaxKeywords; ++i) text += "~k" + std::to_string(i) + "~\r\n";
+  Note("VOL.VBK", text);
+  for (int entry = 1; entry <= 2; ++entry) {
+    SCOPED_TRACE(entry);
+    ASSERT_EQ(UpdateIndex(*program), 1);
+    EXPECT_EQ(Messages("Er zijn niet meer dan 3000 zoekwoorden toegestaan!"), entry);
+    EXPECT_EQ(Index().keywordCount, IndexState::kMaxKeywords);
+    // The note whose keywords did not all fit is not counted, so the index is never current.
+    EXPECT_EQ(dir.Read("VINDBAK.DAT").substr(0, 9), "3000\r\n0\r\n");
+    MarkIndex();
+  }
+}
+
+class IndexMemoryTest : public UpdateIndexTest {
+ protected:
+  void SetUp() override {
+    UpdateIndexTest::SetUp();
+    Note("EEN.VBK", "~alfa~\r\n~beta~\r\n");
+    Note("TWEE.VBK", "~gamma~\r\n");
+  }
+};
+
+TEST_F(IndexMemoryTest, BuildStopsAtAFailedCopyAndLeaksNothing) {
+  const long live = heap::LiveAllocations();
+  long first = heap::AllocationCount();
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  const long allocations = heap::AllocationCount() - first;
+  int reading = 0, lines = 0;
+  for (long n = 1; n <= allocations; ++n) {
+    SCOPED_TRACE(n);
+    fs::remove("VINDBAK.DAT");
+    int readingBefore = Messages("Geheugenprobleeem!"), linesBefore = Messages("Geheugenprobleem!");
+    heap::FailNth(n);
+    int16_t result = UpdateIndex(*program);
+    heap::FailNth(0);
+    bool whileReading = Messages("Geheugenprobleeem!") == readingBefore + 1;
+    bool whileListing = Messages("Geheugenprobleem!") == linesBefore + 1;
+    EXPECT_NE(whileReading, whileListing);
+    if (whileReading) {
+      // Reading stops, the index is written from what was collected and is stale at once.
+      ++reading;
+      EXPECT_EQ(result, 1);
+      EXPECT_LT(Index().keywordCount, 3);
+      EXPECT_TRUE(dir.Exists("VINDBAK.DAT"));
+    } else {
+      ++lines;
+      EXPECT_EQ(result, 0);
+      EXPECT_FALSE(dir.Exists("VINDBAK.DAT"));
+    }
+    Index().Clear();
+    EXPECT_EQ(heap::LiveAllocations(), live);
+  }
+  EXPECT_GT(reading, 0);
+  EXPECT_GT(lines, 0);
+}
+
+TEST_F(IndexMemoryTest, LoadFailsOnAFailedCopyAndLeaksNothing) {
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  MarkIndex();
+  const long live = heap::LiveAllocations() - 3 * Index().keywordCount;
+  long first = heap::AllocationCount();
+  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_FALSE(Rebuilt());
+  const long allocations = heap::AllocationCount() - first;
+  ASSERT_GE(allocations, 9);  // name, keyword and display line of three entries
+  for (long n = 1; n <= allocations; ++n) {
+    SCOPED_TRACE(n);
+    int before = Messages("Geheugenprobleem!");
+    heap::FailNth(n);
+    EXPECT_EQ(UpdateIndex(*program), 0);
+    heap::FailNth(0);
+    EXPECT_EQ(Messages("Geheugenprobleem!"), before + 1);
+    EXPECT_FALSE(Rebuilt());
+    Index().Clear();
+    EXPECT_EQ(heap::LiveAllocations(), live);
+  }
+}
+
+}  // namespace

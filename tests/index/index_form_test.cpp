@@ -1,0 +1,140 @@
+#include "index/index_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "index/index_file.h"
+#include "index_test_env.h"
+
+namespace {
+
+class IndexFormTest : public IndexTest {
+ protected:
+  void SetUp() override {
+    IndexTest::SetUp();
+    std::strcpy(program->currentSubdir, "Personeel");
+    dir.Write("EEN.VBK", "~alfa~\r\n~beta~\r\n");
+    dir.Write("TWEE.VBK", "~gamma~\r\n");
+    SetModified("EEN.VBK", stamp - 10);
+    SetModified("TWEE.VBK", stamp - 10);
+    ASSERT_EQ(UpdateIndex(*program), 1);
+    SetModified("VINDBAK.DAT", stamp);
+    ASSERT_EQ(UpdateIndex(*program), 1);
+    ASSERT_STREQ(Index().indexStampText, "03.02.95 14:05:06");
+  }
+  bool Rebuilt() const { return ModifiedNs("VINDBAK.DAT") != int64_t(stamp) * 1000000000; }
+  // The screen of the first wait for a key that showed the form.
+  std::string FormScreen() const {
+    for (const std::string& w : terminal.waits)
+      if (w.find("Gegevens van VINDBAK.DAT") != std::string::npos) return w;
+    return "";
+  }
+  int FormWaitsWithAnswer(const char* answer) const {
+    return terminal.WaitsShowing(std::string(" Wil je VINDBAK.DAT updaten? ") + answer);
+  }
+
+  const time_t stamp = LocalSeconds(1995, 2, 3, 14, 5, 7);
+};
+
+TEST_F(IndexFormTest, ShowsTheFiguresAndLeavesOnEnterWithTheDefaultAnswer) {
+  const uint64_t freeBefore = heap::FreeMemory();
+  terminal.PushKeys({key::kEnter});
+  EXPECT_EQ(IndexInfoForm(*program), 0);
+  EXPECT_FALSE(Rebuilt());
+  EXPECT_TRUE(terminal.EverPresented("Even de gegevens bijwerken..."));
+
+  const std::string form = FormScreen();
+  ASSERT_FALSE(form.empty()) << terminal.Dump();
+  for (const char* line : {
+           " Aantal VBK-bestanden in directory Personeel : 2    ",
+           " Aantal zoekwoorden   : 3         ",
+           " Aanmaakdatum en -tijd: 03.02.95 14:05:06           ",
+           " Huidige datum en tijd: 03.02.95 14:05:07           ",
+           " Wil je VINDBAK.DAT updaten? n (j/n) ",
+       }) {
+    EXPECT_NE(form.find(line), std::string::npos) << line << "\n" << form;
+  }
+  // The free memory in full bytes, not cut to 32 bits.
+  const std::string label = " Beschikbaar geheugen : ";
+  size_t at = form.find(label);
+  ASSERT_NE(at, std::string::npos);
+  char* end = nullptr;
+  unsigned long long shown = std::strtoull(form.c_str() + at + label.size(), &end, 10);
+  EXPECT_EQ(std::string(end, 7), " Bytes.");
+  EXPECT_GT(shown, freeBefore / 4 * 3);
+  EXPECT_LT(shown, freeBefore / 4 * 5);
+  // The subdirectory's name on the top row and the status line below the form.
+  EXPECT_NE(terminal.Row(0).find("Personeel"), std::string::npos);
+  EXPECT_NE(terminal.Row(24).find("Escape"), std::string::npos);
+}
+
+TEST_F(IndexFormTest, LongFiguresAreShownInTheirFieldWidths) {
+  Index().keywordCount = IndexState::kMaxKeywords;
+  std::strcpy(Index().indexStampText, "03.02.100 14:05:06");
+  std::strcpy(program->currentSubdir, "Onderwijs en meer");
+  terminal.PushKeys({key::kEnter});
+  EXPECT_EQ(IndexInfoForm(*program), 0);
+  const std::string form = FormScreen();
+  EXPECT_NE(form.find(" Aantal zoekwoorden   : 3000      "), std::string::npos) << form;
+  EXPECT_NE(form.find(" Aanmaakdatum en -tijd: 03.02.100 14:05:0  "), std::string::npos) << form;
+  EXPECT_NE(form.find(" directory Onderwijs : 2 "), std::string::npos) << form;
+  EXPECT_STREQ(program->currentSubdir, "Onderwijs en meer");
+}
+
+TEST_F(IndexFormTest, JAndEnterDeletesAndRebuildsTheIndex) {
+  for (const char* answer : {"J", "j"}) {
+    SCOPED_TRACE(answer);
+    SetModified("VINDBAK.DAT", stamp);
+    dir.Write("DRIE.VBK", std::string("~") + answer + "~\r\n");
+    SetModified("DRIE.VBK", stamp - 10);  // not newer: only the rebuild finds it
+    terminal.PushText(answer);
+    terminal.PushKeys({key::kEnter});
+    EXPECT_EQ(IndexInfoForm(*program), 1);
+    EXPECT_TRUE(Rebuilt());
+    EXPECT_EQ(Index().fileCount, 3);
+    EXPECT_EQ(Index().keywordCount, 4);
+    EXPECT_EQ(terminal.PendingKeys(), 0u);
+    // The next showing of the form starts again from "n".
+    terminal.PushKeys({key::kEnter});
+    EXPECT_EQ(IndexInfoForm(*program), 0);
+    EXPECT_GE(FormWaitsWithAnswer("n"), 1);
+    std::remove("DRIE.VBK");
+  }
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+TEST_F(IndexFormTest, AnswerOtherThanJOrNKeepsTheForm) {
+  struct Case {
+    const char* what;
+    std::initializer_list<KeyCode> keys;
+    int16_t result;
+  } cases[] = {
+      {"x, Enter, then n",
+       {key::ForCharacter('x'), key::kEnter, key::ForCharacter('n'), key::kEnter},
+       0},
+      {"x, Escape, then N",
+       {key::ForCharacter('x'), key::kEscape, key::ForCharacter('N'), key::kEnter},
+       0},
+      {"emptied, Enter, then Escape",
+       {key::kBackspace, key::kEnter, key::ForCharacter('n'), key::kEscape},
+       0},
+      {"j, Escape", {key::ForCharacter('j'), key::kEscape}, 0},
+      {"x, Enter, then j",
+       {key::ForCharacter('x'), key::kEnter, key::ForCharacter('j'), key::kEnter},
+       1},
+  };
+  for (const Case& c : cases) {
+    SetModified("VINDBAK.DAT", stamp);
+    terminal.PushKeys(c.keys);
+    EXPECT_EQ(IndexInfoForm(*program), c.result) << c.what;
+    EXPECT_EQ(terminal.PendingKeys(), 0u) << c.what;
+    EXPECT_EQ(Rebuilt(), c.result == 1) << c.what;
+  }
+  // The form came back showing the rejected answer.
+  EXPECT_GE(FormWaitsWithAnswer("x"), 3);
+}
+
+}  // namespace

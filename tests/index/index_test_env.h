@@ -1,0 +1,110 @@
+// What the index tests share: a terminal that records what the screen showed, a fixture with the
+// program in a temporary directory, and helpers for file times and the table's contents.
+#pragma once
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "index/index_file.h"
+#include "platform/heap.h"
+#include "support/test_env.h"
+#include "ui/kit.h"
+
+// Keeps the screen of every present and of every wait for a key. A message box waits once for
+// each time it is shown, so the waits count the messages.
+class WatchingTerminal : public HeadlessTerminal {
+ public:
+  using HeadlessTerminal::HeadlessTerminal;
+  void Present(const Screen& screen) override {
+    HeadlessTerminal::Present(screen);
+    frames.push_back(Text());
+  }
+  KeyCode ReadKey(int64_t timeoutMs) override {
+    waits.push_back(Text());
+    return HeadlessTerminal::ReadKey(timeoutMs);
+  }
+  // The presented screen, CP437 rows joined by '\n'.
+  std::string Text() const {
+    std::string s;
+    for (int y = 0; y < Rows(); ++y) s += Row(y) + '\n';
+    return s;
+  }
+  int WaitsShowing(const std::string& text) const {
+    int n = 0;
+    for (const std::string& w : waits) n += w.find(text) != std::string::npos;
+    return n;
+  }
+  bool EverPresented(const std::string& text) const {
+    for (const std::string& f : frames)
+      if (f.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> frames, waits;
+};
+
+using Entry = std::tuple<std::string, std::string, int>;  // keyword, file name, line
+
+class IndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override { VideoStart(kit); }
+  void TearDown() override {
+    heap::FailNth(0);
+    dos::FailNthWrite(0, 0);
+    program->index.Clear();
+  }
+
+  IndexState& Index() { return program->index; }
+  // How often the box "Bericht" with text waited for a key.
+  int Messages(const std::string& text) const { return terminal.WaitsShowing(text); }
+  int AllMessages() const { return terminal.WaitsShowing("Bericht"); }
+
+  std::vector<Entry> Entries() {
+    std::vector<Entry> v;
+    for (int i = 0; i < Index().keywordCount; ++i) {
+      const KeywordEntry& e = Index().table[i];
+      v.emplace_back(e.keyword.c_str(), e.fileName.c_str(), e.line);
+    }
+    return v;
+  }
+  std::vector<std::string> ListLines() {
+    std::vector<std::string> v;
+    for (int i = 0; i < Index().keywordCount; ++i) v.push_back(Index().listLines[i].c_str());
+    return v;
+  }
+
+  TempDir dir;
+  FakeClock clock;
+  WatchingTerminal terminal{clock};
+  Kit kit{terminal, clock};
+  std::unique_ptr<Program> program = std::make_unique<Program>(kit);
+};
+
+// Seconds since the epoch of a local date and time.
+inline time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+inline void SetModified(const std::string& path, time_t seconds, long nanoseconds = 0) {
+  timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+inline int64_t ModifiedNs(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "index/index_file.h"
+
+namespace {
+
+uint16_t PackDate(int year, int month, int day) {
+  return static_cast<uint16_t>((year - 1980) << 9 | month << 5 | day);
+}
+uint16_t PackTime(int hour, int minute, int second) {
+  return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
+}
+
+TEST(FormatDosStamp, DayMonthYearSince1900AndEvenSeconds) {
+  struct Case {
+    int y, mo, d, h, mi, s;
+    const char* text;
+  } cases[] = {
+      {1995, 2, 3, 14, 5, 7, "03.02.95 14:05:06"},  // DOS keeps seconds in steps of two
+      {1980, 1, 1, 0, 0, 0, "01.01.80 00:00:00"},   // the first DOS date
+      {1999, 12, 31, 23, 59, 59, "31.12.99 23:59:58"},
+      {2000, 1, 9, 16, 30, 0, "09.01.100 16:30:00"},  // three digits, hour with bit 15 set
+      {2024, 10, 15, 8, 7, 6, "15.10.124 08:07:06"},
+      {2107, 12, 31, 23, 59, 58, "31.12.207 23:59:58"},  // the last DOS year
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(FormatDosStamp(PackDate(c.y, c.mo, c.d), PackTime(c.h, c.mi, c.s)), c.text)
+        << c.text;
+  }
+}
+
+TEST(CapitaliseName, FirstCapitalRestSmallAsciiOnly) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"NOTITIE1.VBK", "Notitie1.vbk"},
+      {"notes.vbk", "Notes.vbk"},
+      {"MiXeD NaAm.VbK", "Mixed naam.vbk"},
+      {"1NAAM.VBK", "1naam.vbk"},
+      {"\x8E"
+       "BC.VBK",
+       "\x8E"
+       "bc.vbk"},  // CP437 letters are not touched
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char buffer[64];
+    std::strcpy(buffer, c.in);
+    EXPECT_EQ(CapitaliseName(buffer), buffer);
+    EXPECT_STREQ(buffer, c.out) << c.in;
+  }
+}
+
+TEST(BaseName, UpperCasesInPlaceAndReturnsThePartBehindTheLastSlash) {
+  struct Case {
+    const char* in;
+    const char* whole;
+    const char* base;
+  } cases[] = {
+      {"naam.vbk", "NAAM.VBK", "NAAM.VBK"},
+      {"sub/dir/naam.vbk", "SUB/DIR/NAAM.VBK", "NAAM.VBK"},
+      {"Financi\x89n/x y.vbk", "FINANCI\x89N/X Y.VBK", "X Y.VBK"},
+      {"dir/", "DIR/", ""},
+      {"/abs", "/ABS", "ABS"},
+      {"back\\slash", "BACK\\SLASH", "BACK\\SLASH"},  // a backslash is part of a Unix name
+  };
+  for (const Case& c : cases) {
+    char buffer[64];
+    std::strcpy(buffer, c.in);
+    char* base = BaseName(buffer);
+    EXPECT_STREQ(buffer, c.whole) << c.in;
+    EXPECT_STREQ(base, c.base) << c.in;
+    EXPECT_TRUE(base >= buffer && base <= buffer + std::strlen(buffer)) << c.in;
+  }
+}
+
+TEST(ReplaceExtension, WorksOnTheDotOfTheFileNameOnly) {
+  struct Case {
+    const char* in;
+    const char* extension;
+    const char* out;
+  } cases[] = {
+      {"notitie.txt", ".VBK", "notitie.VBK"},
+      {"notitie", ".PRN", "notitie.PRN"},
+      {"a.b.c", ".PRN", "a.b.PRN"},
+      {"map.d/notitie", ".PRN", "map.d/notitie.PRN"},
+      {"map.d/notitie.vbk", ".PRN", "map.d/notitie.PRN"},
+      {"/home/x.y/lange naam met spaties.VBK", ".PRN", "/home/x.y/lange naam met spaties.PRN"},
+      {"notitie.", ".VBK", "notitie.VBK"},
+  };
+  for (const Case& c : cases) {
+    char buffer[128];
+    std::strcpy(buffer, c.in);
+    EXPECT_EQ(ReplaceExtension(buffer, c.extension), buffer);
+    EXPECT_STREQ(buffer, c.out) << c.in;
+  }
+}
+
+int Sign(int v) {
+  return (v > 0) - (v < 0);
+}
+
+TEST(CompareKeywords, AsciiLettersFoldToCapitalsOtherBytesByCode) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"abc", "ABC", 0},
+      {"Wendlex", "wENDLEX", 0},
+      {"abc", "abd", -1},
+      {"ab", "abc", -1},
+      {" z", "a", -1},
+      {"9", "A", -1},
+      {"alfa", "_x", -1},  // 'a' compares as 'A' (0x41), below '_' (0x5F)
+      {"z", "[", -1},      // 'z' compares as 'Z' (0x5A), below '[' (0x5B)
+      {"\x89"
+       "lan",
+       "zz", 1},             // CP437 letters above 127 by their code
+      {"\x84", "\x8E", -1},  // and not folded: a-umlaut and A-umlaut differ
+      {"", "a", -1},
+      {"", "", 0},
+  };
+  for (const Case& c : cases) {
+    KeywordEntry a, b;
+    if (*c.a) {
+      ASSERT_TRUE(a.keyword.Assign(c.a));
+    }
+    if (*c.b) {
+      ASSERT_TRUE(b.keyword.Assign(c.b));
+    }
+    EXPECT_EQ(Sign(CompareKeywords(a, b)), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
+    EXPECT_EQ(Sign(CompareKeywords(b, a)), -c.sign) << '"' << c.b << "\" vs \"" << c.a << '"';
+  }
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+#include "platform/printer_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "support/test_env.h"
+
+namespace {
+
+// The program ignores SIGPIPE; so do these tests, so that a broken pipe shows as EPIPE.
+class PrinterPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldPipe_ = signal(SIGPIPE, SIG_IGN);
+    const char* old = std::getenv("VINDBAK_LPT1");
+    hadLpt_ = old != nullptr;
+    if (old) oldLpt_ = old;
+  }
+  void TearDown() override {
+    signal(SIGPIPE, oldPipe_);
+    if (hadLpt_)
+      setenv("VINDBAK_LPT1", oldLpt_.c_str(), 1);
+    else
+      unsetenv("VINDBAK_LPT1");
+  }
+  void UsePort(const std::string& path) { setenv("VINDBAK_LPT1", path.c_str(), 1); }
+  std::string MakeFifo(const char* name) {
+    std::string path = dir.path() + "/" + name;
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+    return path;
+  }
+
+  TempDir dir;
+
+ private:
+  sighandler_t oldPipe_ = SIG_DFL;
+  bool hadLpt_ = false;
+  std::string oldLpt_;
+};
+
+// The other end of a FIFO, read by a thread: opened first (so that the port finds a reader), it
+// reads until the writer closes, or only up to a limit and then holds the FIFO without reading.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path, size_t limit = SIZE_MAX)
+      : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK)), limit_(limit) {}
+  ~FifoReader() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+  }
+  bool IsOpen() const { return fd_ >= 0; }
+  // Starts reading; call it after the writer has opened its end.
+  void Start() {
+    thread_ = std::thread([this] {
+      char buf[4096];
+      while (!stop_) {
+        pollfd pfd{fd_, POLLIN, 0};
+        if (poll(&pfd, 1, 20) <= 0) continue;
+        if (data_.size() >= limit_) {
+          limitReached_ = true;
+          continue;  // holds the FIFO open and takes nothing more
+        }
+        size_t want = std::min(sizeof buf, limit_ - data_.size());
+        ssize_t n = read(fd_, buf, want);
+        if (n > 0) data_.append(buf, static_cast<size_t>(n));
+        if (n == 0) break;  // every writer has closed
+      }
+    });
+  }
+  // Waits until the writer has closed and everything is read.
+  const std::string& Finish() {
+    if (thread_.joinable()) thread_.join();
+    return data_;
+  }
+
+ private:
+  int fd_;
+  size_t limit_;
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> limitReached_{false};
+  std::thread thread_;
+  std::string data_;
+};
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+TEST_F(PrinterPortTest, DeviceNamesOfTheFirstPortFollowTheEnvironment) {
+  for (const char* name : {"LPT1", "lpt1", "LPT1:", "PRN"}) {
+    unsetenv("VINDBAK_LPT1");
+    EXPECT_EQ(PrinterPort::PathFor(name), "/dev/lp0") << name;
+    UsePort("/tmp/spool/lp");
+    EXPECT_EQ(PrinterPort::PathFor(name), "/tmp/spool/lp") << name;
+    UsePort("");
+    EXPECT_EQ(PrinterPort::PathFor(name), "/dev/lp0") << name << " with an empty variable";
+  }
+}
+
+TEST_F(PrinterPortTest, AFileTakesJobAfterJobAndIsMadeWhenMissing) {
+  std::string path = dir.path() + "/printer.out";
+  UsePort(path);
+  const std::string first = Pattern(3000), second =
+                                               "\x0C"
+                                               "tweede";
+  {
+    PrinterPort port;
+    ASSERT_TRUE(port.Open("LPT1"));
+    EXPECT_TRUE(port.Write(first.data(), first.size()));
+  }
+  {
+    PrinterPort port;
+    ASSERT_TRUE(port.Open("LPT1"));
+    EXPECT_TRUE(port.Write(second.data(), second.size()));
+    EXPECT_TRUE(port.Write("", 0));
+  }
+  EXPECT_EQ(dir.Read("printer.out"), first + second);
+}
+
+TEST_F(PrinterPortTest, PortsThatCannotBeOpenedAreNotReadyAtOnce) {
+  std::string noReader = MakeFifo("nobody-reads");
+  mkdir((dir.path() + "/a-directory").c_str(), 0700);
+  const std::string paths[] = {
+      noReader,                                 // a FIFO without a reader: ENXIO
+      dir.path() + "/missing-dir/printer.out",  // nowhere to make the file
+      dir.path() + "/a-directory",              // not something to write to
+      "/dev/vindbak-no-such-printer",           // a missing device is not made as a file
+  };
+  for (const std::string& path : paths) {
+    UsePort(path);
+    PrinterPort port;
+    EXPECT_FALSE(port.Open("LPT1")) << path;
+    EXPECT_FALSE(port.IsOpen()) << path;
+    EXPECT_FALSE(port.Write("x", 1)) << path;
+  }
+  struct stat st {};
+  EXPECT_NE(stat("/dev/vindbak-no-such-printer", &st), 0);
+}
+
+TEST_F(PrinterPortTest, AFifoGetsEveryByteThroughPartialWrites) {
+  std::string path = MakeFifo("spooler");
+  UsePort(path);
+  FifoReader reader(path);
+  ASSERT_TRUE(reader.IsOpen());
+  // Far more than a pipe holds, so that the port meets a full pipe and writes in parts.
+  const std::string job = Pattern(1 << 20);
+  PrinterPort port;
+  ASSERT_TRUE(port.Open("LPT1"));
+  reader.Start();
+  EXPECT_TRUE(port.Write(job.data(), job.size()));
+  port.Close();
+  const std::string& received = reader.Finish();
+  EXPECT_TRUE(received == job) << "received " << received.size() << " of " << job.size();
+}
+
+TEST_F(PrinterPortTest, AReaderThatStopsReadingMakesThePortNotReady) {
+  std::string path = MakeFifo("stalled");
+  UsePort(path);
+  FifoReader reader(path, 5000);
+  ASSERT_TRUE(reader.IsOpen());
+  PrinterPort port;
+  port.timeoutMs = 50;
+  ASSERT_TRUE(port.Open("LPT1"));
+  reader.Start();
+  const std::string job = Pattern(1 << 20);
+  EXPECT_FALSE(port.Write(job.data(), job.size()));
+}
+
+TEST_F(PrinterPortTest, AReaderThatGoesAwayIsAnError) {
+  std::string path = MakeFifo("gone");
+  UsePort(path);
+  PrinterPort port;
+  {
+    FifoReader reader(path);
+    ASSERT_TRUE(reader.IsOpen());
+    ASSERT_TRUE(port.Open("LPT1"));
+  }  // the reader closes its end: EPIPE from now on
+  EXPECT_FALSE(port.Write("abc", 3));
+}
+
+}  // namespace

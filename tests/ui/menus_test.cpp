@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+#include "ui/kit.h"
+#include "ui_test_util.h"
+
+namespace {
+
+// Rows 1..9 like the program's main menu: items behind empty inactive rows, a divider, an
+// inactive item that has a hot key.
+const char* const kMenu[] = {"  Hoofdmenu ",
+                             "*",
+                             "    ~Informatie  ",
+                             "*",
+                             "    ~Configuratie  ",
+                             "-",
+                             "%   ~Alpha",
+                             "*",
+                             "*   ~Beta",
+                             "*",
+                             ""};
+// Shown width: the longest row without its mark and '~'.
+constexpr int kWidth = 17;  // "   Configuratie  "
+constexpr int kRows = 9;
+constexpr int kX = (80 - kWidth) / 2, kY = (25 - kRows) / 2;
+
+struct MenuRun {
+  KeyCode result;
+  int choice;
+};
+
+MenuRun RunMenu(ScreenTest& t, int choice, std::initializer_list<KeyCode> keys) {
+  t.terminal.PushKeys(keys);
+  t.terminal.PushKey(key::kEscape);  // in case the menu does not end on the keys
+  KeyCode k = PopupMenu(t.kit, -1, -1, kMenu, choice);
+  return {k, choice};
+}
+
+TEST(PopupMenu, ChoiceOnARowThatCannotBeChosenMovesToTheNext) {
+  struct Case {
+    int start, expected;
+  } cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 4},  {5, 6},  {6, 6},
+               {7, 2}, {8, 2}, {9, 2}, {10, 2}, {99, 2}, {-4, 2}};
+  for (const Case& c : cases) {
+    ScreenTest t;
+    t.Start();
+    MenuRun r = RunMenu(t, c.start, {});
+    EXPECT_EQ(r.result, key::kEscape);
+    EXPECT_EQ(r.choice, c.expected) << "from " << c.start;
+  }
+}
+
+TEST(PopupMenu, MovingWrapsAndSkipsRowsThatCannotBeChosen) {
+  struct Case {
+    const char* what;
+    int start;
+    std::vector<KeyCode> keys;
+    int expected;
+  } cases[] = {
+      {"down", 2, {key::kDown}, 4},
+      {"down past the divider", 4, {key::kDown}, 6},
+      {"down wraps past the inactive item", 6, {key::kDown}, 2},
+      {"up wraps", 2, {key::kUp}, 6},
+      {"space moves down", 2, {key::kSpace, key::kSpace}, 6},
+      {"end", 2, {key::kEnd}, 6},
+      {"home", 6, {key::kHome}, 2},
+      {"other keys do nothing", 4, {key::kLeft, key::kTab, key::kPgDn, key::kShiftF1}, 4},
+  };
+  for (const Case& c : cases) {
+    ScreenTest t;
+    t.Start();
+    for (KeyCode k : c.keys) t.terminal.PushKey(k);
+    t.terminal.PushKey(key::kEnter);
+    int choice = c.start;
+    EXPECT_EQ(PopupMenu(t.kit, -1, -1, kMenu, choice), key::kEnter) << c.what;
+    EXPECT_EQ(choice, c.expected) << c.what;
+    EXPECT_EQ(t.terminal.PendingKeys(), 0u) << c.what;
+  }
+}
+
+TEST(PopupMenu, HotKeysInEitherCaseButNotOnInactiveRows) {
+  struct Case {
+    KeyCode typed;
+    KeyCode result;
+    int choice;
+  } cases[] = {
+      {key::ForCharacter('c'), key::kEnter, 4},  {key::ForCharacter('C'), key::kEnter, 4},
+      {key::ForCharacter('a'), key::kEnter, 6},  {key::ForCharacter('I'), key::kEnter, 2},
+      {key::ForCharacter('b'), key::kEscape, 2},  // "Beta" is inactive
+      {key::ForCharacter('x'), key::kEscape, 2},
+  };
+  for (const Case& c : cases) {
+    ScreenTest t;
+    t.Start();
+    MenuRun r = RunMenu(t, 2, {c.typed});
+    EXPECT_EQ(r.result, c.result) << char(c.typed & 0xFF);
+    EXPECT_EQ(r.choice, c.choice) << char(c.typed & 0xFF);
+  }
+}
+
+TEST(PopupMenu, FunctionKeysEndTheMenu) {
+  for (KeyCode k : {key::kF1, key::kF5, key::kF10}) {
+    ScreenTest t;
+    t.Start();
+    MenuRun r = RunMenu(t, 4, {key::kDown, k});
+    EXPECT_EQ(r.result, k);
+    EXPECT_EQ(r.choice, 6);
+  }
+}
+
+TEST(PopupMenu, DrawsTitleMarksDividerBarAndHotKeys) {
+  ScreenTest t;
+  t.Start();
+  const KitSettings& s = t.kit.settings;
+  t.terminal.PushKeys({key::kEscape});
+  int choice = 4;
+  PopupMenu(t.kit, -1, -1, kMenu, choice);
+  const Kit& kit = t.kit;
+  // Frame around the inside, title without its first character on the top frame row.
+  EXPECT_EQ(kit.screen.At(kX - 1, kY - 1).ch, 0xDA);
+  EXPECT_EQ(kit.screen.At(kX + kWidth, kY + kRows).ch, 0xD9);
+  EXPECT_EQ(ScreenText(kit, kX + (kWidth - 11) / 2, kY - 1, 11), " Hoofdmenu ");
+  // Row r of the table stands on row kY + r - 1; the '~' is not shown.
+  EXPECT_EQ(ScreenText(kit, kX, kY + 1, kWidth), "   Informatie    ");
+  EXPECT_EQ(ScreenText(kit, kX, kY, kWidth), std::string(kWidth, ' '));  // empty inactive row
+  EXPECT_EQ(ScreenText(kit, kX, kY + 7, kWidth), "   Beta          ");
+  EXPECT_EQ(ScreenText(kit, kX, kY + 4, kWidth), std::string(kWidth, '\xC4'));
+  // Hot keys: highlighted in items, not in the inactive row; the bar in its own colours.
+  EXPECT_EQ(kit.screen.At(kX + 3, kY + 1).attr, s.menuKeyColour);
+  EXPECT_EQ(kit.screen.At(kX + 4, kY + 1).attr, s.menuColour);
+  EXPECT_EQ(kit.screen.At(kX + 3, kY + 7).attr, s.menuColour);
+  EXPECT_EQ(kit.screen.At(kX + 3, kY + 3).attr, s.menuSelectKeyColour);
+  EXPECT_EQ(kit.screen.At(kX + 4, kY + 3).attr, s.menuSelectColour);
+  EXPECT_EQ(kit.screen.At(kX + kWidth - 1, kY + 3).attr, s.menuSelectColour);
+  // The shadow.
+  EXPECT_EQ(kit.screen.At(kX + kWidth + 1, kY + 2).attr, s.shadowColour);
+  // What the user saw while the menu waited.
+  EXPECT_EQ(t.terminal.Row(kY + 1), ScreenRow(kit, kY + 1));
+}
+
+TEST(PopupMenu, DividerTextIsCentredAndAMenuInTheCornerFits) {
+  const char* const menu[] = {"*Wis?", "* ", "%   ~Nee  ", "-Of", "%   ~Ja", "* ", ""};
+  ScreenTest t;
+  t.Start();
+  t.terminal.PushKeys({key::ForCharacter('j')});
+  int choice = 0;
+  // As the printer's question: column cols - 12, row rows - 8.
+  EXPECT_EQ(PopupMenu(t.kit, 68, 17, menu, choice), key::kEnter);
+  EXPECT_EQ(choice, 4);
+  const Kit& kit = t.kit;
+  EXPECT_EQ(ScreenText(kit, 68, 19, 8), "\xC4\xC4\xC4Of\xC4\xC4\xC4");
+  EXPECT_EQ(ScreenText(kit, 68 + 2, 16, 4), "Wis?");
+  EXPECT_EQ(kit.screen.At(76, 22).ch, 0xD9);
+  // Frame and shadow stay clear of the status line.
+  for (int x = 0; x < 80; ++x) EXPECT_EQ(kit.screen.At(x, 24).ch, 0xB0) << x;
+}
+
+}  // namespace

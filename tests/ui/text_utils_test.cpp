@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "support/test_env.h"
+#include "ui/kit.h"
+
+namespace {
+
+TEST(DateTimeText, YearsSince1900) {
+  struct Case {
+    LocalTime t;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {{1995, 2, 3, 14, 5, 7}, "03.02.95", "14:05:07"},
+      {{1999, 12, 31, 23, 59, 59}, "31.12.99", "23:59:59"},
+      {{2000, 1, 1, 0, 0, 0}, "01.01.100", "00:00:00"},
+      {{2026, 7, 9, 8, 30, 1}, "09.07.126", "08:30:01"},
+  };
+  for (const Case& c : cases) {
+    ScreenTest t;
+    t.clock.SetLocal(c.t);
+    EXPECT_STREQ(DateText(t.kit), c.date);
+    EXPECT_STREQ(TimeText(t.kit), c.time);
+  }
+}
+
+TEST(Trim, WhiteSpaceAtBothEnds) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"  Personeel \t\r\n", "Personeel"},
+      {"\v\fa b\f\v", "a b"},
+      {"   ", ""},
+      {"", ""},
+      {"x", "x"},
+      {"\tin het midden\tblijft ", "in het midden\tblijft"},
+      {"Financi\x89n\r", "Financi\x89n"},
+  };
+  for (const Case& c : cases) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s", c.in);
+    Trim(buffer);
+    EXPECT_STREQ(buffer, c.out) << '"' << c.in << '"';
+  }
+}
+
+TEST(ExpandTabs, TabStopsAndTheColumnLimit) {
+  struct Case {
+    const char* in;
+    int max, tab;
+    const char* out;
+  } cases[] = {
+      {"a\tb", 80, 4, "a   b"},
+      {"\tx", 80, 2, "  x"},
+      {"ab\tc", 80, 2, "ab  c"},  // a tab at a stop still moves a whole stop
+      {"no tabs", 80, 8, "no tabs"},
+      {"abcdef", 3, 4, "abcd"},     // stops once more than 3 columns are written
+      {"ab\tc", 2, 8, "ab      "},  // the tab that passes max is written whole
+      {"abc", 3, 4, "abc"},         // exactly max: all of it
+      {"\t\t", 160, 2, "    "},
+  };
+  for (const Case& c : cases) {
+    std::vector<char> out(static_cast<size_t>(c.max + c.tab + 1) + 16, '#');
+    ExpandTabs(c.in, out.data(), c.max, c.tab);
+    EXPECT_STREQ(out.data(), c.out) << '"' << c.in << "\" max " << c.max;
+    // Nothing beyond max + tab + 1 bytes is touched.
+    for (size_t i = static_cast<size_t>(c.max + c.tab + 1); i < out.size(); ++i)
+      EXPECT_EQ(out[i], '#') << c.in;
+  }
+}
+
+std::vector<std::string> ReadAll(const char* name, int size) {
+  dos::File f;
+  EXPECT_TRUE(f.Open(name, "rt"));
+  std::vector<std::string> lines;
+  std::vector<char> buffer(static_cast<size_t>(size) + 8, '#');
+  while (ReadLine(buffer.data(), size, f)) {
+    EXPECT_LE(std::strlen(buffer.data()), static_cast<size_t>(size - 1));
+    lines.emplace_back(buffer.data());
+    if (lines.size() > 1000) break;
+  }
+  EXPECT_EQ(buffer[0], 0) << "the buffer is empty at the end";
+  EXPECT_EQ(buffer[static_cast<size_t>(size)], '#') << "nothing written past size";
+  return lines;
+}
+
+TEST(ReadLine, PiecesCommentsAndTheEnd) {
+  const std::string l79(79, 'x'), l80(80, 'y'), l200(200, 'z');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int size;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"plain lines, CR LF on disk", "een\r\ntwee\r\n", 80, {"een", "twee"}},
+      {"last line without a line end", "een\r\ntwee", 80, {"een", "twee"}},
+      {"empty lines are lines", "\r\n\r\nx\r\n", 80, {"", "", "x"}},
+      {"comment lines are skipped",
+       "; 01.02.95\r\n1\r\n;x\r\nFinanci\x89n\r\n",
+       80,
+       {"1", "Financi\x89n"}},
+      {"only a ';' at the start makes a comment", " ;niet\r\na;b\r\n", 80, {" ;niet", "a;b"}},
+      {"a line of exactly size - 1 is one line", l79 + "\r\nnext\r\n", 80, {l79, "next"}},
+      {"a longer line comes in pieces", l80 + "\r\n", 80, {std::string(79, 'y'), "y"}},
+      {"long line in three pieces",
+       l200 + "\r\n",
+       80,
+       {std::string(79, 'z'), std::string(79, 'z'), std::string(42, 'z')}},
+      {"a piece starting with ';' is no comment", "abcd;efg\r\nh\r\n", 5, {"abcd", ";efg", "h"}},
+      {"a long comment line is skipped whole", ";" + l200 + "\r\nok\r\n", 80, {"ok"}},
+      {"a comment as the last line", "a\r\n;end", 80, {"a"}},
+      {"the end of a text file at 0x1A",
+       "a\r\nb\r\n\x1A"
+       "c\r\n",
+       80,
+       {"a", "b"}},
+      {"empty file", "", 80, {}},
+      {"only comments", ";a\r\n;b\r\n", 80, {}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("T.VBK", c.bytes);
+    EXPECT_EQ(ReadAll("T.VBK", c.size), c.lines) << c.what;
+  }
+}
+
+TEST(ReadLine, RewindingStartsAtALineAgain) {
+  TempDir dir;
+  dir.Write("T.VBK", "abcd;ef\r\n;skip\r\nxy\r\n");
+  dos::File f;
+  ASSERT_TRUE(f.Open("T.VBK", "rt"));
+  char buffer[5];
+  std::vector<std::string> first, second;
+  while (ReadLine(buffer, 5, f)) first.emplace_back(buffer);
+  ASSERT_TRUE(f.Seek(0));
+  while (ReadLine(buffer, 5, f)) second.emplace_back(buffer);
+  EXPECT_EQ(first, (std::vector<std::string>{"abcd", ";ef", "xy"}));
+  EXPECT_EQ(second, first);
+
+  // Stopping inside a long line, then reading another file does not carry the state over.
+  ASSERT_TRUE(f.Seek(0));
+  ASSERT_TRUE(ReadLine(buffer, 5, f));  // "abcd", the line goes on
+  f.Close();
+  dos::File g;
+  dir.Write("U.VBK", ";comment\r\nz\r\n");
+  ASSERT_TRUE(g.Open("U.VBK", "rt"));
+  ASSERT_TRUE(ReadLine(buffer, 5, g));
+  EXPECT_STREQ(buffer, "z");
+}
+
+}  // namespace
