@@ -1,6 +1,6 @@
 # Installs what building and testing need on a Debian machine, when it is missing. Sourced by
 # scripts/demo and scripts/test.
-vindbak_packages="cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev tmux"
+vindbak_packages="cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux python3"
 vindbak_missing=""
 for p in $vindbak_packages ${VINDBAK_EXTRA_PACKAGES:-}; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || vindbak_missing="$vindbak_missing $p"

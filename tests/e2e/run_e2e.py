@@ -1,6 +1,7 @@
 """End-to-end tests: the built program in tmux at 80 x 25, as a user drives it."""
 import os
 import signal
+import tempfile
 import sys
 import time
 import traceback
@@ -38,6 +39,236 @@ def main_menu_and_farewell():
     finally:
         pane.close()
 
+
+
+def finish(pane):
+    pane.keys("Escape")
+    pane.wait_gone("Hoofdmenu")
+
+
+def to_main_menu(pane):
+    return pane.wait_for("Informatie over het programma", timeout=8)
+
+
+@e2e
+def info_box_then_configuration():
+    pane, notes = start()
+    try:
+        to_main_menu(pane)
+        pane.keys("Enter")
+        s = pane.wait_for("VINDBAK.EXE is een programma dat tekst toegankelijk moet maken.")
+        assert "Zoekwoorden zet je tussen tildes (~Wendlex~)." in s, s
+        assert "Enter" in s.splitlines()[-1], s
+        pane.keys("x")
+        pane.wait_for("Hoofdmenu")
+        pane.keys("Enter")  # the bar now stands on "Configuratie wijzigen"
+        s = pane.wait_for("Epson-compatible printer.")
+        assert "Deskjet-compatible printer" in s and "Configuratie" in s, s
+        pane.keys("e")
+        pane.wait_for("Hoofdmenu")
+        with open(os.path.join(notes, "VINDBAK.CFG"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        assert lines[0].startswith(b";Dit is een Configuratiebestand bij VINDBAK.EXE ("), lines
+        assert lines[1] == b"0", lines
+        assert lines[2:7] == [b"Financi\x89n", b"Personeel", b"Gebouwen", b"Onderwijs", b"Diversen"], lines
+        finish(pane)
+        assert pane.exit_status() == 0
+    finally:
+        pane.close()
+
+
+@e2e
+def keyword_list_viewer_and_file_list_road():
+    pane, _ = start()
+    try:
+        to_main_menu(pane)
+        pane.keys("f")
+        s = pane.wait_for("Via zoekwoorden de tekst zoeken")
+        assert s.splitlines()[0].strip() == "Financi\u00ebn", s
+        pane.keys("v")
+        s = pane.wait_for("10 zoekwoorden")
+        assert "Kasboek.vbk  ; kleine kas" in s, s
+        pane.keys("Down", "Down", "Down", "Down", "Enter")
+        s = pane.wait_for("Kasboek.vbk ")
+        assert "BOF" in s and "F7 Printen" in s, s
+        coloured = pane.screen_with_colours()
+        row = [l for l in coloured.splitlines() if "bevat ten hoogste" in l][0]
+        before, _, after = row.partition("kleine kas")
+        assert before.rstrip(" ").endswith("m"), row  # the keyword starts its own colour run
+        assert "~" not in pane.screen(), "tildes must not show"
+        pane.keys("Escape")
+        pane.wait_for("10 zoekwoorden")
+        pane.keys("Enter")  # the list came back on the same entry
+        s = pane.wait_for("Kasboek.vbk ")
+        pane.keys("Escape")
+        pane.wait_for("10 zoekwoorden")
+        pane.keys("Escape")
+        pane.wait_for("Tekst zoeken via bestanden")
+        pane.keys("t")
+        s = pane.wait_for("3 vindbakbestanden")
+        assert "Begroot.vbk" in s and "Kasboek.vbk" in s and "Subsidie.vbk" in s, s
+        assert "F5 Wijzigen" in s.splitlines()[-1], s
+        pane.keys("Down", "Enter")
+        s = pane.wait_for("Kasboek.vbk ")
+        assert "BOF" in s, s
+        pane.keys("Escape")
+        s = pane.wait_for("3 vindbakbestanden")
+        pane.keys("Enter")  # highlighted again: the same file opens
+        pane.wait_for("Kasboek en kleine kas")
+        pane.keys("Escape")
+        pane.wait_for("3 vindbakbestanden")
+        pane.keys("Escape")
+        pane.wait_for("Tekst zoeken via bestanden")
+        pane.keys("Escape")
+        pane.wait_for("Informatie over het programma")
+        finish(pane)
+        assert pane.exit_status() == 0
+    finally:
+        pane.close()
+
+
+@e2e
+def print_from_the_viewer():
+    port = os.path.join(tempfile.mkdtemp(prefix="vindbak-lpt-"), "lpt1")
+    pane, notes = start(env={"VINDBAK_LPT1": port})
+    try:
+        to_main_menu(pane)
+        pane.keys("f", "t")
+        pane.wait_for("3 vindbakbestanden")
+        pane.keys("Enter")
+        pane.wait_for("Begroot.vbk ")
+        pane.keys("F7")
+        s = pane.wait_for("Wis?")
+        assert "Nee" in s and "Ja" in s, s
+        prn = os.path.join(notes, "Financi\u00ebn", "Begroot.PRN")
+        assert os.path.exists(prn), os.listdir(os.path.dirname(prn))
+        with open(prn, "rb") as f:
+            printed = f.read()
+        with open(port, "rb") as f:
+            sent = f.read()
+        assert sent == printed + b"\x0c", (len(sent), len(printed))
+        assert printed.startswith(b"\x1b&l0O\x1b&l1L\x1b&k6W\x1b(10U\x1b(s0u0p5h12v0s3b3t2Q   Begroot.PRN   "), printed[:80]
+        assert printed.endswith(b"\x0c"), printed[-10:]
+        pane.keys("j")
+        pane.wait_for("3 vindbakbestanden")
+        assert not os.path.exists(prn)
+        pane.keys("Escape", "Escape")
+        pane.wait_for("Informatie over het programma")
+        finish(pane)
+        assert pane.exit_status() == 0
+    finally:
+        pane.close()
+
+
+@e2e
+def printer_not_ready_keeps_the_print_file():
+    pane, notes = start(env={"VINDBAK_LPT1": "/nonexistent/dir/lpt1"})
+    try:
+        to_main_menu(pane)
+        pane.keys("g", "t")
+        pane.wait_for("vindbakbestanden")
+        pane.keys("Enter")
+        pane.wait_for("F7 Printen")
+        pane.keys("F7")
+        pane.wait_for("Printer is niet gereed...")
+        pane.wait_gone("Printer is niet gereed...", timeout=6)
+        s = pane.wait_for("vindbakbestanden")
+        assert "Wis?" not in s
+        prns = [n for n in os.listdir(os.path.join(notes, "Gebouwen")) if n.endswith(".PRN")]
+        assert len(prns) == 1, prns
+    finally:
+        pane.close()
+
+
+@e2e
+def edit_a_note_and_make_a_new_one():
+    pane, notes = start()
+    try:
+        to_main_menu(pane)
+        pane.keys("o", "t")
+        pane.wait_for("vindbakbestanden")
+        pane.keys("F5")
+        s = pane.wait_for("Wijzig bestandenlijst")
+        assert "Type de naam van het bestand in." in s and "CURSUS" in s, s
+        pane.keys("Enter")
+        s = pane.wait_for("CURSUS.VBK")
+        assert "F10 Bewaar" in s.splitlines()[-1], s
+        pane.keys("C-PgDn", "End", "Enter")
+        pane.text("Nieuw: de cursus ~Omgaan met klachten~ start in maart.")
+        pane.keys("F10")
+        pane.wait_for("vindbakbestanden")
+        with open(os.path.join(notes, "Onderwijs", "CURSUS.VBK"), "rb") as f:
+            data = f.read()
+        assert data.endswith(b"Nieuw: de cursus ~Omgaan met klachten~ start in maart.\r\n"), data[-80:]
+        pane.keys("F5")
+        pane.wait_for("Wijzig bestandenlijst")
+        pane.text("nieuw")
+        pane.keys("Enter")
+        pane.wait_for("NIEUW.VBK")
+        pane.text("Een nieuwe notitie over ~Excursies~")
+        pane.keys("F10")
+        s = pane.wait_for("Nieuw.vbk")
+        assert "Een nieuwe notitie over" in s, s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("v")
+        s = pane.wait_for("zoekwoorden")
+        assert "Omgaan met klachten" in s and "Excursies" in s, s
+        pane.keys("Escape", "Escape")
+        pane.wait_for("Informatie over het programma")
+        finish(pane)
+    finally:
+        pane.close()
+
+
+@e2e
+def sigterm_restores_the_terminal():
+    pane, _ = start()
+    try:
+        to_main_menu(pane)
+        os.kill(pane.pid(), signal.SIGTERM)
+        assert pane.exit_status() == 143
+        assert "Hoofdmenu" not in pane.screen()
+    finally:
+        pane.close()
+
+
+@e2e
+def too_small_a_terminal_is_refused():
+    pane, _ = start(width=70, height=20)
+    try:
+        assert pane.exit_status() == 1
+        assert "80" in pane.screen(), pane.screen()
+    finally:
+        pane.close()
+
+
+@e2e
+def eight_colours_and_no_colour_stay_usable():
+    for env, term in (({}, "xterm"), ({"NO_COLOR": "1"}, "xterm-256color")):
+        pane, _ = start(term=term, env=env)
+        try:
+            to_main_menu(pane)
+            pane.keys("Escape")
+            assert pane.exit_status() == 0
+            assert "Tot een volgende keer!" in pane.screen()
+        finally:
+            pane.close()
+
+
+@e2e
+def resize_redraws_the_screen():
+    pane, _ = start()
+    try:
+        to_main_menu(pane)
+        pane.resize(100, 30)
+        time.sleep(0.3)
+        pane.resize(80, 25)
+        s = pane.wait_for("Informatie over het programma")
+        assert "Escape Stop" in s, s
+        finish(pane)
+    finally:
+        pane.close()
 
 def run():
     only = os.environ.get("VINDBAK_E2E_ONLY")

@@ -23,8 +23,10 @@ class Pane:
         self._tmux("set-option", "-g", "status", "off")
 
     def _tmux(self, *args):
+        env = dict(os.environ)
+        env.setdefault("TERM", "xterm-256color")  # CI runs without a terminal of its own
         return subprocess.run(["tmux", "-L", self.socket] + list(args), check=False,
-                              capture_output=True, text=True).stdout
+                              capture_output=True, text=True, env=env, stdin=subprocess.DEVNULL).stdout
 
     def keys(self, *keys):
         """Sends tmux key names (Enter, Escape, Down, F7, C-y) or literal text with literal=True."""
