@@ -44,6 +44,11 @@ int16_t ShowKeywordList(Program& p) {
       ShowError(p, "Geen zoekwoorden gevonden!");
       return 0;
     }
+    // The list stands on the subdirectory's own screen: neither the submenu's frame nor the
+    // viewer just closed may show around it.
+    ClearScreen(kit);
+    StatusLine(kit, kKeywordStatusLine);
+    ShowSubdirTitle(p);
     std::snprintf(p.workLine, sizeof p.workLine, " %d zoekwoorden ", count);
     KeyCode ended = key::kNone;
     WindowHandle window = PickList(kit, -1, -1, width, kVisibleRows, p.workLine, count,

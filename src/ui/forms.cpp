@@ -26,12 +26,17 @@ int MaxLength(const FormField& f) {
 }
 
 // Keeps the cursor inside the field's cells; in a full field the cursor rests on the last
-// character, since nothing can be typed behind it.
+// character, since nothing can be typed behind it. An offered text, not yet touched, is shown
+// from its start, so that a name that fills the field is seen whole.
 int CursorColumn(const Placed& p, InputState& st) {
   int len = Length(p.field.buffer);
   int at = st.pos;
-  if (at == len && len >= MaxLength(p.field) && at > 0) --at;
   int w = p.field.width > 0 ? p.field.width : 1;
+  if (st.fresh) {
+    st.scroll = 0;
+    return len < w ? len : w - 1;
+  }
+  if (at == len && len >= MaxLength(p.field) && at > 0) --at;
   if (at < st.scroll) st.scroll = at;
   if (at >= st.scroll + w) st.scroll = at - w + 1;
   if (st.scroll < 0) st.scroll = 0;

@@ -76,6 +76,31 @@ TEST_F(KeywordListTest, EnterOpensTheViewerAtTheKeywordsLineAndComesBackThere) {
   EXPECT_EQ(terminal.PendingKeys(), 0u);
 }
 
+// What stood on the screen before (the submenu's frame, then the viewer) must not show around
+// the list: only the background, the subdirectory's title and the status line.
+TEST_F(KeywordListTest, ListStandsOnAClearedSubdirectoryScreen) {
+  ThreeEntries();
+  std::snprintf(p().currentSubdir, sizeof p().currentSubdir, "%s", "Personeel");
+  PutText(kit, 0, 5, 0x70, "submenu-rest");
+  Keys({key::kEnter, key::kEscape, key::kEscape});
+  EXPECT_EQ(ShowKeywordList(p()), 1);
+  const Screen* first = FrameWith(" 3 zoekwoorden ");
+  const Screen* again = LastFrameWith(" 3 zoekwoorden ");
+  ASSERT_NE(first, nullptr) << terminal.Dump();
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(ViewerFrame(), nullptr);
+  ASSERT_NE(first, again);
+  for (const Screen* s : {first, again}) {
+    std::string text = ScreenText(*s);
+    EXPECT_EQ(text.find("submenu-rest"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Beweeg scherm"), std::string::npos) << text;
+    EXPECT_EQ(RowText(*s, 0).find("Personeel"), 35u) << text;
+    EXPECT_EQ(s->At(0, 5).ch, kit.settings.backgroundChar);
+    EXPECT_EQ(s->At(0, 5).attr, kit.settings.backgroundAttr);
+    EXPECT_EQ(RowText(*s, 24).substr(1, 11), "Escape Stop");
+  }
+}
+
 TEST_F(KeywordListTest, KeywordOnTheFirstLineOpensAtTheTop) {
   ThreeEntries();
   Keys({key::kEnter, key::kEscape, key::kEscape});

@@ -164,6 +164,35 @@ TEST(FormDialog, ALongTextScrollsInItsField) {
   EXPECT_EQ(t.terminal.Shown().cursorX, x + 1 + 7);
 }
 
+// The offered text is seen from its start, with the cursor in the field, until it is touched.
+TEST(FormDialog, AnOfferedNameIsShownWhole) {
+  struct Case {
+    const char* offered;
+    std::vector<KeyCode> keys;  // before the screen is looked at
+    const char* shown;
+    int cursor;  // column in the field
+  } cases[] = {
+      {"VERGADER", {}, "VERGADER", 7},
+      {"VERLOF", {}, "VERLOF  ", 6},
+      {"LANGENAAM", {}, "LANGENAA", 7},
+      {"VERGADER", {key::kEnd}, "ERGADER ", 7},  // touched: the cursor goes behind the text
+      {"VERGADER", {key::kLeft}, "VERGADER", 7},
+  };
+  for (const Case& c : cases) {
+    ScreenTest t;
+    t.Start();
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s", c.offered);
+    for (KeyCode k : c.keys) t.terminal.PushKey(k);
+    t.terminal.PushKey(key::kEscape);
+    ASSERT_EQ(FormDialog(t.kit, -1, -1, kNameForm, {{buffer, 8, 32}}), key::kEscape);
+    const int w = 23, x = (80 - w) / 2, y = (25 - 4) / 2;
+    EXPECT_EQ(t.terminal.Row(y + 2).substr(x + 1, 8), c.shown) << c.offered;
+    EXPECT_EQ(t.terminal.Shown().cursorX, x + 1 + c.cursor) << c.offered;
+    EXPECT_STREQ(buffer, c.offered);
+  }
+}
+
 }  // namespace
 
 namespace {
