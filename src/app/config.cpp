@@ -70,6 +70,10 @@ bool SetAsideInvalidConfig() {
 
 }  // namespace
 
+namespace {
+bool ReadWholeConfig(Program& p);
+}  // namespace
+
 bool WriteConfig(Program& p, int printerType, const char* const* names, int count) {
   dos::File file;
   if (!file.OpenReplace(kConfigName, true)) return false;
@@ -81,15 +85,22 @@ bool WriteConfig(Program& p, int printerType, const char* const* names, int coun
 }
 
 void ReadConfig(Program& p) {
+  ReadWholeConfig(p);
+}
+
+namespace {
+// ReadConfig's work; false when memory ran out before every name was held, so that the names
+// in memory are not the file's and must not be written back over it.
+bool ReadWholeConfig(Program& p) {
   for (int pass = 0;; ++pass) {
     if (!dos::Exists(kConfigName) && !WriteConfig(p, 1, kDefaultNames, kDefaultCount)) {
       ShowError(p, "VINDBAK.CFG is niet te maken!");
-      return;
+      return true;
     }
     dos::File file;
     if (!file.Open(kConfigName, "rt")) {
       ShowError(p, "VINDBAK.CFG is niet te openen!");
-      return;
+      return true;
     }
     char line[kLineSize];
     ReadLine(line, sizeof line, file);
@@ -103,23 +114,25 @@ void ReadConfig(Program& p) {
         if (SetAsideInvalidConfig()) continue;
       }
       UseDefaults(p);
-      return;
+      return true;
     }
     // Another single character passes the test but names no printer: the choice stays.
     if (line[0] == '0') p.printerType = 0;
     if (line[0] == '1') p.printerType = 1;
 
     ReleaseNames(p);
-    while (p.subdirCount < Program::kMaxSubdirs && ReadLine(line, sizeof line, file)) {
-      if (!AddName(p, line)) break;
-    }
+    bool whole = true;
+    while (whole && p.subdirCount < Program::kMaxSubdirs && ReadLine(line, sizeof line, file))
+      whole = AddName(p, line);
     file.Close();
-    return;
+    return whole;
   }
 }
+}  // namespace
 
 void ConfigMenu(Program& p) {
-  ReadConfig(p);
+  // Names cut short by a lack of memory (after its message) would replace the file's own.
+  if (!ReadWholeConfig(p)) return;
   ClearScreen(p.kit);
   StatusLine(p.kit, kMainStatusLine);
   for (;;) {

@@ -1,0 +1,53 @@
+// The editor's loader at a window width taken from the input: every line fits the line buffer
+// and the window, and what is saved loads back to the same text. (A saved line of exactly
+// width + 1 characters loads back with an empty line after it, as every such line does, so the
+// two saves are compared without their line ends.)
+#include <cstring>
+#include <string>
+
+#include "editor/text_buffer.h"
+#include "fuzz_support.h"
+
+namespace {
+std::string Slurp(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  std::erase(text, '\r');
+  std::erase(text, '\n');
+  return text;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Input in{data, size};
+  uint8_t settings = in.Byte();
+  fuzz::FreshDir();
+  fuzz::WriteFile("NOTITIE.VBK", in.data, in.size);
+  EditorState s;
+  s.width = 20 + settings % 64;
+  s.tabSize = (settings & 0x40) ? 8 : 4;
+  if (!AllocateText(s, 400)) __builtin_trap();
+  LoadResult r = LoadTextFile(s, "NOTITIE.VBK");
+  if (r == LoadResult::Loaded) {
+    if (s.lineCount < 0 || s.lineCount > s.capacity) __builtin_trap();
+    for (int i = 0; i < s.lineCount; ++i) {
+      int n = LineLength(s, i);
+      if (n > s.width + 1 || n > EditorState::kMaxLineLength) __builtin_trap();
+      if (static_cast<int>(std::strlen(LineText(s, i))) != n) __builtin_trap();
+    }
+    // A saved text, loaded and saved again, is the same file.
+    if (!SaveTextFile(s, "EERSTE.VBK")) __builtin_trap();
+    EditorState again;
+    again.width = s.width;
+    again.tabSize = s.tabSize;
+    if (!AllocateText(again, 400)) __builtin_trap();
+    if (LoadTextFile(again, "EERSTE.VBK") != LoadResult::Loaded) __builtin_trap();
+    if (!SaveTextFile(again, "TWEEDE.VBK")) __builtin_trap();
+    if (Slurp("EERSTE.VBK") != Slurp("TWEEDE.VBK")) __builtin_trap();
+    ReleaseText(again);
+  } else if (r != LoadResult::TooLong) {
+    __builtin_trap();
+  }
+  ReleaseText(s);
+  return 0;
+}

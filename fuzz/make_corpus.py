@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora in fuzz/corpus/<target>/ from the test fixtures and the sample notes."""
+import glob
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+NOTES = sorted(glob.glob(os.path.join(HERE, "..", "examples", "notes", "*", "*.VBK")))
+
+
+def document():
+    d = bytearray(b"\xffWPC\0\0\0\0\x01\x0a\x00\x00Kop\x0atekst\x0d\x00\x00")
+    d[4] = len(d)
+    d += b"\xd0\x05\x04\x00wxyz" + b"\x85" + b"\xc3\x0c\xc3Vet\xc4\x0c\xc4\x0a"
+    return bytes(d)
+
+
+def notes(limit=6):
+    out = {}
+    for path in NOTES[:limit]:
+        with open(path, "rb") as f:
+            out[os.path.basename(path).lower()] = f.read()
+    return out
+
+
+CONFIG = {
+    "default": b";Dit is een Configuratiebestand bij VINDBAK.EXE (03.02.95)\r\n1\r\n"
+               b"Financi\x89n\r\nPersoneel \r\nGebouwen\r\nOnderwijs\r\nDiversen\r\n",
+    "epson": b"0\r\nAlpha\r\nBeta\r\n",
+    "comment": b";oud\r\n1\r\nAlpha\r\n",
+    "seven": b"1\r\nA\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\n",
+    "bad-printer": b"10\r\nMijnNaam\r\n",
+    "empty": b"",
+}
+
+INDEX = {
+    # Beside EEN.VBK (Wendlex line 0, Budget line 1) and TWEE.VBK (Rooster line 0).
+    "current": b"3\r\n2\r\nEen.vbk~Budget\r\n1\r\nTwee.vbk~Rooster\r\n0\r\nEen.vbk~Wendlex\r\n0\r\n",
+    "counts-only": b"0\r\n2\r\n",
+    "extra-record": b"1\r\n2\r\nEen.vbk~Budget\r\n1\r\nTwee.vbk~Rooster\r\n0\r\n",
+    "big-line": b"1\r\n2\r\nEen.vbk~Budget\r\n32767\r\n",
+    "comment": b";x\r\n1\r\n2\r\nEen.vbk~Budget\r\n1\r\n",
+}
+
+TEXTS = dict(notes())
+TEXTS.update({
+    "tabs": b"\tEen\t~tab~\tregel\r\n    vier spaties\r\n",
+    "long": b"~" + b"a" * 70 + b"~ " + b"woord " * 40 + b"\r\n",
+    "ctrlz": b"voor\r\n\x1aachter\r\n",
+    "nul": b"ab\0cd\r\n~x~y~z~\r\n",
+    "lf-only": b"een\ntwee\n~drie~\n",
+    "empty": b"",
+})
+
+FILE_LIST = {
+    "document": document(),
+    "short-header": b"\xffWPC\x10",
+    "past-end": b"\xffWPC\x40\x00\x00\x00abcdefgh",
+    "long-code": b"\xffWPC\x0a\x00\x00\x00xyok\xd0\x01\xff\xffabc",
+    "text": b"Financi\x89n \x01en\x1b zo\r\n",
+    "semicolon": b"; commentaar\r\n",
+}
+
+
+def editor_keys():
+    # One settings byte, then keys: table indexes below 27, other bytes typed as characters.
+    enter, bksp, tab, home, end, up, down, left, right, pgup, pgdn = range(11)
+    ctrl_left, ctrl_right, ctrl_end, delete, ctrl_y, f1, f9, esc = 13, 14, 15, 16, 17, 18, 19, 21
+    typed = b"dit is een regel tekst die te lang wordt voor het venster"
+    return {
+        "typing": bytes([0x07]) + typed + bytes([enter, esc]),
+        "moving": bytes([0x22, down, down, end, right, right, ctrl_left, ctrl_right, pgdn, pgup, esc]),
+        "joining": bytes([0x45, down, home, bksp, bksp, delete, ctrl_y, ctrl_y, f9, up, esc]),
+        "help": bytes([0x10, f1, 0x41, tab, tab, ctrl_end, left, esc]),
+    }
+
+
+def write(target, cases):
+    d = os.path.join(HERE, "corpus", target)
+    os.makedirs(d, exist_ok=True)
+    for name, data in cases.items():
+        with open(os.path.join(d, name), "wb") as f:
+            f.write(data)
+
+
+write("fuzz_config", CONFIG)
+write("fuzz_index_file", INDEX)
+write("fuzz_keywords", TEXTS)
+write("fuzz_viewer", {k: b"\x02\x00" + v for k, v in TEXTS.items()})
+write("fuzz_editor_load", {k: b"\x3a" + v for k, v in TEXTS.items()})
+write("fuzz_file_list", FILE_LIST)
+write("fuzz_editor_keys", editor_keys())
