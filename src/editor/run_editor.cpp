@@ -46,6 +46,7 @@ class EditorLoop {
   EditorState& s_;
   StringTable statusLine_ = nullptr;
   bool fullRedraw_ = false, lineRedraw_ = false;
+  int drawnTop_ = -1;  // the top line of the text as last drawn; -1 when the window was covered
   KeyCode followUpKey_ = 0;
 };
 
@@ -437,6 +438,14 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
 
   for (;;) {
     if (fullRedraw_) {
+      // A window moved by a few lines lets the renderer scroll the rows instead of repainting
+      // them; the cells decide what is shown all the same.
+      int moved = s_.topLine - drawnTop_;
+      if (drawnTop_ >= 0 && moved != 0 && std::abs(moved) < s_.height)
+        kit_.screen.AddHint(ScreenHint{ScreenHint::kScroll, static_cast<int16_t>(s_.top),
+                                       static_cast<int16_t>(s_.top + s_.height - 1),
+                                       static_cast<int16_t>(moved)});
+      drawnTop_ = s_.topLine;
       if (statusLine_) StatusLine(kit_, statusLine_);
       DrawIndicator();
       DrawText();
@@ -460,6 +469,7 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
       CommitLine(s_);
       ShowKeyHelp(kit_);
       fullRedraw_ = true;
+      drawnTop_ = -1;
       continue;
     }
     if (KeyCode end = HandleKey(k)) return end;

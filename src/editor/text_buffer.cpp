@@ -70,6 +70,17 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
   // The next piece: up to and including a line feed, at most pieceMax characters; false at the end.
   auto readPiece = [&]() {
     piece.clear();
+    if (carryPos >= carry.size()) {
+      // Nothing handed on: the piece comes from the file's buffer as one run.
+      piece.resize(pieceMax);
+      int stop = 0;
+      piece.resize(file.ReadToLineFeed(piece.data(), pieceMax, stop));
+      bool hadNul = std::memchr(piece.data(), 0, piece.size()) != nullptr;
+      if (hadNul) piece.erase(std::remove(piece.begin(), piece.end(), '\0'), piece.end());
+      if (stop == '\n') piece.push_back('\n');
+      // A dropped terminator left room: the characters after it belong to this piece too.
+      if (!(hadNul && stop == 0)) return !piece.empty();
+    }
     while (piece.size() < pieceMax) {
       int c;
       if (carryPos < carry.size()) {
@@ -99,6 +110,15 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
     bool hadLineFeed = piece.back() == '\n';
     if (hadLineFeed) piece.pop_back();
 
+    // Most pieces hold no tab: they are stored as they are (and fit, being at most pieceMax).
+    if (!std::memchr(piece.data(), '\t', piece.size())) {
+      if (!AppendLine(s, piece.data(), piece.size())) {
+        file.Close();
+        ReleaseText(s);
+        return LoadResult::OutOfMemory;
+      }
+      continue;
+    }
     // Expanded without a column limit; the cut at pieceMax is made here.
     size_t room = piece.size() * tab + tab + 1;
     expanded.assign(room, 0);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -43,8 +44,20 @@ bool MakeListLines(Program& p) {
   char line[kListLineSize];
   for (int i = 0; i < index.keywordCount; ++i) {
     const KeywordEntry& e = index.table[i];
-    int n = std::snprintf(line, sizeof line, " %-12s ; %s ", e.fileName.c_str(), e.keyword.c_str());
-    size_t length = n < 0 ? 0 : std::min(static_cast<size_t>(n), sizeof line - 1);
+    // " %-12s ; %s ", put together by hand: 3000 formatted prints cost as much as the rest of
+    // entering a subdirectory.
+    size_t length = 0;
+    auto put = [&](const char* text, size_t n) {
+      n = std::min(n, sizeof line - 1 - length);
+      std::memcpy(line + length, text, n);
+      length += n;
+    };
+    put(" ", 1);
+    put(e.fileName.c_str(), e.fileName.size());
+    for (size_t pad = e.fileName.size(); pad < 12; ++pad) put(" ", 1);
+    put(" ; ", 3);
+    put(e.keyword.c_str(), e.keyword.size());
+    put(" ", 1);
     if (!index.listLines[i].Assign(line, length)) {
       ShowError(p, "Geheugenprobleem!");
       return false;
@@ -78,12 +91,29 @@ bool Build(Program& p) {
   dos::File file;
   bool written = file.OpenReplace(kIndexName, true);
   if (written) {
-    file.Printf("%d\n%d\n", index.keywordCount, index.fileCount);
-    for (int i = 0; i < index.keywordCount && !file.Failed(); ++i) {
+    // The records are put together here and written at once: a formatted write per record
+    // cost more than reading the notes.
+    std::string records;
+    records.reserve(static_cast<size_t>(index.keywordCount) * 40 + 16);
+    auto number = [&records](int value) {
+      char digits[16];
+      auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+      records.append(digits, end);
+      records.push_back('\n');
+    };
+    number(index.keywordCount);
+    number(index.fileCount);
+    for (int i = 0; i < index.keywordCount; ++i) {
       const KeywordEntry& e = index.table[i];
-      file.Printf("%s~%s\n%d\n", e.fileName.c_str(), e.keyword.c_str(), e.line);
+      records.append(e.fileName.c_str(), e.fileName.size());
+      records.push_back('~');
+      records.append(e.keyword.c_str(), e.keyword.size());
+      records.push_back('\n');
+      number(e.line);
     }
-    written = !file.Failed() && file.Commit();
+    file.Write(records.data(), records.size());
+    // No fsync: an index cut short by a crash reads back as damaged and is built again.
+    written = !file.Failed() && file.Commit(false);
     if (!written) file.Close();
   }
   if (!written) {

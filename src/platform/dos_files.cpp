@@ -5,8 +5,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -73,6 +75,19 @@ bool FindCaseVariant(const std::string& dir, std::string_view cpName, std::strin
   std::string cp;
   while (dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    // A name is never shorter on disk than in CP437, and an ASCII name is its own CP437 form:
+    // most entries are passed over without a conversion.
+    std::string_view disk(e->d_name);
+    if (disk.size() < cpName.size()) continue;
+    bool ascii = std::all_of(disk.begin(), disk.end(), [](char c) {
+      return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    });
+    if (ascii) {
+      if (disk.size() != cpName.size() || !SameNameIgnoringCase(disk, cpName)) continue;
+      diskName = e->d_name;
+      found = true;
+      break;
+    }
     if (!DiskNameToCp437(e->d_name, cp)) continue;
     if (SameNameIgnoringCase(cp, cpName)) {
       diskName = e->d_name;
@@ -157,6 +172,16 @@ mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
+// Whether we may write a regular file of the directory dfd. The mode bits answer for its owner
+// and for root without a call per file (a directory of notes is mostly our own); anyone else
+// asks the system, which knows groups and access lists.
+bool Writable(int dfd, const char* name, const struct stat& st, bool readOnlyVolume, uid_t me) {
+  if (readOnlyVolume) return false;
+  if (me == 0) return true;
+  if (st.st_uid == me) return (st.st_mode & S_IWUSR) != 0;
+  return faccessat(dfd, name, W_OK, 0) == 0;
+}
+
 // write(2) all of n bytes; every call counts for the seam. Returns the bytes written.
 size_t WriteAll(int fd, const unsigned char* p, size_t n, bool& ok) {
   size_t done = 0;
@@ -236,6 +261,9 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr) {
   DIR* d = opendir(dir.c_str());
   if (!d) return found;
   int dfd = dirfd(d);
+  struct statvfs volume;
+  const bool readOnlyVolume = fstatvfs(dfd, &volume) == 0 && (volume.f_flag & ST_RDONLY);
+  const uid_t me = getuid();
   std::string cp;
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;  // dot-files are hidden, and "." and ".." are no entries
@@ -244,7 +272,7 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr) {
     if (fstatat(dfd, e->d_name, &st, 0) != 0) continue;  // a dangling link names nothing
     DirEntry entry;
     if (S_ISREG(st.st_mode)) {
-      entry.attr = faccessat(dfd, e->d_name, W_OK, 0) == 0 ? kAttrArchive : kAttrReadOnly;
+      entry.attr = Writable(dfd, e->d_name, st, readOnlyVolume, me) ? kAttrArchive : kAttrReadOnly;
     } else if (S_ISDIR(st.st_mode) && (attr & kAttrDirectory)) {
       entry.attr = kAttrDirectory;
     } else {
@@ -357,27 +385,32 @@ void File::Reset() {
   canRead_ = canWrite_ = append_ = false;
   pos_ = len_ = 0;
   filePos_ = 0;
+  openSize_ = 0;
   replaceTarget_.clear();
   tempPath_.clear();
 }
 
 // Opens diskPath as a regular file only: O_NONBLOCK keeps a FIFO from hanging the open, and the
-// descriptor is checked before anything is read or written.
+// descriptor is checked before anything is read or written. A mode that writes looks first, so
+// that a FIFO or device is never even opened for writing.
 bool File::OpenFd(const std::string& diskPath, int flags) {
   struct stat st;
-  if (stat(diskPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  if ((flags & (O_WRONLY | O_RDWR)) && stat(diskPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
     return false;
   }
   int fd = open(diskPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  bool known = fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    int reason = known && S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
     close(fd);
-    errno = ENXIO;
+    errno = reason;
     return false;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK changes nothing for a regular file, so it stays: two calls less per note.
   fd_ = fd;
+  openSize_ = st.st_size;
   return true;
 }
 
@@ -409,7 +442,18 @@ bool File::Open(const char* path, const char* mode) {
   }
   // Text mode unless "b" is asked for, as the DOS library does.
   text_ = std::strchr(mode, 'b') == nullptr;
-  if (!OpenFd(ResolvePath(path), flags)) {
+  // A name that exists as given is what ResolvePath would find too; trying it first saves a
+  // look-up per file. Only a missing name is resolved, and never for a mode that creates (the
+  // exact name would be made beside a case variant).
+  bool opened = false;
+  if (!(flags & O_CREAT)) {
+    opened = OpenFd(cp437::ToUtf8(path), flags);
+    if (!opened && errno != ENOENT) {
+      Reset();
+      return false;
+    }
+  }
+  if (!opened && !OpenFd(ResolvePath(path), flags)) {
     Reset();
     return false;
   }
@@ -453,10 +497,10 @@ bool File::OpenReplace(const char* path, bool textMode) {
   return true;
 }
 
-bool File::Commit() {
+bool File::Commit(bool durable) {
   if (!IsOpen() || tempPath_.empty()) return false;
   bool ok = !failed_ && FlushBuffer();
-  if (ok && (InjectedFailure() || fsync(fd_) != 0)) ok = false;
+  if (ok && (InjectedFailure() || (durable && fsync(fd_) != 0))) ok = false;
   if (ok) {
     struct stat st;
     mode_t mode = stat(replaceTarget_.c_str(), &st) == 0 ? (st.st_mode & 07777) : CreationMode();
@@ -508,6 +552,12 @@ int File::GetCharSlow() {
 bool File::FillBuffer() {
   filePos_ += static_cast<int64_t>(len_);
   pos_ = len_ = 0;
+  // A file only read is taken as it was when opened: at its size then, it has ended. (A size of
+  // 0 proves nothing: files of /proc report it.)
+  if (!canWrite_ && openSize_ > 0 && filePos_ >= openSize_) {
+    eof_ = true;
+    return false;
+  }
   for (;;) {
     ssize_t n = read(fd_, buf_.data(), buf_.size());
     if (n < 0 && errno == EINTR) continue;
@@ -518,6 +568,42 @@ bool File::FillBuffer() {
     }
     len_ = static_cast<size_t>(n);
     return true;
+  }
+}
+
+size_t File::ReadToLineFeed(char* out, size_t max, int& stop) {
+  size_t n = 0;
+  for (;;) {
+    if (n >= max) {
+      stop = 0;
+      return n;
+    }
+    if (pos_ < len_ && !writing_) {
+      // The run up to the next byte that needs a decision: a line feed, and in text mode a CR
+      // (dropped) or 0x1A (the end).
+      const unsigned char* run = buf_.data() + pos_;
+      size_t span = std::min(len_ - pos_, max - n);
+      if (const void* lf = std::memchr(run, '\n', span))
+        span = static_cast<size_t>(static_cast<const unsigned char*>(lf) - run);
+      if (text_) {
+        if (const void* cr = std::memchr(run, '\r', span))
+          span = static_cast<size_t>(static_cast<const unsigned char*>(cr) - run);
+        if (const void* z = std::memchr(run, 0x1A, span))
+          span = static_cast<size_t>(static_cast<const unsigned char*>(z) - run);
+      }
+      if (span > 0) {
+        std::memcpy(out + n, run, span);
+        pos_ += span;
+        n += span;
+        continue;
+      }
+    }
+    int c = GetChar();
+    if (c == EOF || c == '\n') {
+      stop = c;
+      return n;
+    }
+    out[n++] = static_cast<char>(c);
   }
 }
 

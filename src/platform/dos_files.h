@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,10 @@ class File {
   // Fails for a target that is read-only to us or not a regular file, and where no temporary can
   // be made (a read-only directory).
   bool OpenReplace(const char* path, bool textMode);
-  bool Commit();
+  // durable: the bytes reach the disk (fsync) before the rename, so that a crash leaves the old
+  // file or the new one. A file the program can make again from others (the index) skips it: a
+  // crash may leave it empty or cut, which its reader takes for damaged and rebuilds.
+  bool Commit(bool durable = true);
   bool IsOpen() const { return fd_ >= 0; }
 
   // EOF (-1) at the end. Inline: the readers take a file a character at a time.
@@ -79,6 +83,10 @@ class File {
     }
     return GetCharSlow();
   }
+  // Copies characters, as GetChar gives them, into out until a line feed (consumed, not stored),
+  // the end, or max characters. stop tells which: '\n', EOF, or 0 when max was reached. The
+  // line readers take whole runs of the buffer this way instead of a character at a time.
+  size_t ReadToLineFeed(char* out, size_t max, int& stop);
   // Reads up to n bytes; returns how many.
   size_t Read(void* buf, size_t n);
   bool Write(const void* buf, size_t n);
@@ -108,9 +116,23 @@ class File {
   bool canRead_ = false, canWrite_ = false, append_ = false;
   // Reading: buf_[pos_, len_) is unread and the descriptor stands at filePos_ + len_. Writing:
   // buf_[0, pos_) is pending, len_ is 0 and the descriptor stands at filePos_.
-  std::vector<unsigned char> buf_;
+  // Not zero-filled: a note opened for its keywords must not pay for clearing 64 KB first.
+  struct Buffer {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t count = 0;
+    void resize(size_t n) {
+      if (n == count) return;
+      bytes = std::make_unique_for_overwrite<unsigned char[]>(n);
+      count = n;
+    }
+    unsigned char& operator[](size_t i) { return bytes[i]; }
+    unsigned char* data() { return bytes.get(); }
+    size_t size() const { return count; }
+  };
+  Buffer buf_;
   size_t pos_ = 0, len_ = 0;
   int64_t filePos_ = 0;  // the file offset of buf_[0]
+  int64_t openSize_ = 0;  // the size when opened: a reader that reached it needs no read for EOF
   std::string replaceTarget_, tempPath_;
 };
 

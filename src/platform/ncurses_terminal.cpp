@@ -184,7 +184,9 @@ bool NcursesTerminal::Setup(std::string& error) {
   State& s = *s_;
   tcgetattr(STDIN_FILENO, &s.shellModes);
   crashModes = s.shellModes;
-  std::setlocale(LC_ALL, "");
+  // Only the character set matters (UTF-8 or not): the program formats its own dates and numbers,
+  // and loading every other category of the locale costs start-up time.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   s.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 

@@ -393,6 +393,11 @@ void Renderer::ApplyScroll(const Screen& screen, int top, int bottom, int count,
     Pen p = PenFor(edge.attr, mode_, blink_);
     if (!(penKnown_ && pen_.bg == p.bg)) SetPen(p, out);
     fresh = Shown{Cell{' ', edge.attr}, true};
+  } else if (mode_ == ColourMode::kMono) {
+    // Without colours a new line is plain blanks (no pen reaches it but reverse, which erasing
+    // does not carry on every terminal: it is switched off first).
+    if (!penKnown_ || pen_.reverse) SetPen(Pen{}, out);
+    fresh = Shown{Cell{' ', 0x07}, true};
   }
   out += ops;
   positionKnown_ = endRow >= 0;

@@ -44,37 +44,38 @@ bool ReadLine(char* buffer, int size, dos::File& file) {
     continuing = m->position == file.Tell() && m->position > 0;
     m->file = nullptr;
   }
-  int n = 0;
+  // The first character decides what the line is; the rest is taken as a run.
+  int c;
   for (;;) {
-    int c = file.GetChar();
-    if (c == EOF) {
-      buffer[n] = 0;
-      return n > 0;
-    }
-    if (continuing && n == 0 && c == '\n') {
+    c = file.GetChar();
+    if (c == EOF) return false;
+    if (continuing && c == '\n') {
       // The line before was exactly a piece long; its end is not a line of its own.
       continuing = false;
       continue;
     }
-    if (!continuing && n == 0 && c == ';') {
+    if (!continuing && c == ';') {
       while (c != EOF && c != '\n') c = file.GetChar();
       if (c == EOF) return false;
       continue;
     }
-    if (c == '\n') {
-      buffer[n] = 0;
-      return true;
-    }
-    buffer[n++] = static_cast<char>(c);
-    if (n == size - 1) {
-      buffer[n] = 0;
-      MidLine* slot = FindMidLine(nullptr);
-      if (!slot) slot = &midLines[0];
-      slot->file = &file;
-      slot->position = file.Tell();
-      return true;
-    }
+    break;
   }
+  if (c == '\n') return true;
+  buffer[0] = static_cast<char>(c);
+  const size_t max = static_cast<size_t>(size) - 1;
+  size_t n = 1;
+  int stop = 0;
+  if (n < max) n += file.ReadToLineFeed(buffer + 1, max - 1, stop);
+  buffer[n] = 0;
+  if (stop == 0) {
+    // Cut at the buffer's size: the next call goes on with the rest of this physical line.
+    MidLine* slot = FindMidLine(nullptr);
+    if (!slot) slot = &midLines[0];
+    slot->file = &file;
+    slot->position = file.Tell();
+  }
+  return true;
 }
 
 void Trim(char* text) {

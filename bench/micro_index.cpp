@@ -1,0 +1,74 @@
+// The index: the keyword sort, and building and loading VINDBAK.DAT for 500 notes with 3000
+// keywords.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
+#include "bench_support.h"
+#include "index/index_file.h"
+#include "platform/dos_files.h"
+
+namespace {
+
+// Enters the fixture notes; false (and the benchmark skipped) when there are none.
+bool EnterNotes(benchmark::State& state) {
+  std::string dir = bench::FixtureDir();
+  if (dir.empty() || chdir((dir + "/notes").c_str()) != 0) {
+    state.SkipWithError("no fixtures (python3 bench/make_fixtures.py)");
+    return false;
+  }
+  return true;
+}
+
+void BM_KeywordSort(benchmark::State& state) {
+  if (!EnterNotes(state)) return;
+  bench::HeadlessProgram h;
+  IndexState& index = h.program->index;
+  if (UpdateIndex(*h.program) != 1 || index.keywordCount != IndexState::kMaxKeywords) {
+    state.SkipWithError("the fixture index is not 3000 keywords");
+    return;
+  }
+  auto begin = index.table.begin(), end = begin + index.keywordCount;
+  std::mt19937 rng(19950203);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::shuffle(begin, end, rng);
+    state.ResumeTiming();
+    std::sort(begin, end, [](const KeywordEntry& a, const KeywordEntry& b) {
+      return CompareKeywords(a, b) < 0;
+    });
+  }
+  if (!std::is_sorted(begin, end, [](const KeywordEntry& a, const KeywordEntry& b) {
+        return CompareKeywords(a, b) < 0;
+      }))
+    state.SkipWithError("the table is not sorted");
+  state.SetItemsProcessed(state.iterations() * index.keywordCount);
+}
+BENCHMARK(BM_KeywordSort)->Unit(benchmark::kMicrosecond);
+
+void BM_IndexBuild(benchmark::State& state) {
+  if (!EnterNotes(state)) return;
+  bench::HeadlessProgram h;
+  for (auto _ : state) {
+    dos::Delete("VINDBAK.DAT");
+    if (UpdateIndex(*h.program) != 1) state.SkipWithError("UpdateIndex failed");
+  }
+  state.counters["keywords"] = h.program->index.keywordCount;
+}
+BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
+
+void BM_IndexLoad(benchmark::State& state) {
+  if (!EnterNotes(state)) return;
+  bench::HeadlessProgram h;
+  dos::Delete("VINDBAK.DAT");
+  UpdateIndex(*h.program);  // now current
+  for (auto _ : state) {
+    if (UpdateIndex(*h.program) != 1) state.SkipWithError("UpdateIndex failed");
+  }
+  state.counters["keywords"] = h.program->index.keywordCount;
+}
+BENCHMARK(BM_IndexLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
