@@ -195,11 +195,19 @@ def edit_a_note_and_make_a_new_one():
         assert "F10 Bewaar" in s.splitlines()[-1], s
         pane.keys("C-PgDn", "End", "Enter")
         pane.text("Nieuw: de cursus ~Omgaan met klachten~ start in maart.")
+        pane.keys("Enter")
+        long_line = "Aanmelden kan tot en met vrijdag bij het secretariaat, met een kopie naar de coordinator."
+        pane.text(long_line)  # longer than the window: the last word wraps onto a new line
+        s = pane.wait_for("coordinator.")
+        assert "*" in s.splitlines()[23], s  # the change mark in the position indicator
         pane.keys("F10")
         pane.wait_for("vindbakbestanden")
         with open(os.path.join(notes, "Onderwijs", "CURSUS.VBK"), "rb") as f:
             data = f.read()
-        assert data.endswith(b"Nieuw: de cursus ~Omgaan met klachten~ start in maart.\r\n"), data[-80:]
+        head, _, last = long_line.rpartition(" ")
+        expected = (b"Nieuw: de cursus ~Omgaan met klachten~ start in maart.\r\n" +
+                    head.encode() + b"\r\n" + last.encode() + b"\r\n")
+        assert data.endswith(expected), data[-200:]
         pane.keys("F5")
         pane.wait_for("Wijzig bestandenlijst")
         pane.text("nieuw")
