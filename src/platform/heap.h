@@ -9,9 +9,12 @@
 #include <utility>
 
 namespace heap {
-// nullptr on failure; a request for 0 bytes fails too, as on the PC.
+// nullptr on failure; a request for 0 bytes fails too, as on the PC. Blocks of up to 256 bytes
+// are aligned to 8 bytes, larger ones as the C library aligns them.
 void* Allocate(size_t bytes);
 void* AllocateZeroed(size_t bytes);
+// Room for characters only (no alignment): small ones cost less. Released by Release.
+char* AllocateText(size_t bytes);
 void Release(void* p);
 
 // Test hook: the nth allocation from now (1 = the next) fails; 0 turns failing off.
@@ -44,7 +47,7 @@ class HeapString {
   // Replaces the contents by a copy of s (n bytes); false, and empty, when memory ran out.
   bool Assign(const char* s, size_t n) {
     Reset();
-    char* q = static_cast<char*>(heap::Allocate(n + 1));
+    char* q = heap::AllocateText(n + 1);
     if (!q) return false;
     std::memcpy(q, s, n);
     q[n] = 0;
@@ -73,6 +76,9 @@ class HeapString {
 // An owned heap array of T (trivially copyable T, or HeapString), allocated at a fixed size once.
 template <typename T>
 class HeapArray {
+  // Small blocks are aligned to 8 bytes only.
+  static_assert(alignof(T) <= 8);
+
  public:
   HeapArray() = default;
   HeapArray(const HeapArray&) = delete;

@@ -65,7 +65,8 @@ int64_t NowMs() {
 std::string Capability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return std::string();
-  return s;
+  // We write the strings ourselves, not through tputs: delays go (no terminal emulator needs them).
+  return termkeys::WithoutPadding(s);
 }
 
 // ---- what a crash signal writes: prepared in advance, written with write(2) only ----

@@ -115,6 +115,13 @@ bool PrinterPort::Open(const char* deviceName) {
   return true;
 }
 
+namespace {
+bool IsFifo(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+}  // namespace
+
 bool PrinterPort::Write(const void* data, size_t n) {
   if (fd_ < 0) return false;
   SigpipeBlocked noSigpipe;
@@ -130,6 +137,14 @@ bool PrinterPort::Write(const void* data, size_t n) {
       continue;
     }
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EPIPE && IsFifo(fd_)) {
+      // A spooler that reads a FIFO piece by piece has no reader between two pieces: the bytes
+      // wait in the pipe for the next one, so this is a busy printer, not a missing one.
+      if (deadline - NowMs() <= 0) return false;
+      if (PendingInterrupt() != 0) return false;
+      ::poll(nullptr, 0, 1);
+      continue;
+    }
     if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;  // EPIPE, ENXIO, EIO
     // The port is full: wait until it takes more, but not past the time-out.
     for (;;) {
@@ -152,6 +167,8 @@ bool PrinterPort::Write(const void* data, size_t n) {
           p += again;
           n -= static_cast<size_t>(again);
           deadline = NowMs() + limit;
+        } else if (again < 0 && errno == EPIPE && IsFifo(fd_)) {
+          // the reader has gone between two pieces: wait for the next one above
         } else if (!(again < 0 && errno == EINTR)) {
           return false;
         }

@@ -57,11 +57,17 @@ Pen PenFor(uint8_t attr, ColourMode mode, bool blink) {
       p.fg = static_cast<int8_t>(AnsiColour(fg));
       p.bg = static_cast<int8_t>(AnsiColour(bg));
       break;
-    case ColourMode::k8:
-      p.fg = static_cast<int8_t>(AnsiColour(fg & 7));
+    case ColourMode::k8: {
+      int dark = fg & 7;
+      // A bright colour on its own dark twin (the status line's bright cyan on cyan) would be one
+      // colour on another wherever bold does not brighten: white (black on light grey) reads.
+      // Dark grey on black stays: that is the shadow, meant to be hardly seen.
+      if ((fg & 8) && dark == (bg & 7) && dark != 0) dark = dark == 7 ? 0 : 7;
+      p.fg = static_cast<int8_t>(AnsiColour(dark));
       p.bold = (fg & 8) != 0;
       p.bg = static_cast<int8_t>(AnsiColour(bg & 7));
       break;
+    }
     case ColourMode::kMono: {
       // Green, cyan, brown, light grey and the bright ones read as light backgrounds.
       int b = bg & 7;
@@ -100,6 +106,22 @@ void Renderer::Forget() {
   for (Shown& s : shown_) s.known = false;
   positionKnown_ = penKnown_ = acsKnown_ = false;
   cursorShown_ = -1;
+  regionKnown_ = false;
+}
+
+bool Renderer::RegionFull() const {
+  // Without a scroll region capability the whole terminal is the only region there is.
+  if (caps_.csr.empty()) return true;
+  return regionKnown_ && regionTop_ == 0 &&
+         (regionBottom_ < 0 || regionBottom_ == terminalRows_ - 1);
+}
+
+std::string Renderer::RegionBytes(int top, int bottom) const {
+  bool whole = top == 0 && bottom == terminalRows_ - 1;
+  if (whole ? RegionFull()
+            : regionKnown_ && regionTop_ == top && regionBottom_ == bottom)
+    return std::string();
+  return Param(caps_.csr, top, bottom);
 }
 
 std::string Renderer::Param(const std::string& cap, int a, int b) const {
@@ -244,7 +266,9 @@ void Renderer::MoveTo(int x, int y, std::string& out) {
   if (positionKnown_) {
     if (y == cursorY_) {
       consider(Horizontal(cursorX_, x, y));
-    } else {
+    } else if (RegionFull()) {
+      // Inside a scroll region the terminal stops these at its margins: only absolute row moves
+      // are used while one is set.
       int n = y - cursorY_;
       std::string v;
       if (n > 0)
@@ -255,6 +279,8 @@ void Renderer::MoveTo(int x, int y, std::string& out) {
         v = Param(caps_.cuu, -n);
       if (!v.empty()) consider(v + Horizontal(cursorX_, x, y));
       if (!caps_.vpa.empty()) consider(Param(caps_.vpa, y) + Horizontal(cursorX_, x, y));
+    } else if (!caps_.vpa.empty()) {
+      consider(Param(caps_.vpa, y) + Horizontal(cursorX_, x, y));
     }
   }
   if (x == 0 && y == 0 && !caps_.home.empty()) consider(caps_.home);
@@ -315,15 +341,12 @@ int Renderer::RowMismatches(const Screen& screen, int wantRow, int shownRow, int
 
 // ---- hints ----
 
-std::string Renderer::ScrollBytes(int top, int bottom, int count, int& row) const {
-  std::string best;
-  auto consider = [&](std::string s, int endRow) {
-    if (!s.empty() && (best.empty() || s.size() < best.size())) {
-      best = std::move(s);
-      row = endRow;
-    }
+Renderer::ScrollPlan Renderer::ScrollBytes(int top, int bottom, int count) const {
+  ScrollPlan best;
+  auto consider = [&](ScrollPlan plan) {
+    if (!plan.bytes.empty() && (best.bytes.empty() || plan.bytes.size() < best.bytes.size()))
+      best = std::move(plan);
   };
-  row = -1;
   auto repeat = [](const std::string& s, int n) {
     std::string r;
     for (int i = 0; i < n; ++i) r += s;
@@ -332,19 +355,33 @@ std::string Renderer::ScrollBytes(int top, int bottom, int count, int& row) cons
   int n = count > 0 ? count : -count;
   bool last = bottom == terminalRows_ - 1;
   bool full = top == 0 && last;
-  // A scroll region with index / reverse index.
+  // A scroll region with index / reverse index. The region is left set for the next scroll of the
+  // same rows where that is safe; else it is put back to the whole terminal at once.
   if (full || !caps_.csr.empty()) {
     const std::string& one = count > 0 ? caps_.ind : caps_.ri;
     const std::string& many = count > 0 ? caps_.indn : caps_.rin;
     if (!one.empty() || !many.empty()) {
-      std::string s = full ? std::string() : Param(caps_.csr, top, bottom);
-      s += Param(caps_.cup, count > 0 ? bottom : top, 0);
-      s += (n > 1 || one.empty()) && !many.empty() ? Param(many, n) : repeat(one, n);
-      if (!full) s += Param(caps_.csr, 0, terminalRows_ - 1);
-      consider(std::move(s), -1);  // a scroll region homes the cursor, an index may wrap
+      ScrollPlan plan;
+      plan.regionTop = top;
+      plan.regionBottom = bottom;
+      std::string region = RegionBytes(top, bottom);
+      plan.bytes = region;
+      // Setting a region homes the cursor on most terminals, not on all: the row is addressed.
+      plan.bytes += Param(caps_.cup, count > 0 ? bottom : top, 0);
+      plan.bytes += (n > 1 || one.empty()) && !many.empty() ? Param(many, n) : repeat(one, n);
+      // The cursor stays on the margin it scrolled at, in column 0.
+      plan.row = count > 0 ? bottom : top;
+      if (!full && !KeepRegion()) {
+        plan.bytes += Param(caps_.csr, 0, terminalRows_ - 1);
+        plan.regionTop = 0;
+        plan.regionBottom = terminalRows_ - 1;
+        plan.row = -1;  // a region homes the cursor on most terminals, not on all
+      }
+      consider(std::move(plan));
     }
   }
-  // Deleting and inserting lines; the deletion comes first so that no row below is lost.
+  // Deleting and inserting lines; the deletion comes first so that no row below is lost. They
+  // act on the scroll region, which must then be the whole terminal.
   bool canDelete = !caps_.dl.empty() || !caps_.dl1.empty();
   bool canInsert = !caps_.il.empty() || !caps_.il1.empty();
   if (canDelete && canInsert) {
@@ -354,16 +391,19 @@ std::string Renderer::ScrollBytes(int top, int bottom, int count, int& row) cons
     };
     std::string del = lineOps(caps_.dl1, caps_.dl), ins = lineOps(caps_.il1, caps_.il);
     // Inserting and deleting lines leave the cursor in column 0.
-    std::string s;
-    int endRow = top;
+    ScrollPlan plan;
+    plan.bytes = RegionBytes(0, terminalRows_ - 1);
+    plan.regionTop = 0;
+    plan.regionBottom = terminalRows_ - 1;
+    plan.row = top;
     if (count > 0) {
-      s = Param(caps_.cup, top, 0) + del;
-      if (!last) s += Param(caps_.cup, bottom - n + 1, 0) + ins, endRow = bottom - n + 1;
+      plan.bytes += Param(caps_.cup, top, 0) + del;
+      if (!last) plan.bytes += Param(caps_.cup, bottom - n + 1, 0) + ins, plan.row = bottom - n + 1;
     } else {
-      if (!last) s = Param(caps_.cup, bottom - n + 1, 0) + del;
-      s += Param(caps_.cup, top, 0) + ins;
+      if (!last) plan.bytes += Param(caps_.cup, bottom - n + 1, 0) + del;
+      plan.bytes += Param(caps_.cup, top, 0) + ins;
     }
-    consider(std::move(s), endRow);
+    consider(std::move(plan));
   }
   return best;
 }
@@ -379,9 +419,8 @@ void Renderer::ApplyScroll(const Screen& screen, int top, int bottom, int count,
     int from = y + count;
     after += (from >= top && from <= bottom) ? RowMismatches(screen, y, from) : width_;
   }
-  int endRow = -1;
-  std::string ops = ScrollBytes(top, bottom, count, endRow);
-  if (ops.empty() || before - after <= static_cast<int>(ops.size())) return;
+  ScrollPlan plan = ScrollBytes(top, bottom, count);
+  if (plan.bytes.empty() || before - after <= static_cast<int>(plan.bytes.size())) return;
   // The lines that come in are blank in the pen's background where bce: the background of the
   // first new line's end, so that its blanks are there already. Beyond the screen's width no
   // colour may appear, so there the pen is the terminal's default.
@@ -395,14 +434,21 @@ void Renderer::ApplyScroll(const Screen& screen, int top, int bottom, int count,
     fresh = Shown{Cell{' ', edge.attr}, true};
   } else if (mode_ == ColourMode::kMono) {
     // Without colours a new line is plain blanks (no pen reaches it but reverse, which erasing
-    // does not carry on every terminal: it is switched off first).
-    if (!penKnown_ || pen_.reverse) SetPen(Pen{}, out);
+    // does not carry on every terminal: it is switched off first). The pen chosen is that of the
+    // first cell written next, where the cursor is left, when it has no reverse.
+    if (!penKnown_ || pen_.reverse) {
+      Pen next = plan.row >= 0 ? PenFor(screen.At(0, plan.row).attr, mode_, blink_) : Pen{};
+      SetPen(next.reverse ? Pen{} : next, out);
+    }
     fresh = Shown{Cell{' ', 0x07}, true};
   }
-  out += ops;
-  positionKnown_ = endRow >= 0;
+  out += plan.bytes;
+  positionKnown_ = plan.row >= 0;
   cursorX_ = 0;
-  cursorY_ = endRow;
+  cursorY_ = plan.row;
+  regionKnown_ = true;
+  regionTop_ = plan.regionTop;
+  regionBottom_ = plan.regionBottom;
   std::vector<Shown> moved(shown_);
   for (int y = top; y <= bottom; ++y) {
     int from = y + count;
@@ -453,10 +499,24 @@ void Renderer::Present(const Screen& screen, std::string& out) {
     shown_.assign(static_cast<size_t>(rows_) * width_, Shown{});
   }
   if (rows_ <= 0 || width_ <= 0) return;
+  if (!regionKnown_) {
+    // A region left by someone else would bend cursor moves and wraps: the whole terminal first.
+    if (!caps_.csr.empty()) {
+      out += Param(caps_.csr, 0, terminalRows_ - 1);
+      positionKnown_ = false;
+    }
+    regionKnown_ = true;
+    regionTop_ = 0;
+    regionBottom_ = -1;
+  }
   for (const ScreenHint& h : screen.Hints()) ApplyHint(screen, h, out);
 
   bool canErase = CanErase();
-  for (int y = 0; y < rows_; ++y) {
+  // The rows are brought up to date from the one the cursor stands on (after a scroll: the row
+  // that came in), so that the first change costs no move.
+  int firstRow = positionKnown_ && cursorY_ >= 0 && cursorY_ < rows_ ? cursorY_ : 0;
+  for (int k = 0; k < rows_; ++k) {
+    int y = (firstRow + k) % rows_;
     // Where the row's trailing run of blanks in one colour starts.
     uint8_t blankAttr = screen.At(width_ - 1, y).attr;
     Cell blank{' ', blankAttr};

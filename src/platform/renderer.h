@@ -78,8 +78,19 @@ class Renderer {
   void ApplyHint(const Screen& screen, const ScreenHint& hint, std::string& out);
   void ApplyScroll(const Screen& screen, int top, int bottom, int count, std::string& out);
   void ApplyInsert(const Screen& screen, int x, int y, std::string& out);
-  // The cheapest bytes for a scroll; row is where the cursor is left (column 0), or -1 unknown.
-  std::string ScrollBytes(int top, int bottom, int count, int& row) const;
+  // The cheapest bytes for a scroll: the cursor is left in column 0 of row (-1 unknown), and the
+  // terminal's scroll region is then regionTop..regionBottom.
+  struct ScrollPlan {
+    std::string bytes;
+    int row = -1, regionTop = 0, regionBottom = 0;
+  };
+  ScrollPlan ScrollBytes(int top, int bottom, int count) const;
+  // Whether the scroll region is the whole terminal (relative vertical moves and line insertion
+  // then reach every row), and the bytes that make it top..bottom.
+  bool RegionFull() const;
+  std::string RegionBytes(int top, int bottom) const;
+  // A region may stay set between presents only where writing the last column cannot scroll it.
+  bool KeepRegion() const { return caps_.xenl || !caps_.am; }
 
   void MoveTo(int x, int y, std::string& out);
   std::string Horizontal(int fromX, int x, int y) const;
@@ -104,4 +115,7 @@ class Renderer {
   Pen pen_;
   bool acsKnown_ = false, acs_ = false;
   int cursorShown_ = -1;  // -1 unknown
+  // The scroll region the terminal has: the whole terminal at first, unknown after a Forget.
+  bool regionKnown_ = true;
+  int regionTop_ = 0, regionBottom_ = -1;  // -1: the terminal's last row
 };

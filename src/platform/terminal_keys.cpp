@@ -284,4 +284,29 @@ size_t ParsePaletteReply(std::string_view in, PaletteReply& reply, std::string& 
   return i;
 }
 
+std::string WithoutPadding(std::string_view capability) {
+  std::string out;
+  out.reserve(capability.size());
+  size_t i = 0;
+  while (i < capability.size()) {
+    if (capability[i] == '$' && i + 1 < capability.size() && capability[i + 1] == '<') {
+      // A delay is digits with at most one decimal point, then any of '*' and '/'.
+      size_t j = i + 2;
+      bool digits = false;
+      while (j < capability.size() &&
+             ((capability[j] >= '0' && capability[j] <= '9') || capability[j] == '.')) {
+        digits = true;
+        ++j;
+      }
+      while (j < capability.size() && (capability[j] == '*' || capability[j] == '/')) ++j;
+      if (digits && j < capability.size() && capability[j] == '>') {
+        i = j + 1;
+        continue;
+      }
+    }
+    out += capability[i++];
+  }
+  return out;
+}
+
 }  // namespace termkeys

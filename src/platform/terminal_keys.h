@@ -49,4 +49,8 @@ struct PaletteReply {
 // stays for the next call). Bytes that belong to no reply (keys typed meanwhile) go to other.
 size_t ParsePaletteReply(std::string_view in, PaletteReply& reply, std::string& other);
 
+// A terminfo string without its padding delays ("$<5>", "$<2*/>"): they are meant for tputs, and
+// written as they stand they would show up on the screen as text.
+std::string WithoutPadding(std::string_view capability);
+
 }  // namespace termkeys

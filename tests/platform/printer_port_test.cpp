@@ -189,7 +189,46 @@ TEST_F(PrinterPortTest, AReaderThatGoesAwayIsAnError) {
     ASSERT_TRUE(reader.IsOpen());
     ASSERT_TRUE(port.Open("LPT1"));
   }  // the reader closes its end: EPIPE from now on
+  port.timeoutMs = 0;  // no new reader is coming: fail without waiting for one
   EXPECT_FALSE(port.Write("abc", 3));
+}
+
+// A spooler that opens the FIFO, takes a piece and closes it again, then opens it for the next
+// piece: between the two the port has no reader, and the bytes must wait, not fail the job.
+TEST_F(PrinterPortTest, AReaderThatComesBackGetsTheRestOfTheJob) {
+  std::string path = MakeFifo("pieces");
+  UsePort(path);
+  int first = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(first, 0);
+  PrinterPort port;
+  ASSERT_TRUE(port.Open("LPT1"));
+  const std::string job = Pattern(1 << 20);
+  std::string received;
+  std::thread spooler([&] {
+    char buf[4096];
+    while (received.size() < 10000) {
+      pollfd pfd{first, POLLIN, 0};
+      if (poll(&pfd, 1, 100) <= 0) continue;
+      ssize_t n = read(first, buf, sizeof buf);
+      if (n > 0) received.append(buf, static_cast<size_t>(n));
+    }
+    close(first);
+    usleep(50000);  // a gap without a reader, as between two pieces of a spooler
+    int second = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (second < 0) return;
+    for (;;) {  // to the end: the writer has closed and the pipe is empty
+      pollfd pfd{second, POLLIN, 0};
+      if (poll(&pfd, 1, 100) <= 0) continue;
+      ssize_t n = read(second, buf, sizeof buf);
+      if (n > 0) received.append(buf, static_cast<size_t>(n));
+      if (n == 0) break;
+    }
+    close(second);
+  });
+  EXPECT_TRUE(port.Write(job.data(), job.size()));
+  port.Close();
+  spooler.join();
+  EXPECT_TRUE(received == job) << "received " << received.size() << " of " << job.size();
 }
 
 }  // namespace

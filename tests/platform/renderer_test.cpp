@@ -27,6 +27,7 @@ class TerminalModel {
     bottom_ = rows - 1;
   }
   const Look& At(int x, int y) const { return cells_[y * columns_ + x]; }
+  bool RegionIsWhole() const { return top_ == 0 && bottom_ == rows_ - 1; }
   int cursorX = 0, cursorY = 0;
   bool cursorVisible = true;
   std::string error;  // the first sequence the model did not understand
@@ -195,11 +196,11 @@ class TerminalModel {
       case 'd':
         Move(cursorX, n - 1);
         break;
-      case 'A':
-        Move(cursorX, cursorY - n);
+      case 'A':  // stops at the top margin when it starts below it, as terminals do
+        Move(cursorX, cursorY >= top_ ? std::max(top_, cursorY - n) : cursorY - n);
         break;
-      case 'B':
-        Move(cursorX, cursorY + n);
+      case 'B':  // and at the bottom margin when it starts above it
+        Move(cursorX, cursorY <= bottom_ ? std::min(bottom_, cursorY + n) : cursorY + n);
         break;
       case 'C':
         Move(cursorX + n, cursorY);
@@ -258,11 +259,20 @@ class TerminalModel {
   bool wrap_ = false, acs_ = false;
 };
 
-// What a PC attribute must look like on a 16-colour terminal, worked out apart from the renderer.
-Look Expected(const Cell& c, bool blink) {
+// What a PC attribute must look like on a 16-colour or a monochrome terminal, worked out apart
+// from the renderer.
+Look Expected(const Cell& c, bool blink, ColourMode mode = ColourMode::k16) {
   auto ansi = [](int pc) { return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8); };
   Look l;
   l.ch = c.ch == 0 ? U' ' : cp437::ToUnicode(c.ch);
+  if (mode == ColourMode::kMono) {
+    int bg = (c.attr >> 4) & 7;
+    bool brightBg = (c.attr & 0x80) && !blink;
+    l.bold = (c.attr & 0x08) != 0;
+    l.blink = (c.attr & 0x80) && blink;
+    l.reverse = brightBg || bg == 2 || bg == 3 || bg == 6 || bg == 7;
+    return l;
+  }
   l.fg = ansi(c.attr & 0x0F);
   l.bg = ansi((c.attr >> 4) & 7);
   if (c.attr & 0x80) {
@@ -275,11 +285,12 @@ Look Expected(const Cell& c, bool blink) {
 }
 
 // Empty when the model shows the screen's cells (as far as the terminal reaches) and cursor.
-std::string Difference(const TerminalModel& m, const Screen& s, int rows, int columns, bool blink) {
+std::string Difference(const TerminalModel& m, const Screen& s, int rows, int columns, bool blink,
+                       ColourMode mode = ColourMode::k16) {
   if (!m.error.empty()) return "model: " + m.error;
   for (int y = 0; y < std::min(rows, s.Rows()); ++y) {
     for (int x = 0; x < std::min(columns, s.Columns()); ++x) {
-      Look want = Expected(s.At(x, y), blink);
+      Look want = Expected(s.At(x, y), blink, mode);
       const Look& got = m.At(x, y);
       // A blank shows only its background.
       bool same = got.ch == want.ch && got.bg == want.bg && got.reverse == want.reverse &&
@@ -342,10 +353,11 @@ void FramedLayout(Screen& s, std::mt19937& rng) {
 }
 
 TEST(Renderer, ModelShowsTheCellsAfterAnySequenceOfPresents) {
+  for (ColourMode mode : {ColourMode::k16, ColourMode::kMono})
   for (const Variant& v : Variants()) {
-    SCOPED_TRACE(v.name);
+    SCOPED_TRACE(testing::Message() << v.name << (mode == ColourMode::kMono ? ", mono" : ""));
     std::mt19937 rng(1234);
-    Renderer r(v.caps, ColourMode::k16, true, v.rows, v.columns);
+    Renderer r(v.caps, mode, true, v.rows, v.columns);
     TerminalModel m(v.rows, v.columns, v.caps.bce);
     Screen s(25, 80);
     bool blink = true;
@@ -410,7 +422,7 @@ TEST(Renderer, ModelShowsTheCellsAfterAnySequenceOfPresents) {
       r.Present(s, out);
       s.ClearHints();
       m.Feed(out);
-      std::string d = Difference(m, s, v.rows, v.columns, blink);
+      std::string d = Difference(m, s, v.rows, v.columns, blink, mode);
       ASSERT_EQ(d, "") << "after step " << step;
     }
   }
@@ -487,6 +499,78 @@ TEST(Renderer, ScrolledRowAndTypedCharacterAreCheap) {
   m.Feed(out);
   EXPECT_LE(out.size(), 40u) << testing::PrintToString(out);
   EXPECT_EQ(Difference(m, s, 25, 80, true), "");
+}
+
+// A scroll region set for a scroll stays for the next scroll of the same rows; line insertion
+// and a scroll of other rows put it back or change it first; where writing the last column
+// would scroll it (no delayed wrap) it is never left set.
+TEST(Renderer, ScrollRegionIsKeptOnlyWhileItServes) {
+  struct Case {
+    const char* name;
+    bool xenl;
+  } cases[] = {{"delayed wrap", true}, {"immediate wrap", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 rng(11);
+    TermCaps caps = TermCaps::Ansi();
+    caps.xenl = c.xenl;
+    Renderer r(caps, ColourMode::k16, true, 25, 80);
+    TerminalModel m(25, 80);
+    Screen s;
+    FramedLayout(s, rng);
+    std::string out;
+    r.Present(s, out);
+    m.Feed(out);
+    int line = 0;
+    auto scroll = [&](int top, int bottom, int n) {
+      Screen before = s;
+      for (int y = top; y <= bottom; ++y) {
+        int from = y + n;
+        for (int x = 1; x < 79; ++x)
+          s.At(x, y) = (from >= top && from <= bottom) ? before.At(x, from) : Cell{' ', 0x1F};
+      }
+      int fresh = n > 0 ? bottom : top;
+      for (int x = 2; x < 60; ++x) s.Put(x, fresh, static_cast<uint8_t>('a' + (x + line) % 26), 0x1F);
+      ++line;
+      s.AddHint({ScreenHint::kScroll, static_cast<int16_t>(top), static_cast<int16_t>(bottom),
+                 static_cast<int16_t>(n)});
+      out.clear();
+      r.Present(s, out);
+      s.ClearHints();
+      m.Feed(out);
+      // Without a delayed wrap the bottom-right cell is never written, and no region stays set.
+      EXPECT_EQ(Difference(m, s, c.xenl ? 25 : 24, 80, true), "") << testing::PrintToString(out);
+      if (!c.xenl) {
+        EXPECT_TRUE(m.RegionIsWhole()) << testing::PrintToString(out);
+      }
+      return out;
+    };
+    std::string first = scroll(3, 22, 1);
+    std::string second = scroll(3, 22, 1);
+    std::string back = scroll(3, 22, -1);
+    if (c.xenl) {
+      EXPECT_NE(first.find("\x1b[4;23r"), std::string::npos) << testing::PrintToString(first);
+      EXPECT_EQ(second.find("\x1b[4;23r"), std::string::npos) << testing::PrintToString(second);
+      EXPECT_EQ(back.find("\x1b[4;23r"), std::string::npos) << testing::PrintToString(back);
+      EXPECT_LT(second.size(), first.size());
+    }
+    // Another region, then the whole screen: each is set before its scroll.
+    std::string other = scroll(5, 20, 1);
+    if (c.xenl) {
+      EXPECT_NE(other.find("\x1b[6;21r"), std::string::npos) << testing::PrintToString(other);
+    }
+    scroll(0, 24, 1);
+    if (c.xenl) {
+      EXPECT_TRUE(m.RegionIsWhole());
+    }
+    // After someone else wrote to the terminal its region is unknown: the screen is drawn again,
+    // and the region is set before it is used.
+    r.Forget();
+    m.Feed("\x1b[2;10r");
+    scroll(3, 22, 1);
+    EXPECT_TRUE(m.RegionIsWhole());
+    scroll(2, 23, -2);
+  }
 }
 
 // Eight-colour and monochrome terminals: how an attribute is shown.

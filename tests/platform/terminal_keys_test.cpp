@@ -205,3 +205,29 @@ TEST(Interrupt, NothingPendingReturnsAndPipesAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Strings as old terminfo entries carry them: the delays must not reach the screen as text, and
+// everything else (parameters, a '$' or '<' that is no delay) must stay byte for byte.
+TEST(TerminalKeys, PaddingDelaysAreDropped) {
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {"\x1b[K$<3>", "\x1b[K"},
+      {"\x1b[%i%p1%d;%p2%dH$<5>", "\x1b[%i%p1%d;%p2%dH"},
+      {"\x1b[H\x1b[J$<50>", "\x1b[H\x1b[J"},
+      {"$<2*/>\x1b[L", "\x1b[L"},
+      {"\x1b[1;24r$<1.5*>x", "\x1b[1;24rx"},
+      {"\x1b[?25l", "\x1b[?25l"},
+      {"a$b<c>", "a$b<c>"},
+      {"$<>", "$<>"},
+      {"$<5", "$<5"},
+      {"$<x>", "$<x>"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(termkeys::WithoutPadding(c.in), c.want) << c.in;
+}
+
+}  // namespace
