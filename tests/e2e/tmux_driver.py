@@ -6,6 +6,11 @@ import tempfile
 import time
 
 
+# Time-outs only bound how long a failing check waits; a slow or busy machine (two cores, the
+# sanitizer build) needs more of them, so they are scaled.
+TIMEOUT_SCALE = float(os.environ.get("VINDBAK_E2E_TIMEOUT_SCALE", "3"))
+
+
 class Pane:
     def __init__(self, program, cwd, args=(), width=80, height=25, term="xterm-256color", env=None):
         self.socket = "vindbak-e2e-%d-%d" % (os.getpid(), int(time.time() * 1000) % 100000)
@@ -45,7 +50,7 @@ class Pane:
         return self._tmux("capture-pane", "-p", "-e", "-t", "e2e")
 
     def wait_for(self, text, timeout=5.0):
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * TIMEOUT_SCALE
         while time.time() < deadline:
             s = self.screen()
             if text in s:
@@ -54,7 +59,7 @@ class Pane:
         raise AssertionError("did not see %r within %.1fs; screen:\n%s" % (text, timeout, self.screen()))
 
     def wait_gone(self, text, timeout=5.0):
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * TIMEOUT_SCALE
         while time.time() < deadline:
             s = self.screen()
             if text not in s:
@@ -63,7 +68,7 @@ class Pane:
         raise AssertionError("still see %r after %.1fs; screen:\n%s" % (text, timeout, self.screen()))
 
     def exit_status(self, timeout=5.0):
-        deadline = time.time() + timeout
+        deadline = time.time() + timeout * TIMEOUT_SCALE
         while time.time() < deadline:
             if os.path.exists(self.status_file):
                 with open(self.status_file) as f:
