@@ -4,10 +4,9 @@ import signal
 import tempfile
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import Pane, sample_notes  # noqa: E402
+from tmux_driver import Pane, run_tests, sample_notes  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -38,7 +37,6 @@ def main_menu_and_farewell():
         assert "Hoofdmenu" not in s, s
     finally:
         pane.close()
-
 
 
 def finish(pane):
@@ -278,24 +276,6 @@ def resize_redraws_the_screen():
     finally:
         pane.close()
 
-def run():
-    only = os.environ.get("VINDBAK_E2E_ONLY")
-    passed = failed = 0
-    for t in TESTS:
-        if only and t.__name__ != only:
-            continue
-        started = time.time()
-        try:
-            t()
-            passed += 1
-            print("ok     %s (%.1fs)" % (t.__name__, time.time() - started))
-        except Exception:  # noqa: BLE001 - report every failure and go on
-            failed += 1
-            print("FAILED %s" % t.__name__)
-            traceback.print_exc()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
-
 
 if __name__ == "__main__":
-    sys.exit(run())
+    sys.exit(run_tests(TESTS))

@@ -11,10 +11,9 @@ import signal
 import sys
 import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import Pane, sample_notes  # noqa: E402
+from tmux_driver import Pane, run_tests, sample_notes  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -239,24 +238,5 @@ def _quote(s):
     return "'" + str(s).replace("'", "'\\''") + "'"
 
 
-def run():
-    only = os.environ.get("VINDBAK_E2E_ONLY")
-    passed = failed = 0
-    for t in TESTS:
-        if only and only not in t.__name__:
-            continue
-        started = time.time()
-        try:
-            t()
-            passed += 1
-            print("ok     %s (%.1fs)" % (t.__name__, time.time() - started), flush=True)
-        except Exception:  # noqa: BLE001 - report every failure and go on
-            failed += 1
-            print("FAILED %s" % t.__name__, flush=True)
-            traceback.print_exc()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(run())
+    sys.exit(run_tests(TESTS))

@@ -4,6 +4,7 @@ import shutil
 import subprocess
 import tempfile
 import time
+import traceback
 
 
 # Time-outs only bound how long a failing check waits; a slow or busy machine (two cores, the
@@ -104,3 +105,24 @@ def sample_notes(root):
     d = tempfile.mkdtemp(prefix="vindbak-notes-")
     shutil.copytree(os.path.join(root, "examples", "notes"), d, dirs_exist_ok=True)
     return d
+
+
+def run_tests(tests):
+    """Runs every test (or those whose name holds VINDBAK_E2E_ONLY), reports each, and ends with the
+    line "N passed, N failed"; the exit status for the script."""
+    only = os.environ.get("VINDBAK_E2E_ONLY")
+    passed = failed = 0
+    for t in tests:
+        if only and only not in t.__name__:
+            continue
+        started = time.time()
+        try:
+            t()
+            passed += 1
+            print("ok     %s (%.1fs)" % (t.__name__, time.time() - started), flush=True)
+        except Exception:  # noqa: BLE001 - report every failure and go on
+            failed += 1
+            print("FAILED %s" % t.__name__, flush=True)
+            traceback.print_exc()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
