@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/program.h"
+#include "index/keyword_table.h"
 #include "platform/headless_terminal.h"
 #include "platform/renderer.h"
 #include "platform/terminal.h"
@@ -31,16 +31,13 @@ inline std::string FixtureDir() {
   return dir;
 }
 
-// The kit and program state on a headless 80 x 25 VGA screen.
+// The kit and a keyword table on a headless 80 x 25 VGA screen.
 struct HeadlessProgram {
-  HeadlessProgram() : terminal(clock, 25, 80, 2), kit(terminal, clock) {
-    VideoStart(kit);
-    program = std::make_unique<Program>(kit);
-  }
+  HeadlessProgram() : terminal(clock, 25, 80, 2), kit(terminal, clock) { VideoStart(kit); }
   FakeClock clock;
   HeadlessTerminal terminal;
   Kit kit;
-  std::unique_ptr<Program> program;  // on the heap: the index tables are large
+  std::unique_ptr<KeywordTable> table = std::make_unique<KeywordTable>();  // it is large
 };
 
 // A terminal whose presents go through the renderer of the real terminal (xterm strings, 16

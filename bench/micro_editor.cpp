@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "app/messages.h"
 #include "bench_support.h"
 #include "editor/run_editor.h"
 #include "editor/text_buffer.h"
+#include "ui/program_messages.h"
 
 namespace {
 

@@ -25,8 +25,8 @@ bool EnterNotes(benchmark::State& state) {
 void BM_KeywordSort(benchmark::State& state) {
   if (!EnterNotes(state)) return;
   bench::HeadlessProgram h;
-  IndexState& index = h.program->index;
-  if (UpdateIndex(*h.program) != 1 || index.keywordCount != IndexState::kMaxKeywords) {
+  KeywordTable& index = *h.table;
+  if (!UpdateIndex(*h.table).ok || index.keywordCount != KeywordTable::kMaxKeywords) {
     state.SkipWithError("the fixture index is not 3000 keywords");
     return;
   }
@@ -53,9 +53,9 @@ void BM_IndexBuild(benchmark::State& state) {
   bench::HeadlessProgram h;
   for (auto _ : state) {
     dos::Delete("VINDBAK.DAT");
-    if (UpdateIndex(*h.program) != 1) state.SkipWithError("UpdateIndex failed");
+    if (!UpdateIndex(*h.table).ok) state.SkipWithError("UpdateIndex failed");
   }
-  state.counters["keywords"] = h.program->index.keywordCount;
+  state.counters["keywords"] = h.table->keywordCount;
 }
 BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
 
@@ -63,11 +63,11 @@ void BM_IndexLoad(benchmark::State& state) {
   if (!EnterNotes(state)) return;
   bench::HeadlessProgram h;
   dos::Delete("VINDBAK.DAT");
-  UpdateIndex(*h.program);  // now current
+  UpdateIndex(*h.table);  // now current
   for (auto _ : state) {
-    if (UpdateIndex(*h.program) != 1) state.SkipWithError("UpdateIndex failed");
+    if (!UpdateIndex(*h.table).ok) state.SkipWithError("UpdateIndex failed");
   }
-  state.counters["keywords"] = h.program->index.keywordCount;
+  state.counters["keywords"] = h.table->keywordCount;
 }
 BENCHMARK(BM_IndexLoad)->Unit(benchmark::kMillisecond);
 

@@ -93,7 +93,7 @@ void BM_ViewerLoad(benchmark::State& state) {
   bench::HeadlessProgram h;
   for (auto _ : state) {
     h.terminal.PushKey(key::kEscape);
-    if (ViewTextFile(*h.program, "view.VBK", 0) != 1) state.SkipWithError("the viewer failed");
+    if (ViewTextFile(h.kit, 1, "view.VBK", 0) != 1) state.SkipWithError("the viewer failed");
   }
 }
 BENCHMARK(BM_ViewerLoad)->Unit(benchmark::kMillisecond);

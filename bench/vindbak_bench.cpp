@@ -17,12 +17,11 @@
 #include <vector>
 
 #include "access/viewer.h"
-#include "app/messages.h"
-#include "app/program.h"
 #include "editor/editor.h"
 #include "index/index_file.h"
 #include "platform/dos_files.h"
 #include "platform/headless_terminal.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -41,21 +40,20 @@ std::string EnterDirectoryOf(const std::string& path) {
 }
 
 // One run of the chosen work; false when the program reported a failure.
-bool RunOnce(Program& p, HeadlessTerminal& terminal, const std::string& what,
+bool RunOnce(Kit& kit, KeywordTable& table, HeadlessTerminal& terminal, const std::string& what,
              const std::string& name) {
   if (what == "index") {
     dos::Delete("VINDBAK.DAT");
-    return UpdateIndex(p) == 1 && p.index.keywordCount > 0;
+    return UpdateIndex(table).ok && table.keywordCount > 0;
   }
-  if (what == "load") return UpdateIndex(p) == 1 && p.index.keywordCount > 0;
+  if (what == "load") return UpdateIndex(table).ok && table.keywordCount > 0;
   if (what == "view") {
     terminal.PushKey(key::kEscape);
-    return ViewTextFile(p, name.c_str(), 0) == 1;
+    return ViewTextFile(kit, 1, name.c_str(), 0) == 1;
   }
   terminal.PushKey(key::kF10);
-  Kit& kit = p.kit;
-  return EditTextFile(p, 1, 1, kit.screen.Columns() - 2, kit.screen.Rows() - 3, 30000, name.c_str(),
-                      name.c_str(), 4, kMainStatusLine) == key::kF10;
+  return EditTextFile(kit, 1, 1, kit.screen.Columns() - 2, kit.screen.Rows() - 3, 30000,
+                      name.c_str(), name.c_str(), 4, kMainStatusLine) == key::kF10;
 }
 
 }  // namespace
@@ -89,15 +87,14 @@ int main(int argc, char** argv) {
   HeadlessTerminal terminal(clock, 25, 80, 2);
   Kit kit(terminal, clock);
   VideoStart(kit);
-  auto program = std::make_unique<Program>(kit);
-  Program& p = *program;
+  auto table = std::make_unique<KeywordTable>();  // on the heap: it is large
 
-  if (repeat <= 0) return RunOnce(p, terminal, what, name) ? 0 : 1;
+  if (repeat <= 0) return RunOnce(kit, *table, terminal, what, name) ? 0 : 1;
 
   std::vector<double> ms;
   for (int i = 0; i < repeat; ++i) {
     auto start = std::chrono::steady_clock::now();
-    if (!RunOnce(p, terminal, what, name)) return 1;
+    if (!RunOnce(kit, *table, terminal, what, name)) return 1;
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                      .count());
   }

@@ -8,12 +8,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshDir();
   fuzz::WriteFile("VINDBAK.CFG", data, size);
-  fuzz::Machine m;
-  ReadConfig(m.p());
-  Program& p = m.p();
-  if (p.printerType != 0 && p.printerType != 1) __builtin_trap();
-  if (p.subdirCount < 0 || p.subdirCount > Program::kMaxSubdirs) __builtin_trap();
-  for (int i = 0; i < p.subdirCount; ++i)
-    if (p.subdirNames[i].Empty()) __builtin_trap();
+  FakeClock clock;
+  Configuration config;
+  ReadResult result = ReadConfig(config, clock);
+  if (result.count < 0 || result.count > ReadResult::kMaxMessages) __builtin_trap();
+  if (config.printerType != 0 && config.printerType != 1) __builtin_trap();
+  if (config.subdirCount < 0 || config.subdirCount > Configuration::kMaxSubdirs) __builtin_trap();
+  for (int i = 0; i < config.subdirCount; ++i)
+    if (config.subdirNames[i].Empty()) __builtin_trap();
   return 0;
 }

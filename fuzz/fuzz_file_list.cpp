@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Machine m;
   m.terminal.PushKeys({key::kDown, key::kEscape});
   static char path[kPathBufferSize];
-  BrowseFiles(m.p(), -1, -1, 15, " 2 vindbakbestanden ", "*.VBK", path);
+  BrowseFiles(m.kit, -1, -1, 15, " 2 vindbakbestanden ", "*.VBK", path);
 
   dos::File file;
   if (!file.Open("FUZZ.VBK", "rb")) __builtin_trap();

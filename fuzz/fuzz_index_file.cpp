@@ -13,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Age("EEN.VBK", -100);
   fuzz::Age("TWEE.VBK", -100);
   fuzz::WriteFile("VINDBAK.DAT", data, size);
-  fuzz::Machine m;
-  IndexState& index = m.p().index;
-  if (UpdateIndex(m.p())) {
-    if (index.keywordCount < 0 || index.keywordCount > IndexState::kMaxKeywords) __builtin_trap();
+  // Made once: the table is large, and every update starts by emptying it.
+  static KeywordTable& index = *new KeywordTable;
+  if (UpdateIndex(index).ok) {
+    if (index.keywordCount < 0 || index.keywordCount > KeywordTable::kMaxKeywords) __builtin_trap();
     for (int i = 0; i < index.keywordCount; ++i) {
       const KeywordEntry& e = index.table[i];
       if (e.keyword.Empty() || e.fileName.Empty() || index.listLines[i].Empty()) __builtin_trap();

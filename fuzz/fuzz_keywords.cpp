@@ -7,10 +7,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshDir();
   fuzz::WriteFile("NOTITIE.VBK", data, size);
-  fuzz::Machine m;
-  IndexState& index = m.p().index;
-  ReadKeywords(m.p(), "NOTITIE.VBK");
-  if (index.keywordCount < 0 || index.keywordCount > IndexState::kMaxKeywords) __builtin_trap();
+  // Made once: the table is large; it is emptied after each input.
+  static KeywordTable& index = *new KeywordTable;
+  ReadResult result = ReadKeywords(index, "NOTITIE.VBK");
+  if (!result.ok && result.count != 1) __builtin_trap();
+  if (index.keywordCount < 0 || index.keywordCount > KeywordTable::kMaxKeywords) __builtin_trap();
   for (int i = 0; i < index.keywordCount; ++i) {
     const KeywordEntry& e = index.table[i];
     if (std::strcmp(e.fileName.c_str(), "NOTITIE.VBK") != 0) __builtin_trap();

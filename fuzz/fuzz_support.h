@@ -1,6 +1,7 @@
 // What every fuzz target shares: one private directory, made once and emptied before each input,
-// that is the current directory; the program on a headless terminal that answers every key read
-// with the keys scripted (Escape when they run out); and small input helpers.
+// that is the current directory; for the screens, the kit on a headless terminal that answers every
+// key read with the keys scripted (Escape when they run out); and small input helpers. The readers
+// run without either.
 #pragma once
 #include <stdlib.h>
 #include <unistd.h>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "app/program.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "ui/kit.h"
@@ -52,14 +52,12 @@ inline void Age(const std::string& name, int seconds) {
   std::filesystem::last_write_time(name, t, ec);
 }
 
-// The program on a 25 x 80 headless VGA screen, started as the program starts it.
+// The kit on a 25 x 80 headless VGA screen, started as the program starts it.
 struct Machine {
   FakeClock clock;
   HeadlessTerminal terminal{clock, 25, 80, 2};
   Kit kit{terminal, clock};
-  std::unique_ptr<Program> program = std::make_unique<Program>(kit);
   Machine() { VideoStart(kit); }
-  Program& p() { return *program; }
 };
 
 // Input bytes taken from the front: a small number, then the rest.

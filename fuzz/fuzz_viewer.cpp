@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Machine m;
   m.terminal.PushKeys(
       {key::kDown, key::kPgDn, key::kEnd, key::kUp, key::kPgUp, key::kHome, key::kEscape});
-  if (ViewTextFile(m.p(), "NOTITIE.VBK", start) != 1) __builtin_trap();
+  if (ViewTextFile(m.kit, 1, "NOTITIE.VBK", start) != 1) __builtin_trap();
   return 0;
 }

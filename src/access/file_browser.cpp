@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "access/viewer.h"
-#include "app/messages.h"
 #include "editor/editor.h"
-#include "index/index_file.h"
 #include "platform/heap.h"
 #include "ui/kit.h"
+#include "ui/names.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -20,6 +20,7 @@ constexpr int kTextLineMax = 149;
 constexpr int kDocumentLineMax = 150;
 constexpr size_t kMaxNameLength = 255;  // the longest name the file system allows
 constexpr int kNameLineLength = 16;     // "  %-13.13s "
+constexpr int kTitleSize = 81;          // a screen row
 
 const char* const kFileListStatusLine[] = {
     "Escape ",           "Stop  ", "F5", " Wijzigen  ", "   ", "     ", VINDBAK_CREDIT_KEY,
@@ -102,30 +103,29 @@ bool ReadDescription(const std::string& name, char* description, int limit) {
 
 }  // namespace
 
-void BrowseTextFiles(Program& p, char* path) {
-  Kit& kit = p.kit;
+void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int printerType,
+                     char* path) {
   for (;;) {
     ClearScreen(kit);
     StatusLine(kit, kFileListStatusLine);
-    ShowSubdirTitle(p);
-    std::snprintf(p.workLine, sizeof p.workLine, " %d vindbakbestanden ", p.index.fileCount);
-    KeyCode k = BrowseFiles(p, -1, -1, 15, p.workLine, "*.vbk", path);
+    ShowSubdirTitle(kit, subdir);
+    char title[kTitleSize];
+    std::snprintf(title, sizeof title, " %d vindbakbestanden ", table.fileCount);
+    KeyCode k = BrowseFiles(kit, -1, -1, 15, title, "*.vbk", path);
     if (k == 0) {
-      ShowError(p, "Geen VINDBAK-bestanden gevonden!");
+      ShowError(kit, "Geen VINDBAK-bestanden gevonden!");
       return;
     }
     if (k == key::kEscape) return;
     if (k == key::kEnter)
-      ViewTextFile(p, BaseName(path), 0);
+      ViewTextFile(kit, printerType, BaseName(path), 0);
     else if (k == key::kF5)
-      EditFromList(p, path);
+      EditFromList(kit, table, path);
   }
 }
 
-KeyCode BrowseFiles(Program& p, int x, int y, int rows, const char* title, const char* pattern,
+KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const char* pattern,
                     char* path) {
-  Kit& kit = p.kit;
-
   // The remembered name: what stands behind the last '/', moved to the front of the buffer.
   size_t rememberedLength = 0;
   {

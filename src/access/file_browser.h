@@ -2,13 +2,16 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/program.h"
+#include "index/keyword_table.h"
 #include "platform/dos_files.h"
+#include "ui/kit.h"
 
-// The file-list loop of the submenu; path is its chosen-path buffer (kPathBufferSize bytes).
-void BrowseTextFiles(Program& p, char* path);
+// The file-list loop of the submenu of subdirectory subdir, whose table F5 brings up to date; the
+// viewer prints for printerType. path is its chosen-path buffer (kPathBufferSize bytes).
+void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int printerType,
+                     char* path);
 // Builds and shows one list; the KeyCode that ended it, or 0 when there is nothing to show.
-KeyCode BrowseFiles(Program& p, int x, int y, int rows, const char* title, const char* pattern,
+KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const char* pattern,
                     char* path);
 // Reads one line of text of a word-processor document from the current position: at most limit
 // characters (buffer holds limit + 1), the word processor's codes skipped; never past the end.

@@ -5,12 +5,13 @@
 #include <cstdio>
 
 #include "access/viewer.h"
-#include "app/messages.h"
 #include "ui/kit.h"
+#include "ui/program_messages.h"
 
 namespace {
 
 constexpr int kVisibleRows = 15;
+constexpr int kTitleSize = 81;  // a screen row
 // The pick list's frame and shadow beside its inner width.
 constexpr int kWindowExtra = 4;
 
@@ -19,13 +20,11 @@ const char* const kKeywordStatusLine[] = {"Escape", " Stop", VINDBAK_CREDIT_KEY,
 
 }  // namespace
 
-int16_t ShowKeywordList(Program& p) {
-  Kit& kit = p.kit;
-  IndexState& ix = p.index;
+int16_t ShowKeywordList(Kit& kit, const KeywordTable& ix, const char* subdir, int printerType) {
   int count = ix.keywordCount;
-  if (count > IndexState::kMaxKeywords) count = IndexState::kMaxKeywords;
+  if (count > KeywordTable::kMaxKeywords) count = KeywordTable::kMaxKeywords;
 
-  std::array<const char*, IndexState::kMaxKeywords> items{};
+  std::array<const char*, KeywordTable::kMaxKeywords> items{};
   int width = 0;
   for (int i = 0; i < count; ++i) {
     items[i] = ix.listLines[i].c_str();
@@ -41,22 +40,23 @@ int16_t ShowKeywordList(Program& p) {
   for (;;) {
     StatusLine(kit, kKeywordStatusLine);
     if (count < 1) {
-      ShowError(p, "Geen zoekwoorden gevonden!");
+      ShowError(kit, "Geen zoekwoorden gevonden!");
       return 0;
     }
     // The list stands on the subdirectory's own screen: neither the submenu's frame nor the
     // viewer just closed may show around it.
     ClearScreen(kit);
     StatusLine(kit, kKeywordStatusLine);
-    ShowSubdirTitle(p);
-    std::snprintf(p.workLine, sizeof p.workLine, " %d zoekwoorden ", count);
+    ShowSubdirTitle(kit, subdir);
+    char title[kTitleSize];
+    std::snprintf(title, sizeof title, " %d zoekwoorden ", count);
     KeyCode ended = key::kNone;
-    WindowHandle window = PickList(kit, -1, -1, width, kVisibleRows, p.workLine, count,
-                                   items.data(), top, selected, ended);
+    WindowHandle window = PickList(kit, -1, -1, width, kVisibleRows, title, count, items.data(),
+                                   top, selected, ended);
     if (ended == key::kEnter && selected >= 0 && selected < count) {
       // The entry, not the display line, names the file: a long name is not cut.
       const KeywordEntry& entry = ix.table[selected];
-      ViewTextFile(p, entry.fileName.c_str(), entry.line);
+      ViewTextFile(kit, printerType, entry.fileName.c_str(), entry.line);
     }
     CloseWindow(kit, std::move(window));
     if (ended == key::kEscape) return 1;

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/messages.h"
-#include "index/index_file.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "platform/interrupt.h"
 #include "platform/printer_port.h"
+#include "ui/names.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -93,12 +93,12 @@ class BlockReader {
 };
 
 // Writes the print file; false at the first thing that could not be written.
-bool WritePrintFile(Program& p, dos::File& text, dos::File& out, const char* printName,
-                    bool& readFailed) {
-  const PrinterCodes& codes = p.printerType == 0 ? kEpsonCodes : kDeskjetCodes;
+bool WritePrintFile(Clock& clock, int printerType, dos::File& text, dos::File& out,
+                    const char* printName, bool& readFailed) {
+  const PrinterCodes& codes = printerType == 0 ? kEpsonCodes : kDeskjetCodes;
   out.WriteString(codes.headerStart);
   char header[kPathBufferSize + 64];
-  std::snprintf(header, sizeof header, "   %s   %s\n\n", printName, LongDate(p.kit.clock));
+  std::snprintf(header, sizeof header, "   %s   %s\n\n", printName, LongDate(clock));
   out.WriteString(header);
   out.WriteString(codes.bodyStart);
   out.WriteString(codes.leftMargin);
@@ -155,9 +155,8 @@ void DrawProgressBar(Kit& kit, int x, int y, int width, uint8_t barColour, uint8
   }
 }
 
-int16_t SendFileToDevice(Program& p, const char* fileName, const char* deviceName,
+int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
                          const char* caption, int flags) {
-  Kit& kit = p.kit;
   dos::File file;
   if (!file.Open(fileName, "rb")) return 0;
   int64_t total = file.Length();
@@ -218,8 +217,7 @@ int16_t SendFileToDevice(Program& p, const char* fileName, const char* deviceNam
   return result;
 }
 
-int16_t AskYesNo(Program& p, const char* question) {
-  Kit& kit = p.kit;
+int16_t AskYesNo(Kit& kit, const char* question) {
   char title[14];
   std::snprintf(title, sizeof title, "*%s", question);
   const char* const menu[] = {title, "* ", "%   ~Nee  ", "* ", "%   ~Ja", "* ", ""};
@@ -240,11 +238,11 @@ int16_t AskYesNo(Program& p, const char* question) {
 
 // The names in the messages are cut where a long one would push the end of the message out of
 // the 64-character error box.
-void PrintTextFile(Program& p, const char* name) {
+void PrintTextFile(Kit& kit, int printerType, const char* name) {
   char message[kPathBufferSize + 8];
   dos::File text;
   if (!text.Open(name, "rt")) {
-    ShowError(p, "Bestand %.37s is niet te openen!", MessageName(name, message, sizeof message));
+    ShowError(kit, "Bestand %.37s is niet te openen!", MessageName(name, message, sizeof message));
     return;
   }
 
@@ -257,28 +255,30 @@ void PrintTextFile(Program& p, const char* name) {
   // A text that is itself named .PRN would be emptied by its own print file.
   dos::File out;
   if (dos::ResolvePath(printName) == dos::ResolvePath(name) || !out.Open(printName, "wt")) {
-    ShowError(p, "Printbestand %.33s is niet te maken!",
+    ShowError(kit, "Printbestand %.33s is niet te maken!",
               MessageName(printName, message, sizeof message));
     return;
   }
   bool readFailed = false;
-  bool written = WritePrintFile(p, text, out, printName, readFailed);
+  bool written = WritePrintFile(kit.clock, printerType, text, out, printName, readFailed);
   text.Close();
   written = out.Close() && written;
   if (!written) {
     // Half a print file must not pass for a whole one: nothing is sent.
     dos::Delete(printName);
     if (readFailed)
-      ShowError(p, "Bestand %.37s is niet te openen!", MessageName(name, message, sizeof message));
+      ShowError(kit, "Bestand %.37s is niet te openen!",
+                MessageName(name, message, sizeof message));
     else
-      ShowError(p, "Printbestand %.29s is niet te schrijven!",
+      ShowError(kit, "Printbestand %.29s is niet te schrijven!",
                 MessageName(printName, message, sizeof message));
     return;
   }
 
-  if (SendFileToDevice(p, printName, kPrinterDevice, nullptr, kFlagFormFeed | kFlagProgress) == 0) {
-    ShowError(p, "Printer is niet gereed...");
+  if (SendFileToDevice(kit, printName, kPrinterDevice, nullptr, kFlagFormFeed | kFlagProgress) ==
+      0) {
+    ShowError(kit, "Printer is niet gereed...");
     return;
   }
-  if (AskYesNo(p, "Wis?") == 2) dos::Delete(printName);
+  if (AskYesNo(kit, "Wis?") == 2) dos::Delete(printName);
 }

@@ -1,13 +1,14 @@
 #pragma once
 #include <cstdint>
 
-#include "app/program.h"
+#include "ui/kit.h"
 
-void PrintTextFile(Program& p, const char* name);
-int16_t SendFileToDevice(Program& p, const char* fileName, const char* deviceName,
+// Prints a note with the codes of printerType (0 Epson-compatible, 1 Deskjet-compatible).
+void PrintTextFile(Kit& kit, int printerType, const char* name);
+int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
                          const char* caption, int flags);
 void DrawProgressBar(Kit& kit, int x, int y, int width, uint8_t barColour, uint8_t percentColour,
                      int32_t done, int32_t total);
 const char* LongDate(Clock& clock);
 // 0 for "Nee", 2 for "Ja".
-int16_t AskYesNo(Program& p, const char* question);
+int16_t AskYesNo(Kit& kit, const char* question);

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "access/printing.h"
-#include "app/messages.h"
-#include "index/index_file.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "ui/kit.h"
+#include "ui/names.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -47,8 +47,7 @@ void DrawIndicator(Kit& kit, int top, int bottom) {
 
 }  // namespace
 
-int16_t ViewTextFile(Program& p, const char* name, int16_t startLine) {
-  Kit& kit = p.kit;
+int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startLine) {
   const KitSettings& s = kit.settings;
   HideCursor(kit);
 
@@ -56,7 +55,7 @@ int16_t ViewTextFile(Program& p, const char* name, int16_t startLine) {
   if (!file.Open(name, "rt")) {
     char upper[kPathBufferSize];
     std::snprintf(upper, sizeof upper, "%s", name);
-    ShowError(p, "Bestand %s is niet te openen!", BaseName(upper));
+    ShowError(kit, "Bestand %s is niet te openen!", BaseName(upper));
     return 0;
   }
   int start = startLine < 0 ? 0 : startLine;
@@ -70,7 +69,7 @@ int16_t ViewTextFile(Program& p, const char* name, int16_t startLine) {
   // An empty text needs no table: it is shown as an empty window.
   if (counted > kMaxLines || (counted > 0 && !lines.Allocate(static_cast<size_t>(counted)))) {
     file.Close();
-    ShowError(p, "Te weinig geheugen voor List");
+    ShowError(kit, "Te weinig geheugen voor List");
     return 0;
   }
   file.Seek(0);
@@ -81,13 +80,13 @@ int16_t ViewTextFile(Program& p, const char* name, int16_t startLine) {
   while (count < counted && ReadLine(line, kReadSize, file)) {
     ExpandTabs(line, expanded, kExpandMax, kTabWidth);
     if (std::strlen(expanded) > static_cast<size_t>(kTextColumns)) {
-      ShowError(p, "Regel %d is te lang en wordt ingekort!", count + 1);
+      ShowError(kit, "Regel %d is te lang en wordt ingekort!", count + 1);
       expanded[kTextColumns] = 0;
     }
     if (!lines[count].Assign(expanded)) {
       lines.Reset();
       file.Close();
-      ShowError(p, "Te weinig geheugen voor List!");
+      ShowError(kit, "Te weinig geheugen voor List!");
       return 0;
     }
     ++count;
@@ -127,7 +126,7 @@ int16_t ViewTextFile(Program& p, const char* name, int16_t startLine) {
     KeyCode k = ReadKey(kit);
     if (k == key::kEscape) break;
     if (k == key::kF7) {
-      PrintTextFile(p, shown);
+      PrintTextFile(kit, printerType, shown);
       break;
     }
     switch (k) {

@@ -1,10 +1,11 @@
 #pragma once
 #include <cstdint>
 
-#include "app/program.h"
+#include "ui/kit.h"
 
-// Shows a note read-only from start line on; 1 after the user left it, 0 when it cannot be shown.
-int16_t ViewTextFile(Program& p, const char* name, int16_t startLine);
+// Shows a note read-only from start line on (F7 prints it for printerType); 1 after the user left
+// it, 0 when it cannot be shown.
+int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startLine);
 // One row of the viewer: tildes switch between text and mark colour and show as blanks.
 void DrawTextRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t markColour,
                  const char* text);

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "app/messages.h"
 #include "platform/dos_files.h"
 #include "ui/kit.h"
 
@@ -30,33 +29,28 @@ const char* const kConfigMenu[] = {
     "",
 };
 
-void ReleaseNames(Program& p) {
-  for (HeapString& name : p.subdirNames) name.Reset();
-  p.subdirCount = 0;
-}
-
-// Stores a trimmed copy of name as the next one; false (after the message) when memory ran out.
-bool AddName(Program& p, const char* name) {
+// Stores a trimmed copy of name as the next one; false (with the message) when memory ran out.
+bool AddName(Configuration& config, const char* name, ReadResult& result) {
   char trimmed[kLineSize];
   std::strncpy(trimmed, name, sizeof trimmed - 1);
   trimmed[sizeof trimmed - 1] = 0;
   Trim(trimmed);
   if (!trimmed[0]) return true;
-  if (!p.subdirNames[p.subdirCount].Assign(trimmed)) {
-    ShowError(p, "Geheugenprobleem!");
+  if (!config.subdirNames[config.subdirCount].Assign(trimmed)) {
+    result.Add("Geheugenprobleem!");
     return false;
   }
-  ++p.subdirCount;
+  ++config.subdirCount;
   return true;
 }
 
 // For a file that is invalid and can be neither moved aside nor deleted: run with the defaults
 // rather than ask again and again.
-void UseDefaults(Program& p) {
-  ReleaseNames(p);
-  p.printerType = 1;
+void UseDefaults(Configuration& config, ReadResult& result) {
+  config.ReleaseNames();
+  config.printerType = 1;
   for (const char* name : kDefaultNames)
-    if (!AddName(p, name)) return;
+    if (!AddName(config, name, result)) return;
 }
 
 // Moves the invalid file aside (an older copy gives way), else deletes it. false when it stays.
@@ -70,37 +64,32 @@ bool SetAsideInvalidConfig() {
 
 }  // namespace
 
-namespace {
-bool ReadWholeConfig(Program& p);
-}  // namespace
+void Configuration::ReleaseNames() {
+  for (HeapString& name : subdirNames) name.Reset();
+  subdirCount = 0;
+}
 
-bool WriteConfig(Program& p, int printerType, const char* const* names, int count) {
+bool WriteConfig(Clock& clock, int printerType, const char* const* names, int count) {
   dos::File file;
   if (!file.OpenReplace(kConfigName, true)) return false;
-  file.Printf(";Dit is een Configuratiebestand bij VINDBAK.EXE (%s)\n", DateText(p.kit));
+  file.Printf(";Dit is een Configuratiebestand bij VINDBAK.EXE (%s)\n", DateText(clock));
   file.Printf("%d\n", printerType);
   for (int i = 0; i < count; ++i) file.Printf("%s\n", names[i]);
   bool ok = !file.Failed() && file.Commit();
   return file.Close() && ok;
 }
 
-void ReadConfig(Program& p) {
-  ReadWholeConfig(p);
-}
-
-namespace {
-// ReadConfig's work; false when memory ran out before every name was held, so that the names
-// in memory are not the file's and must not be written back over it.
-bool ReadWholeConfig(Program& p) {
+ReadResult ReadConfig(Configuration& config, Clock& clock) {
+  ReadResult result;
   for (int pass = 0;; ++pass) {
-    if (!dos::Exists(kConfigName) && !WriteConfig(p, 1, kDefaultNames, kDefaultCount)) {
-      ShowError(p, "VINDBAK.CFG is niet te maken!");
-      return true;
+    if (!dos::Exists(kConfigName) && !WriteConfig(clock, 1, kDefaultNames, kDefaultCount)) {
+      result.Add("VINDBAK.CFG is niet te maken!");
+      return result;
     }
     dos::File file;
     if (!file.Open(kConfigName, "rt")) {
-      ShowError(p, "VINDBAK.CFG is niet te openen!");
-      return true;
+      result.Add("VINDBAK.CFG is niet te openen!");
+      return result;
     }
     char line[kLineSize];
     ReadLine(line, sizeof line, file);
@@ -110,48 +99,51 @@ bool ReadWholeConfig(Program& p) {
       // One message and one attempt: a file that will not go away, or a default that does not
       // read back, must not keep the program asking.
       if (pass == 0) {
-        ShowError(p, "Ongeldig Configuratiebestand!");
+        result.Add("Ongeldig Configuratiebestand!");
         if (SetAsideInvalidConfig()) continue;
       }
-      UseDefaults(p);
-      return true;
+      UseDefaults(config, result);
+      return result;
     }
     // Another single character passes the test but names no printer: the choice stays.
-    if (line[0] == '0') p.printerType = 0;
-    if (line[0] == '1') p.printerType = 1;
+    if (line[0] == '0') config.printerType = 0;
+    if (line[0] == '1') config.printerType = 1;
 
-    ReleaseNames(p);
+    config.ReleaseNames();
     bool whole = true;
-    while (whole && p.subdirCount < Program::kMaxSubdirs && ReadLine(line, sizeof line, file))
-      whole = AddName(p, line);
+    while (whole && config.subdirCount < Configuration::kMaxSubdirs &&
+           ReadLine(line, sizeof line, file))
+      whole = AddName(config, line, result);
     file.Close();
-    return whole;
+    result.ok = whole;
+    return result;
   }
 }
-}  // namespace
 
-void ConfigMenu(Program& p) {
+void ConfigMenu(Kit& kit, Configuration& config) {
   // Names cut short by a lack of memory (after its message) would replace the file's own.
-  if (!ReadWholeConfig(p)) return;
-  ClearScreen(p.kit);
-  StatusLine(p.kit, kMainStatusLine);
+  ReadResult read = ReadConfig(config, kit.clock);
+  ShowMessages(kit, read);
+  if (!read.ok) return;
+  ClearScreen(kit);
+  StatusLine(kit, kMainStatusLine);
   for (;;) {
-    int selection = (p.printerType + 1) * 2;
-    KeyCode k = PopupMenu(p.kit, -1, -1, kConfigMenu, selection);
+    int selection = (config.printerType + 1) * 2;
+    KeyCode k = PopupMenu(kit, -1, -1, kConfigMenu, selection);
     if (k == key::kEnter && (selection == 2 || selection == 4)) {
-      p.printerType = static_cast<int16_t>(selection / 2 - 1);
+      config.printerType = static_cast<int16_t>(selection / 2 - 1);
       break;
     }
     if (k == key::kEscape) break;
   }
   // Rewritten also after Escape, so that the file carries today's date.
   bool written;
-  if (p.subdirCount > 0) {
-    const char* names[Program::kMaxSubdirs];
-    for (int i = 0; i < p.subdirCount; ++i) names[i] = p.subdirNames[i].c_str();
-    written = WriteConfig(p, p.printerType, names, p.subdirCount);
+  if (config.subdirCount > 0) {
+    const char* names[Configuration::kMaxSubdirs];
+    for (int i = 0; i < config.subdirCount; ++i) names[i] = config.subdirNames[i].c_str();
+    written = WriteConfig(kit.clock, config.printerType, names, config.subdirCount);
   } else {
-    written = WriteConfig(p, p.printerType, kDefaultNames, kDefaultCount);
+    written = WriteConfig(kit.clock, config.printerType, kDefaultNames, kDefaultCount);
   }
-  if (!written) ShowError(p, "VINDBAK.CFG is niet te maken!");
+  if (!written) ShowError(kit, "VINDBAK.CFG is niet te maken!");
 }

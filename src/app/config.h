@@ -1,12 +1,31 @@
+// VINDBAK.CFG: the configuration, its reader and writer, and the configuration menu.
 #pragma once
-#include "app/program.h"
+#include <array>
+#include <cstdint>
+
+#include "platform/clock.h"
+#include "platform/heap.h"
+#include "ui/kit.h"
+#include "ui/program_messages.h"
+
+struct Configuration {
+  static constexpr int kMaxSubdirs = 6;
+  int16_t printerType = 1;  // 0 Epson-compatible, 1 Deskjet-compatible
+  std::array<HeapString, kMaxSubdirs> subdirNames;
+  int16_t subdirCount = 0;
+
+  // Releases every name; the count becomes 0.
+  void ReleaseNames();
+};
 
 // Reads VINDBAK.CFG of the current directory into printerType and subdirNames, writing the default
-// file first when it is missing or invalid.
-void ReadConfig(Program& p);
+// file (dated by clock) first when it is missing or invalid. ok unless memory ran out before every
+// name was held: the names in memory are then not the file's.
+ReadResult ReadConfig(Configuration& config, Clock& clock);
 // The printer choice; rewrites VINDBAK.CFG.
-void ConfigMenu(Program& p);
+void ConfigMenu(Kit& kit, Configuration& config);
 
-// Writes VINDBAK.CFG of the current directory (dated today) with the printer type and names; the
-// old file stays whole unless everything was written. false when it could not be written.
-bool WriteConfig(Program& p, int printerType, const char* const* names, int count);
+// Writes VINDBAK.CFG of the current directory (dated today by clock) with the printer type and
+// names; the old file stays whole unless everything was written. false when it could not be
+// written.
+bool WriteConfig(Clock& clock, int printerType, const char* const* names, int count);

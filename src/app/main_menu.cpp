@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "app/config.h"
-#include "app/messages.h"
 #include "app/subdir_menu.h"
 #include "ui/kit.h"
+#include "ui/program_messages.h"
 
 namespace {
 
 constexpr int kFirstSubdirRow = 6;
+constexpr int kRowSize = 81;  // a screen row
 
 // The last line carries the program's credit at its right end.
 #define INFO_LAST_LINE " jan.'95                                            " VINDBAK_CREDIT_TEXT
@@ -56,7 +57,7 @@ void ReleaseMenu(MainMenuTable& menu) {
 
 }  // namespace
 
-bool BuildMainMenu(Program& p, MainMenuTable& menu) {
+bool BuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu) {
   ReleaseMenu(menu);
   static const char* const kFixedRows[] = {
       "  Hoofdmenu ",
@@ -70,54 +71,55 @@ bool BuildMainMenu(Program& p, MainMenuTable& menu) {
   for (const char* row : kFixedRows) ok = ok && AddRow(menu, row);
   // "    ~" and "-> submenu " take 16 of the line's 80 characters; a longer name is cut so that
   // the arrow stays.
-  const int nameRoom = static_cast<int>(sizeof p.workLine) - 1 - 16;
-  for (int i = 0; ok && i < p.subdirCount; ++i) {
-    std::snprintf(p.workLine, sizeof p.workLine, "    ~%-19.*s-> submenu ", nameRoom,
-                  p.subdirNames[i].c_str());
-    ok = AddRow(menu, p.workLine) && AddRow(menu, "*");
+  char row[kRowSize];
+  const int nameRoom = kRowSize - 1 - 16;
+  for (int i = 0; ok && i < config.subdirCount; ++i) {
+    std::snprintf(row, sizeof row, "    ~%-19.*s-> submenu ", nameRoom,
+                  config.subdirNames[i].c_str());
+    ok = AddRow(menu, row) && AddRow(menu, "*");
   }
   ok = ok && AddRow(menu, "");
   if (!ok) {
     ReleaseMenu(menu);
-    ShowError(p, "Geheugenprobleem!");
+    ShowError(kit, "Geheugenprobleem!");
   }
   return ok;
 }
 
-void MarkMissingSubdirs(Program& p, MainMenuTable& menu) {
+void MarkMissingSubdirs(const Configuration& config, MainMenuTable& menu) {
   char entry[kPathBufferSize];
-  for (int i = 0; i < p.subdirCount; ++i) {
+  for (int i = 0; i < config.subdirCount; ++i) {
     int row = kFirstSubdirRow + 2 * i;
     if (row >= menu.count - 1) break;
-    if (!SubdirEntryName(p.subdirNames[i].c_str(), entry, sizeof entry))
+    if (!SubdirEntryName(config.subdirNames[i].c_str(), entry, sizeof entry))
       menu.strings[row].data()[0] = '*';
   }
 }
 
-void ShowInfo(Program& p) {
-  ShowNoticeWaitKey(p.kit, kInfoTable);
+void ShowInfo(Kit& kit) {
+  ShowNoticeWaitKey(kit, kInfoTable);
 }
 
-KeyCode MainMenu(Program& p) {
+KeyCode MainMenu(Kit& kit, Configuration& config, Session& session, KeywordTable& table) {
   MainMenuTable menu;
-  if (!BuildMainMenu(p, menu)) return key::kEscape;
-  MarkMissingSubdirs(p, menu);
+  if (!BuildMainMenu(kit, config, menu)) return key::kEscape;
+  MarkMissingSubdirs(config, menu);
   int selection = 2;
   for (;;) {
-    ShowStatusMessage(p, "Het hoofdmenu wordt geladen...");
-    StatusLine(p.kit, kMainStatusLine);
-    KeyCode k = PopupMenu(p.kit, -1, -1, menu.rows.data(), selection);
+    ShowStatusMessage(kit, "Het hoofdmenu wordt geladen...");
+    StatusLine(kit, kMainStatusLine);
+    KeyCode k = PopupMenu(kit, -1, -1, menu.rows.data(), selection);
     if (k == key::kEscape) break;
     if (k != key::kEnter) continue;
     if (selection == 2) {
       // The bar rests on the empty row below and moves on to the next item.
       selection = 3;
-      ShowInfo(p);
+      ShowInfo(kit);
     } else if (selection == 4) {
-      ConfigMenu(p);
+      ConfigMenu(kit, config);
     } else if (selection >= kFirstSubdirRow && selection % 2 == 0) {
       int i = (selection - kFirstSubdirRow) / 2;
-      if (i < p.subdirCount) SubdirMenu(p, i);
+      if (i < config.subdirCount) SubdirMenu(kit, config, session, table, i);
     }
   }
   return key::kEscape;

@@ -1,14 +1,17 @@
 #pragma once
 #include <array>
 
-#include "app/program.h"
+#include "app/config.h"
+#include "app/state.h"
+#include "index/keyword_table.h"
+#include "ui/kit.h"
 
 // The whole program from start-up to shutdown on the given terminal; the exit status.
 int RunVindbak(Kit& kit, int argc);
-KeyCode MainMenu(Program& p);
-void ShowInfo(Program& p);
-void PreparePalette(Program& p);
-void ShowBanner(Program& p);
+KeyCode MainMenu(Kit& kit, Configuration& config, Session& session, KeywordTable& table);
+void ShowInfo(Kit& kit);
+void PreparePalette(Kit& kit, StartupPalettes& palettes);
+void ShowBanner(Kit& kit, const StartupPalettes& palettes);
 
 // The main menu's table: every string, the closing "" included, a heap copy owned here.
 struct MainMenuTable {
@@ -19,6 +22,6 @@ struct MainMenuTable {
 };
 // Builds the rows for the names read at start-up; false (after "Geheugenprobleem!") when memory
 // ran out, with nothing held.
-bool BuildMainMenu(Program& p, MainMenuTable& menu);
+bool BuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu);
 // Makes the row of every subdirectory that cannot be entered an inactive row.
-void MarkMissingSubdirs(Program& p, MainMenuTable& menu);
+void MarkMissingSubdirs(const Configuration& config, MainMenuTable& menu);

@@ -4,12 +4,13 @@
 
 #include "app/config.h"
 #include "app/main_menu.h"
-#include "app/messages.h"
+#include "app/state.h"
+#include "index/keyword_table.h"
 #include "platform/dos_files.h"
 #include "ui/kit.h"
+#include "ui/program_messages.h"
 
-void PreparePalette(Program& p) {
-  Kit& kit = p.kit;
+void PreparePalette(Kit& kit, StartupPalettes& p) {
   if (DetectAdapter(kit) < 2) {
     // The kit's default colours and background stay.
     p.vgaPresent = 0;
@@ -41,8 +42,7 @@ void PreparePalette(Program& p) {
   FadePalette(kit, p.blackPalette, 1);
 }
 
-void ShowBanner(Program& p) {
-  Kit& kit = p.kit;
+void ShowBanner(Kit& kit, const StartupPalettes& p) {
   ClearScreen(kit);
   DrawFrame(kit, -1, -1, kit.settings.columns - 10, 9, kit.settings.statusColour,
             kit.settings.statusKeyColour);
@@ -52,39 +52,49 @@ void ShowBanner(Program& p) {
   MessageBox(kit, nullptr, nullptr, 50);
 }
 
+namespace {
+// What one run of the program holds from start to end.
+struct RunState {
+  Configuration config;
+  Session session;
+  KeywordTable table;
+  StartupPalettes palettes;
+};
+}  // namespace
+
 int RunVindbak(Kit& kit, int argc) {
-  // On the heap: the index tables are large.
-  Program* p = new (std::nothrow) Program(kit);
-  if (!p) {
+  // On the heap: the keyword table is large.
+  RunState* run = new (std::nothrow) RunState;
+  if (!run) {
     std::fprintf(stderr, "vindbak: Geheugenprobleem!\n");
     return 1;
   }
-  p->homeDir = dos::CurrentDir();
+  run->session.startDir = dos::CurrentDir();
+  StartupPalettes& p = run->palettes;
 
   VideoStart(kit);
   SaveStartScreen(kit);
-  PreparePalette(*p);
+  PreparePalette(kit, p);
   // On VGA the palette is black now: the box is there, but not seen.
-  ShowStatusMessage(*p, "Even de configuratie inlezen!");
-  ReadConfig(*p);
+  ShowStatusMessage(kit, "Even de configuratie inlezen!");
+  ShowMessages(kit, ReadConfig(run->config, kit.clock));
   if (argc <= 1)
-    ShowBanner(*p);
-  else if (p->vgaPresent)
-    FadePalette(kit, p->programPalette, 1);
-  MainMenu(*p);
+    ShowBanner(kit, p);
+  else if (p.vgaPresent)
+    FadePalette(kit, p.programPalette, 1);
+  MainMenu(kit, run->config, run->session, run->table);
 
-  if (p->vgaPresent) {
+  if (p.vgaPresent) {
     SetBlink(kit, true);
-    FadePalette(kit, p->blackPalette, 1);
+    FadePalette(kit, p.blackPalette, 1);
     RestoreStartScreen(kit);
-    FadePalette(kit, p->savedPalette, 1);
+    FadePalette(kit, p.savedPalette, 1);
   } else {
     RestoreStartScreen(kit);
   }
   SetBlink(kit, true);
-  for (HeapString& name : p->subdirNames) name.Reset();
-  p->subdirCount = 0;
-  delete p;
+  run->config.ReleaseNames();
+  delete run;
 
   // Through stdio, not the kit: the shell's screen is back by now.
   std::printf("\n\x1b[40;33;1mTot een volgende keer!\x1b[0m\n");

@@ -7,11 +7,11 @@
 
 #include "access/file_browser.h"
 #include "access/keyword_list.h"
-#include "app/messages.h"
 #include "index/index_file.h"
 #include "index/index_form.h"
 #include "platform/dos_files.h"
 #include "ui/kit.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -39,49 +39,51 @@ bool SubdirEntryName(const char* name, char* out, size_t size) {
   return dos::IsDirectory(out);
 }
 
-void SubdirMenu(Program& p, int index) {
-  if (index < 0 || index >= p.subdirCount) return;
-  const char* name = p.subdirNames[index].c_str();
+void SubdirMenu(Kit& kit, const Configuration& config, Session& session, KeywordTable& table,
+                int index) {
+  if (index < 0 || index >= config.subdirCount) return;
+  const char* name = config.subdirNames[index].c_str();
   char cutName[kDosNameLength + 1];
   std::snprintf(cutName, sizeof cutName, "%.*s", kDosNameLength, name);
-  std::snprintf(p.currentSubdir, sizeof p.currentSubdir, "%s", name);
+  char* subdir = session.currentSubdir;
+  std::snprintf(subdir, sizeof session.currentSubdir, "%s", name);
 
   // Leaving goes back to where the main menu runs, whatever the depth of the name.
-  std::string home = p.homeDir.empty() ? dos::CurrentDir() : p.homeDir;
+  std::string home = session.startDir.empty() ? dos::CurrentDir() : session.startDir;
   char entry[kPathBufferSize];
   if (!SubdirEntryName(name, entry, sizeof entry) || !dos::ChangeDir(entry)) {
-    ShowError(p, "Bestaat subdirectory %s wel?", cutName);
-    p.currentSubdir[0] = 0;
+    ShowError(kit, "Bestaat subdirectory %s wel?", cutName);
+    subdir[0] = 0;
     return;
   }
 
   // Kept for the whole call, so that the file list comes back on the file chosen last.
   char chosenPath[kPathBufferSize];
   chosenPath[0] = 0;
-  UpdateIndex(p);
+  ShowMessages(kit, UpdateIndex(table));
 
   int selection = 2;
   for (;;) {
-    ClearScreen(p.kit);
-    StatusLine(p.kit, kMainStatusLine);
-    ShowSubdirTitle(p);
-    KeyCode k = PopupMenu(p.kit, -1, -1, kSubdirMenu, selection);
+    ClearScreen(kit);
+    StatusLine(kit, kMainStatusLine);
+    ShowSubdirTitle(kit, subdir);
+    KeyCode k = PopupMenu(kit, -1, -1, kSubdirMenu, selection);
     if (k == key::kEscape) break;
     if (k != key::kEnter) continue;
     if (selection == 2) {
-      while (IndexInfoForm(p) == 1) {
+      while (IndexInfoForm(kit, table, subdir) == 1) {
       }
       // The bar rests on the divider below and moves on to the next item.
       selection = 3;
     } else if (selection == 4) {
-      BrowseTextFiles(p, chosenPath);
+      BrowseTextFiles(kit, table, subdir, config.printerType, chosenPath);
     } else if (selection == 6) {
-      ShowSubdirTitle(p);
-      ShowKeywordList(p);
+      ShowSubdirTitle(kit, subdir);
+      ShowKeywordList(kit, table, subdir, config.printerType);
     }
   }
 
   dos::ChangeDir(home.c_str());
-  p.currentSubdir[0] = 0;
-  p.index.Clear();
+  subdir[0] = 0;
+  table.Clear();
 }

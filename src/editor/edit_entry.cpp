@@ -2,13 +2,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/messages.h"
 #include "editor/editor.h"
 #include "editor/run_editor.h"
 #include "editor/text_buffer.h"
 #include "index/index_file.h"
 #include "platform/dos_files.h"
 #include "platform/interrupt.h"
+#include "ui/names.h"
+#include "ui/program_messages.h"
 
 const char* const kEditorStatusLine[] = {
     "Escape ",           "Stop  ", "F1", " Help  ", "F10", " Bewaar  ", VINDBAK_CREDIT_KEY,
@@ -36,7 +37,7 @@ const char* FileNamePart(const char* path) {
 
 }  // namespace
 
-KeyCode EditTextFile(Program& p, int left, int top, int width, int height, int capacity,
+KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int capacity,
                      const char* fileName, const char* title, int tabSize, StringTable statusLine) {
   EditorState s;
   s.left = left;
@@ -50,7 +51,7 @@ KeyCode EditTextFile(Program& p, int left, int top, int width, int height, int c
     case LoadResult::OutOfMemory:
       return 0;
     case LoadResult::TooLong:
-      ShowError(p, "Bestand %s is te lang voor de editor!", FileNamePart(fileName));
+      ShowError(kit, "Bestand %s is te lang voor de editor!", FileNamePart(fileName));
       return 0;
     case LoadResult::NotFound:  // a new file
     case LoadResult::Loaded:
@@ -61,31 +62,31 @@ KeyCode EditTextFile(Program& p, int left, int top, int width, int height, int c
   {
     // A stop signal while editing keeps the unsaved text beside the note.
     InterruptGuard guard([&s, fileName](int) { WriteRecoveryFile(s, fileName); });
-    result = RunEditor(p.kit, s, title, statusLine);
+    result = RunEditor(kit, s, title, statusLine);
     // A text that cannot be written goes back to the editor intact: the user can try again or
     // leave with Escape.
     while (result != key::kEscape && !SaveTextFile(s, fileName)) {
-      ShowError(p, "Bestand %s is niet te bewaren!", FileNamePart(fileName));
-      result = RunEditor(p.kit, s, title, statusLine, true);
+      ShowError(kit, "Bestand %s is niet te bewaren!", FileNamePart(fileName));
+      result = RunEditor(kit, s, title, statusLine, true);
     }
   }
   ReleaseText(s);
   return result;
 }
 
-void EditFromList(Program& p, char* path) {
+void EditFromList(Kit& kit, KeywordTable& table, char* path) {
   // path is the file list's chosen-path buffer of kPathBufferSize bytes.
   std::string offered(path);
   char* name = const_cast<char*>(FileNamePart(path));
   // Only the file name's dot: a directory on the path may hold one too.
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
 
-  StatusLine(p.kit, kMainStatusLine);
+  StatusLine(kit, kMainStatusLine);
   name = BaseName(path);
   std::string stem(name);
   // Room for a name longer than the field shows, and for the extension behind it.
   int capacity = static_cast<int>(kPathBufferSize - (name - path) - std::strlen(".VBK"));
-  KeyCode k = FormDialog(p.kit, -1, -1, kNameForm, {FormField{name, 8, capacity}});
+  KeyCode k = FormDialog(kit, -1, -1, kNameForm, {FormField{name, 8, capacity}});
 
   bool usable = k != key::kEscape && name[0] != 0 && std::strchr(name, '/') == nullptr;
   if (!usable) {
@@ -101,8 +102,7 @@ void EditFromList(Program& p, char* path) {
   }
   BaseName(path);  // the whole path in capitals
 
-  Kit& kit = p.kit;
-  KeyCode result = EditTextFile(p, 1, 1, kit.screen.Columns() - 2, kit.screen.Rows() - 3, 30000,
+  KeyCode result = EditTextFile(kit, 1, 1, kit.screen.Columns() - 2, kit.screen.Rows() - 3, 30000,
                                 path, path, 4, kEditorStatusLine);
-  if (result != 0) UpdateIndex(p);
+  if (result != 0) ShowMessages(kit, UpdateIndex(table));
 }

@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
 
-#include "app/program.h"
+#include "index/keyword_table.h"
+#include "ui/kit.h"
 
 // Edits one file; the KeyCode that ended the editing (F9, F10, Escape), or 0 when the editor cannot
 // run or the text cannot be saved.
-KeyCode EditTextFile(Program& p, int left, int top, int width, int height, int capacity,
+KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int capacity,
                      const char* fileName, const char* title, int tabSize, StringTable statusLine);
-// F5 in the file list: asks for the name, edits, and brings the index up to date.
-void EditFromList(Program& p, char* path);
+// F5 in the file list: asks for the name, edits, and brings the table up to date.
+void EditFromList(Kit& kit, KeywordTable& table, char* path);

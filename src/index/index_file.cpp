@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
 #include "index/keywords.h"
 #include "ui/kit.h"
 
@@ -39,8 +38,7 @@ bool Recordable(const std::string& name) {
 }
 
 // Display lines for every entry, from the (already capitalised) names.
-bool MakeListLines(Program& p) {
-  IndexState& index = p.index;
+bool MakeListLines(KeywordTable& index, ReadResult& result) {
   char line[kListLineSize];
   for (int i = 0; i < index.keywordCount; ++i) {
     const KeywordEntry& e = index.table[i];
@@ -59,7 +57,7 @@ bool MakeListLines(Program& p) {
     put(e.keyword.c_str(), e.keyword.size());
     put(" ", 1);
     if (!index.listLines[i].Assign(line, length)) {
-      ShowError(p, "Geheugenprobleem!");
+      result.Add("Geheugenprobleem!");
       return false;
     }
   }
@@ -67,8 +65,7 @@ bool MakeListLines(Program& p) {
 }
 
 // Reads every note into the (empty) table, sorts it and writes VINDBAK.DAT.
-bool Build(Program& p) {
-  IndexState& index = p.index;
+bool Build(KeywordTable& index, ReadResult& result) {
   for (const dos::DirEntry& note : dos::FindFiles("*.VBK", 0)) {
     // Counted but left out, so that the count of notes still matches the directory.
     if (!Recordable(note.name)) {
@@ -77,14 +74,16 @@ bool Build(Program& p) {
     }
     // A note not read to its end is not counted: the index then never passes for current, and
     // the next entry reads the notes (and tells the trouble) again.
-    if (!ReadKeywords(p, note.name.c_str())) break;
+    ReadResult read = ReadKeywords(index, note.name.c_str());
+    result.Append(read);
+    if (!read.ok) break;
     ++index.fileCount;
   }
 
   std::sort(index.table.begin(), index.table.begin() + index.keywordCount,
             [](const KeywordEntry& a, const KeywordEntry& b) { return CompareKeywords(a, b) < 0; });
   for (int i = 0; i < index.keywordCount; ++i) CapitaliseName(index.table[i].fileName.data());
-  if (!MakeListLines(p)) return false;
+  if (!MakeListLines(index, result)) return false;
 
   // Written beside the old place and put there only when complete, so that a half-written index
   // is never found.
@@ -117,7 +116,7 @@ bool Build(Program& p) {
     if (!written) file.Close();
   }
   if (!written) {
-    ShowError(p, "VINDBAK.DAT is niet te openen!");
+    result.Add("VINDBAK.DAT is niet te openen!");
     return false;
   }
   return true;
@@ -136,71 +135,69 @@ bool ParseNumber(char* text, long max, long& value) {
   return true;
 }
 
-enum class LoadResult { kLoaded, kFailed, kDamaged };
+bool Rebuild(KeywordTable& index, ReadResult& result) {
+  index.Clear();
+  dos::Delete(kIndexName);
+  return Build(index, result);
+}
 
-// Reads VINDBAK.DAT into the (empty) table. kDamaged, without a message, for anything Build
-// would not have written: the caller rebuilds rather than show half an index.
-LoadResult Load(Program& p) {
-  IndexState& index = p.index;
+}  // namespace
+
+// The caller rebuilds a damaged index rather than show half of one.
+IndexLoad LoadIndex(KeywordTable& index, ReadResult& result) {
   dos::File file;
   if (!file.Open(kIndexName, "rt")) {
-    ShowError(p, "Vindbak.dat niet te openen!");
-    return LoadResult::kFailed;
+    result.Add("Vindbak.dat niet te openen!");
+    return IndexLoad::kFailed;
   }
   char line[kRecordLineSize];
   long keywords = 0, files = 0;
-  if (!ReadLine(line, sizeof line, file) || !ParseNumber(line, IndexState::kMaxKeywords, keywords))
-    return LoadResult::kDamaged;
+  if (!ReadLine(line, sizeof line, file) ||
+      !ParseNumber(line, KeywordTable::kMaxKeywords, keywords))
+    return IndexLoad::kDamaged;
   if (!ReadLine(line, sizeof line, file) || !ParseNumber(line, INT16_MAX, files))
-    return LoadResult::kDamaged;
+    return IndexLoad::kDamaged;
   index.fileCount = static_cast<int16_t>(files);
 
   for (long k = 0; k < keywords; ++k) {
-    if (!ReadLine(line, sizeof line, file)) return LoadResult::kDamaged;
+    if (!ReadLine(line, sizeof line, file)) return IndexLoad::kDamaged;
     char* tilde = std::strchr(line, '~');
-    if (!tilde || tilde == line || !tilde[1]) return LoadResult::kDamaged;
+    if (!tilde || tilde == line || !tilde[1]) return IndexLoad::kDamaged;
     *tilde = 0;
     const char* name = line;
     const char* keyword = tilde + 1;
     if (std::strchr(keyword, '~') || std::strchr(name, '/') ||
         std::strlen(keyword) > kMaxKeywordLength)
-      return LoadResult::kDamaged;
+      return IndexLoad::kDamaged;
     KeywordEntry& e = index.table[index.keywordCount];
     if (!e.fileName.Assign(name) || !e.keyword.Assign(keyword)) {
       e.fileName.Reset();
       e.keyword.Reset();
-      ShowError(p, "Geheugenprobleem!");
-      return LoadResult::kFailed;
+      result.Add("Geheugenprobleem!");
+      return IndexLoad::kFailed;
     }
     // Counted at once, so that Clear releases the strings of an entry whose number is bad.
     ++index.keywordCount;
     long number = 0;
     if (!ReadLine(line, sizeof line, file) || !ParseNumber(line, INT16_MAX, number))
-      return LoadResult::kDamaged;
+      return IndexLoad::kDamaged;
     e.line = static_cast<int16_t>(number);
   }
   // More records than the header counts, or a read error, is not the index Build wrote.
-  if (ReadLine(line, sizeof line, file) || file.Failed()) return LoadResult::kDamaged;
+  if (ReadLine(line, sizeof line, file) || file.Failed()) return IndexLoad::kDamaged;
   file.Close();
-  return MakeListLines(p) ? LoadResult::kLoaded : LoadResult::kFailed;
+  return MakeListLines(index, result) ? IndexLoad::kLoaded : IndexLoad::kFailed;
 }
 
-bool Rebuild(Program& p) {
-  p.index.Clear();
-  dos::Delete(kIndexName);
-  return Build(p);
-}
+namespace {
 
-}  // namespace
-
-int16_t UpdateIndex(Program& p) {
-  IndexState& index = p.index;
+bool Refresh(KeywordTable& index, ReadResult& result) {
   index.Clear();
   // No stamp of an index that was not made: the form must not show the one before.
   index.indexStampText[0] = 0;
 
   if (!dos::Exists(kIndexName)) {
-    if (!Build(p)) return 0;
+    if (!Build(index, result)) return false;
   } else {
     dos::DosStamp stamp;
     int64_t indexTime = 0;
@@ -211,12 +208,12 @@ int16_t UpdateIndex(Program& p) {
       if (note.mtimeNs > indexTime) stale = true;
     }
     if (stale) {
-      if (!Rebuild(p)) return 0;
+      if (!Rebuild(index, result)) return false;
     } else {
-      LoadResult loaded = Load(p);
-      if (loaded == LoadResult::kFailed) return 0;
-      if (loaded == LoadResult::kDamaged || static_cast<size_t>(index.fileCount) != notes.size()) {
-        if (!Rebuild(p)) return 0;
+      IndexLoad loaded = LoadIndex(index, result);
+      if (loaded == IndexLoad::kFailed) return false;
+      if (loaded == IndexLoad::kDamaged || static_cast<size_t>(index.fileCount) != notes.size()) {
+        if (!Rebuild(index, result)) return false;
       }
     }
   }
@@ -227,7 +224,15 @@ int16_t UpdateIndex(Program& p) {
     std::snprintf(index.indexStampText, sizeof index.indexStampText, "%s",
                   FormatDosStamp(stamp.date, stamp.time));
   }
-  return 1;
+  return true;
+}
+
+}  // namespace
+
+ReadResult UpdateIndex(KeywordTable& index) {
+  ReadResult result;
+  result.ok = Refresh(index, result);
+  return result;
 }
 
 int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b) {
@@ -238,32 +243,6 @@ int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b) {
     ++y;
   }
   return static_cast<int>(kFold[*x]) - static_cast<int>(kFold[*y]);
-}
-
-char* CapitaliseName(char* name) {
-  if (!name) return name;
-  for (char* c = name; *c; ++c) {
-    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c + 32);
-  }
-  if (*name >= 'a' && *name <= 'z') *name = static_cast<char>(*name - 32);
-  return name;
-}
-
-char* BaseName(char* path) {
-  char* base = path;
-  for (char* c = path; *c; ++c) {
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
-    if (*c == '/') base = c + 1;
-  }
-  return base;
-}
-
-char* ReplaceExtension(char* path, const char* extension) {
-  const char* slash = std::strrchr(path, '/');
-  char* name = slash ? path + (slash - path) + 1 : path;
-  char* dot = std::strrchr(name, '.');
-  std::strcpy(dot ? dot : name + std::strlen(name), extension);
-  return path;
 }
 
 const char* FormatDosStamp(uint16_t date, uint16_t time) {

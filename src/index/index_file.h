@@ -1,17 +1,20 @@
-// VINDBAK.DAT, its freshness, and the name and stamp helpers.
+// VINDBAK.DAT, its freshness, and the stamp helper.
 #pragma once
 #include <cstdint>
 
-#include "app/program.h"
 #include "index/keyword_table.h"
 #include "platform/dos_files.h"
+#include "ui/names.h"
+#include "ui/program_messages.h"
 
-int16_t UpdateIndex(Program& p);
+// Brings the table of the current directory up to date: VINDBAK.DAT loaded when it is current,
+// else built again from the notes. ok when the table is usable; the messages are for the caller to
+// show.
+ReadResult UpdateIndex(KeywordTable& table);
+// Reads VINDBAK.DAT of the current directory into the (empty) table. Damaged, without a message,
+// for anything UpdateIndex would not have written.
+enum class IndexLoad { kLoaded, kFailed, kDamaged };
+IndexLoad LoadIndex(KeywordTable& table, ReadResult& result);
 int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b);
-char* CapitaliseName(char* name);
-// Upper-cases the ASCII letters of path in place; returns the part behind its last '/'.
-char* BaseName(char* path);
-// Replaces the text from the last dot of the file name on by extension, or appends it.
-char* ReplaceExtension(char* path, const char* extension);
 // "%02u.%02u.%02u %02u:%02u:%02u" into a 20-character buffer (static, overwritten by each call).
 const char* FormatDosStamp(uint16_t date, uint16_t time);

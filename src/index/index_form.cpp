@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/messages.h"
 #include "index/index_file.h"
 #include "platform/heap.h"
 #include "ui/kit.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -31,29 +31,29 @@ char Upper(char c) {
 
 }  // namespace
 
-int16_t IndexInfoForm(Program& p) {
+int16_t IndexInfoForm(Kit& kit, KeywordTable& table, const char* subdir) {
   char answer[2] = "n";
-  ShowStatusMessage(p, "Even de gegevens bijwerken...");
-  ShowSubdirTitle(p);
-  StatusLine(p.kit, kMainStatusLine);
+  ShowStatusMessage(kit, "Even de gegevens bijwerken...");
+  ShowSubdirTitle(kit, subdir);
+  StatusLine(kit, kMainStatusLine);
 
   // Copies, so that the form never touches the program's own texts.
-  char subdir[sizeof p.currentSubdir];
-  std::snprintf(subdir, sizeof subdir, "%s", p.currentSubdir);
-  char files[8], keywords[8], stamp[sizeof p.index.indexStampText], now[48], memory[32];
-  std::snprintf(files, sizeof files, "%d", p.index.fileCount);
-  std::snprintf(keywords, sizeof keywords, "%d", p.index.keywordCount);
-  std::snprintf(stamp, sizeof stamp, "%s", p.index.indexStampText);
+  char name[kSubdirNameSize];
+  std::snprintf(name, sizeof name, "%s", subdir);
+  char files[8], keywords[8], stamp[sizeof table.indexStampText], now[48], memory[32];
+  std::snprintf(files, sizeof files, "%d", table.fileCount);
+  std::snprintf(keywords, sizeof keywords, "%d", table.keywordCount);
+  std::snprintf(stamp, sizeof stamp, "%s", table.indexStampText);
   char date[24];
-  std::snprintf(date, sizeof date, "%s", DateText(p.kit));
-  std::snprintf(now, sizeof now, "%s %s", date, TimeText(p.kit));
+  std::snprintf(date, sizeof date, "%s", DateText(kit));
+  std::snprintf(now, sizeof now, "%s %s", date, TimeText(kit));
   std::snprintf(memory, sizeof memory, "%llu Bytes.",
                 static_cast<unsigned long long>(heap::FreeMemory()));
 
   KeyCode key;
   do {
-    key = FormDialog(p.kit, -1, -1, kIndexForm,
-                     {{subdir, 10, sizeof subdir},
+    key = FormDialog(kit, -1, -1, kIndexForm,
+                     {{name, 10, sizeof name},
                       {files, 3, sizeof files},
                       {keywords, static_cast<int>(std::strlen(keywords)), sizeof keywords},
                       {stamp, 17, sizeof stamp},
@@ -63,8 +63,8 @@ int16_t IndexInfoForm(Program& p) {
   } while (Upper(answer[0]) != 'J' && Upper(answer[0]) != 'N');
 
   if (key != key::kEnter || Upper(answer[0]) != 'J') return 0;
-  HideCursor(p.kit);
+  HideCursor(kit);
   dos::Delete("VINDBAK.DAT");
-  UpdateIndex(p);
+  ShowMessages(kit, UpdateIndex(table));
   return 1;
 }

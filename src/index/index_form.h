@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 
-#include "app/program.h"
+#include "index/keyword_table.h"
+#include "ui/kit.h"
 
-// 1 when the index was deleted and rebuilt, 0 otherwise.
-int16_t IndexInfoForm(Program& p);
+// The figures of the table of subdirectory subdir; 1 when the index was deleted and rebuilt, 0
+// otherwise.
+int16_t IndexInfoForm(Kit& kit, KeywordTable& table, const char* subdir);

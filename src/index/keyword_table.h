@@ -11,7 +11,7 @@ struct KeywordEntry {
   int16_t line = 0;     // 0-based line number, as the viewer counts lines
 };
 
-struct IndexState {
+struct KeywordTable {
   static constexpr int kMaxKeywords = 3000;
   std::array<KeywordEntry, kMaxKeywords> table;
   int16_t keywordCount = 0;

@@ -2,9 +2,9 @@
 #include "index/keywords.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
-#include "app/messages.h"
 #include "platform/dos_files.h"
 #include "ui/kit.h"
 
@@ -29,12 +29,19 @@ const char* NameOnly(const char* path) {
 
 }  // namespace
 
-int16_t ReadKeywords(Program& p, const char* fileName) {
-  IndexState& index = p.index;
+ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
+  ReadResult result;
+  // The message goes with the failure that ends the reading.
+  auto fail = [&result](const char* text) {
+    result.Add("%s", text);
+    result.ok = false;
+    return result;
+  };
+  char message[ReadResult::kMessageSize];
   dos::File file;
   if (!file.Open(fileName, "rt")) {
-    ShowError(p, "Bestand %s is niet te openen!", NameOnly(fileName));
-    return 0;
+    std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", NameOnly(fileName));
+    return fail(message);
   }
   char line[kNoteLineSize];
   long lineNumber = 0;  // wider than a line field: lines past its range carry no keyword
@@ -42,16 +49,16 @@ int16_t ReadKeywords(Program& p, const char* fileName) {
     const char* keyword;
     size_t length;
     if (FindKeyword(line, keyword, length) && lineNumber <= INT16_MAX) {
-      if (index.keywordCount >= IndexState::kMaxKeywords) {
-        ShowError(p, "Er zijn niet meer dan %d zoekwoorden toegestaan!", IndexState::kMaxKeywords);
-        return 0;
+      if (index.keywordCount >= KeywordTable::kMaxKeywords) {
+        std::snprintf(message, sizeof message, "Er zijn niet meer dan %d zoekwoorden toegestaan!",
+                      KeywordTable::kMaxKeywords);
+        return fail(message);
       }
       KeywordEntry& entry = index.table[index.keywordCount];
       if (!entry.keyword.Assign(keyword, length) || !entry.fileName.Assign(fileName)) {
         entry.keyword.Reset();
         entry.fileName.Reset();
-        ShowError(p, "Geheugenprobleeem!");
-        return 0;
+        return fail("Geheugenprobleeem!");
       }
       entry.line = static_cast<int16_t>(lineNumber);
       ++index.keywordCount;
@@ -60,8 +67,8 @@ int16_t ReadKeywords(Program& p, const char* fileName) {
   }
   // A read error is not the end of the note: what follows it was never searched.
   if (file.Failed()) {
-    ShowError(p, "Bestand %s is niet te openen!", NameOnly(fileName));
-    return 0;
+    std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", NameOnly(fileName));
+    return fail(message);
   }
-  return 1;
+  return result;
 }

@@ -2,7 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/program.h"
+#include "index/keyword_table.h"
+#include "ui/program_messages.h"
 
 // Lines of a note are read as the viewer reads them (up to 159 characters per display line), so
 // that a keyword's line number opens the viewer at that keyword.
@@ -11,5 +12,6 @@ constexpr int kNoteLineSize = 160;
 // a DOS name and its record reads back whole.
 constexpr size_t kMaxKeywordLength = 62;
 
-// Appends the keywords of one note of the current directory; 1 when the whole file was read.
-int16_t ReadKeywords(Program& p, const char* fileName);
+// Appends the keywords of one note of the current directory to the table; ok when the whole file
+// was read.
+ReadResult ReadKeywords(KeywordTable& table, const char* fileName);

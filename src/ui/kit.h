@@ -69,13 +69,13 @@ struct Kit {
   Clock& clock;
   Screen screen;
   KitSettings settings;
-  int adapter = 0;       // DetectAdapter's answer
+  int adapter = 0;  // DetectAdapter's answer
   bool blink = true;
   bool mousePresent = true;
-  Palette current;       // the palette the adapter shows now
-  SavedArea startScreen; // the screen as found at start-up (cursor state)
+  Palette current;                           // the palette the adapter shows now
+  SavedArea startScreen;                     // the screen as found at start-up (cursor state)
   int hiddenCursorX = 0, hiddenCursorY = 0;  // where HideCursor found the cursor
-  bool cursorHidden = false;  // HideCursor hid a shown cursor that ShowCursor has not put back
+  bool cursorHidden = false;      // HideCursor hid a shown cursor that ShowCursor has not put back
   bool terminalRestored = false;  // RestoreStartScreen gave the terminal back; nothing presents
 };
 
@@ -102,10 +102,11 @@ void FillBackground(Kit& kit, int x, int y, int w, int h);
 WindowHandle SaveScreen(Kit& kit);  // the whole screen
 void RestoreScreen(Kit& kit, const SavedArea& saved);
 WindowHandle OpenWindow(Kit& kit, int x, int y, int w, int h);  // saves the area
-void CloseWindow(Kit& kit, WindowHandle handle);               // restores it
+void CloseWindow(Kit& kit, WindowHandle handle);                // restores it
 // A single-line frame with a shadow; inside filled with fill.
 void DrawFrame(Kit& kit, int x, int y, int w, int h, uint8_t frame, uint8_t fill);
-// A single-line box around the rectangle x,y,w,h (the line lies one cell outside it), inside blanked.
+// A single-line box around the rectangle x,y,w,h (the line lies one cell outside it), inside
+// blanked.
 void DrawBox(Kit& kit, int x, int y, int w, int h, uint8_t colour);
 // A double-line frame with a header row and a separator below it; x,y,w,h is its outer edge.
 void DrawHeaderFrame(Kit& kit, int x, int y, int w, int h, uint8_t colour);
@@ -120,8 +121,8 @@ void CopyVideo(Kit& kit, const Cell* cells, int offset, int count);
 void SetCursor(Kit& kit, int x, int y);
 void HideCursor(Kit& kit);
 void ShowCursor(Kit& kit);
-void Present(Kit& kit);      // puts the screen on the display now
-KeyCode ReadKey(Kit& kit);   // presents, then waits for a key
+void Present(Kit& kit);     // puts the screen on the display now
+KeyCode ReadKey(Kit& kit);  // presents, then waits for a key
 // Presents, then waits at most ticks clock ticks; key::kNone when none came.
 KeyCode ReadKeyTimed(Kit& kit, int ticks);
 bool KeyWaiting(Kit& kit);
@@ -130,6 +131,7 @@ bool KeyWaiting(Kit& kit);
 void BigBanner(Kit& kit, int x, int y, uint8_t colour, const char* word);
 const char* TimeText(Kit& kit);  // "%02d:%02d:%02d"
 const char* DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year - 1900
+const char* DateText(Clock& clock);
 // Reads a line of at most size - 1 characters; lines beginning with ';' are skipped; the '\n' is
 // removed. false (buffer empty) at the end of the file.
 bool ReadLine(char* buffer, int size, dos::File& file);
@@ -143,12 +145,13 @@ KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice);
 WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* title, int count,
                       const char* const* items, int& top, int& selected, KeyCode& key);
 struct FormField {
-  char* buffer;   // the text; an input field's is edited in place and trimmed
-  int width;      // the cells the field takes in the form
+  char* buffer;      // the text; an input field's is edited in place and trimmed
+  int width;         // the cells the field takes in the form
   int capacity = 0;  // the buffer's size in bytes; 0 means width + 1. A text may be longer than
                      // the width (it scrolls); typing never makes it longer than capacity - 1.
 };
-KeyCode FormDialog(Kit& kit, int x, int y, StringTable form, std::initializer_list<FormField> fields);
+KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
+                   std::initializer_list<FormField> fields);
 KeyCode MessageBox(Kit& kit, StringTable message, StringTable statusLine, int ticks);
 void ShowNotice(Kit& kit, StringTable message);
 KeyCode ShowNoticeWaitKey(Kit& kit, StringTable message);

@@ -12,8 +12,12 @@ const char* TimeText(Kit& kit) {
 }
 
 const char* DateText(Kit& kit) {
+  return DateText(kit.clock);
+}
+
+const char* DateText(Clock& clock) {
   static char text[32];
-  LocalTime t = kit.clock.Now();
+  LocalTime t = clock.Now();
   snprintf(text, sizeof text, "%02d.%02d.%02d", t.day, t.month, t.year - 1900);
   return text;
 }

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
+#include "support/program_rig.h"
 #include "support/test_env.h"
 #include "ui/kit.h"
 
@@ -55,13 +55,8 @@ inline bool Find(const Screen& s, const std::string& text, int& x, int& y) {
   return false;
 }
 
-struct AccessTest : ::testing::Test {
-  TempDir dir;  // first: the notes are written in the current directory
-  FakeClock clock;
-  RecordingTerminal terminal{clock, 25, 80, 2};
-  Kit kit{terminal, clock};
-  std::unique_ptr<Program> program = std::make_unique<Program>(kit);
-  Program& p() { return *program; }
+struct AccessTest : ::testing::Test, ProgramRig<RecordingTerminal> {
+  TempDir dir;  // the notes are written in the current directory
 
   void SetUp() override { VideoStart(kit); }
   void Keys(std::initializer_list<KeyCode> keys) { terminal.PushKeys(keys); }

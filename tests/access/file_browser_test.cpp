@@ -58,7 +58,7 @@ class FileBrowserTest : public AccessTest {
   KeyCode Browse(std::initializer_list<KeyCode> keys, const char* remembered = nullptr) {
     if (remembered) std::snprintf(path, sizeof path, "%s", remembered);
     Keys(keys);
-    return BrowseFiles(p(), -1, -1, 15, " 5 vindbakbestanden ", "*.vbk", path);
+    return BrowseFiles(kit, -1, -1, 15, " 5 vindbakbestanden ", "*.vbk", path);
   }
   // The current directory as the list hands it back: lower case, with its '/'.
   static std::string Dir() { return Lower(std::filesystem::current_path().string()) + "/"; }
@@ -230,7 +230,7 @@ TEST_F(FileBrowserTest, NoNotesMeansZeroAndNothingShown) {
   // The loop of the submenu says so and ends.
   terminal.ReadKey(-1);
   Keys({key::kNone});
-  BrowseTextFiles(p(), path);
+  BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path);
   EXPECT_TRUE(EverShown("Geen VINDBAK-bestanden gevonden!")) << terminal.Dump();
   EXPECT_EQ(terminal.PendingKeys(), 0u);
 }
@@ -246,7 +246,7 @@ TEST_F(FileBrowserTest, MemoryShortageGivesZeroAndReleasesEverything) {
   for (long n = 1; n < 100 && result == 0; ++n) {
     path[0] = 0;
     heap::FailNth(n);
-    result = BrowseFiles(p(), -1, -1, 15, " 3 vindbakbestanden ", "*.vbk", path);
+    result = BrowseFiles(kit, -1, -1, 15, " 3 vindbakbestanden ", "*.vbk", path);
     heap::FailNth(0);
     EXPECT_EQ(heap::LiveAllocations(), live) << n;
     if (result == 0) {
@@ -263,9 +263,9 @@ TEST_F(FileBrowserTest, EnterViewsTheFileAndTheListComesBackOnIt) {
   dir.Write("aap.vbk", "Eerste regel\r\n");
   dir.Write("een heel lange naam met blanco's.vbk", "Lange ~naam~\r\nTweede\r\n");
   dir.Write("zee.vbk", "Zee\r\n");
-  p().index.fileCount = 3;
+  table().fileCount = 3;
   Keys({key::kDown, key::kEnter, key::kEscape, key::kEscape});
-  BrowseTextFiles(p(), path);
+  BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path);
   const Screen* viewer = FrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_NE(RowText(*viewer, 1).find(" Een heel lange naam met blanco's.vbk "), std::string::npos);

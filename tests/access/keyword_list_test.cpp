@@ -16,7 +16,7 @@ class KeywordListTest : public AccessTest {
  protected:
   // An entry as the index makes it: the capitalised file name and its display line.
   void AddEntry(const char* keyword, const char* fileName, int16_t line) {
-    IndexState& ix = p().index;
+    KeywordTable& ix = table();
     int n = ix.keywordCount++;
     ix.table[n].keyword.Assign(keyword);
     ix.table[n].fileName.Assign(fileName);
@@ -45,7 +45,7 @@ class KeywordListTest : public AccessTest {
 TEST_F(KeywordListTest, ListsEveryEntryUnderItsTitle) {
   ThreeEntries();
   Keys({key::kEscape});
-  EXPECT_EQ(ShowKeywordList(p()), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
   const Screen& s = Shown();
   EXPECT_NE(ScreenText(s).find(" 3 zoekwoorden "), std::string::npos) << terminal.Dump();
   int x, y;
@@ -64,7 +64,7 @@ TEST_F(KeywordListTest, ListsEveryEntryUnderItsTitle) {
 TEST_F(KeywordListTest, EnterOpensTheViewerAtTheKeywordsLineAndComesBackThere) {
   ThreeEntries();
   Keys({key::kDown, key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(p()), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
   const Screen* viewer = ViewerFrame();
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_NE(RowText(*viewer, 1).find(" Notitie.vbk "), std::string::npos);
@@ -80,10 +80,10 @@ TEST_F(KeywordListTest, EnterOpensTheViewerAtTheKeywordsLineAndComesBackThere) {
 // the list: only the background, the subdirectory's title and the status line.
 TEST_F(KeywordListTest, ListStandsOnAClearedSubdirectoryScreen) {
   ThreeEntries();
-  std::snprintf(p().currentSubdir, sizeof p().currentSubdir, "%s", "Personeel");
+  std::snprintf(session().currentSubdir, sizeof session().currentSubdir, "%s", "Personeel");
   PutText(kit, 0, 5, 0x70, "submenu-rest");
   Keys({key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(p()), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
   const Screen* first = FrameWith(" 3 zoekwoorden ");
   const Screen* again = LastFrameWith(" 3 zoekwoorden ");
   ASSERT_NE(first, nullptr) << terminal.Dump();
@@ -104,7 +104,7 @@ TEST_F(KeywordListTest, ListStandsOnAClearedSubdirectoryScreen) {
 TEST_F(KeywordListTest, KeywordOnTheFirstLineOpensAtTheTop) {
   ThreeEntries();
   Keys({key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(p()), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
   const Screen* viewer = ViewerFrame();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(RowText(*viewer, 1).substr(4, 4), "BOF ");
@@ -114,7 +114,7 @@ TEST_F(KeywordListTest, KeywordOnTheFirstLineOpensAtTheTop) {
 TEST_F(KeywordListTest, FunctionKeysReopenTheListUnchanged) {
   ThreeEntries();
   Keys({key::kDown, key::kDown, key::kF1, key::kInsert, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(p()), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
   EXPECT_EQ(LineAttr(" Een heel lange naam.vbk"), kit.settings.pickSelectColour) << terminal.Dump();
   EXPECT_EQ(ViewerFrame(), nullptr);
 }
@@ -122,7 +122,7 @@ TEST_F(KeywordListTest, FunctionKeysReopenTheListUnchanged) {
 TEST_F(KeywordListTest, LongFileNameIsViewedWhole) {
   ThreeEntries();
   Keys({key::kEnd, key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(p()), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
   const Screen* viewer = ViewerFrame();
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_NE(RowText(*viewer, 1).find(" Een heel lange naam.vbk "), std::string::npos);
@@ -132,7 +132,7 @@ TEST_F(KeywordListTest, LongFileNameIsViewedWhole) {
 
 TEST_F(KeywordListTest, EmptyIndexSaysSoAndReturnsZero) {
   Keys({key::kNone});
-  EXPECT_EQ(ShowKeywordList(p()), 0);
+  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 0);
   const Screen* message = FrameWith("Geen zoekwoorden gevonden!");
   ASSERT_NE(message, nullptr) << terminal.Dump();
   EXPECT_EQ(RowText(*message, 24).substr(1, 11), "Escape Stop");
@@ -145,7 +145,7 @@ TEST_F(KeywordListTest, KeywordWiderThanTheScreenStillFits) {
   dir.Write("breed.vbk", NumberedLines(3));
   AddEntry(keyword.c_str(), "Breed.vbk", 2);
   Keys({key::kEnd, key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(p()), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
   int x, y;
   ASSERT_TRUE(Find(Shown(), " Breed.vbk    ; kkkk", x, y)) << terminal.Dump();
   EXPECT_GE(x, 1);  // the window begins on the screen, its frame left of the text

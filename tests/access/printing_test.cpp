@@ -16,6 +16,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "support/program_rig.h"
 #include "support/test_env.h"
 
 namespace {
@@ -105,10 +106,8 @@ class FifoReader {
   std::string data_;
 };
 
-class PrintingTest : public ::testing::Test {
+class PrintingTest : public ::testing::Test, public ProgramRig<RecordingTerminal> {
  protected:
-  PrintingTest() : terminal(clock), kit(terminal, clock), program(std::make_unique<Program>(kit)) {}
-
   void SetUp() override {
     oldPipe_ = signal(SIGPIPE, SIG_IGN);  // as the program does
     const char* old = std::getenv("VINDBAK_LPT1");
@@ -137,10 +136,6 @@ class PrintingTest : public ::testing::Test {
   }
 
   TempDir dir;
-  FakeClock clock;
-  RecordingTerminal terminal;
-  Kit kit;
-  std::unique_ptr<Program> program;
 
  private:
   sighandler_t oldPipe_ = SIG_DFL;
@@ -177,12 +172,12 @@ TEST_F(PrintingTest, PrintFileHoldsTheCodesHeaderAndText) {
   for (int type : {0, 1}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", printer type " + std::to_string(type));
-      program->printerType = static_cast<int16_t>(type);
+      config().printerType = static_cast<int16_t>(type);
       dir.Write(c.textName, c.text);
       dos::Delete("lpt1.out");
       // One block goes to the port: the key waiting then is read and dropped; Enter keeps "Nee".
       terminal.PushKeys({key::kSpace, key::kEnter});
-      PrintTextFile(*program, c.textName);
+      PrintTextFile(kit, config().printerType, c.textName);
       std::string expected = ExpectedPrintFile(type, c.printName, c.body);
       EXPECT_EQ(dir.Read(c.printName), expected);
       EXPECT_EQ(Printed(), expected + "\x0C");
@@ -197,7 +192,7 @@ TEST_F(PrintingTest, AnOldPrintFileIsReplaced) {
   dir.Write("Notitie.vbk", "nieuw\r\n");
   dir.Write("Notitie.PRN", std::string(5000, 'x'));
   terminal.PushKeys({key::kSpace, key::kEnter});
-  PrintTextFile(*program, "Notitie.vbk");
+  PrintTextFile(kit, config().printerType, "Notitie.vbk");
   EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "nieuw\r\n"));
 }
 
@@ -217,7 +212,7 @@ TEST_F(PrintingTest, AFifoPortReceivesThePrintFileAndOneMoreFormFeed) {
   // A key after each block is read and dropped; then Enter answers "Nee".
   for (size_t sent = 0; sent < expected.size(); sent += 1024) terminal.PushKey(key::kSpace);
   terminal.PushKey(key::kEnter);
-  PrintTextFile(*program, "Lang.vbk");
+  PrintTextFile(kit, config().printerType, "Lang.vbk");
   EXPECT_EQ(dir.Read("Lang.PRN"), expected);
   EXPECT_EQ(reader.Finish(), expected + "\x0C");
   EXPECT_EQ(terminal.PendingKeys(), 0u);
@@ -250,7 +245,7 @@ TEST_F(PrintingTest, APrintFileThatCannotBeMadeOrWrittenStopsPrinting) {
     const std::string text = std::string(3000, 'a') + "\r\n";
     if (std::string(c.textName) != "Weg.vbk") dir.Write(c.textName, text);
     c.arrange();
-    PrintTextFile(*program, c.textName);
+    PrintTextFile(kit, config().printerType, c.textName);
     dos::FailNthWrite(0, 0);
     EXPECT_TRUE(WasShown(c.message));
     EXPECT_FALSE(dir.Exists("lpt1.out")) << "something was sent";
@@ -277,7 +272,7 @@ TEST_F(PrintingTest, PortsThatAreNotReadyKeepThePrintFileAndAskNothing) {
     dos::Delete("Notitie.PRN");
     UsePort(port);
     dir.Write("Notitie.vbk", "tekst\r\n");
-    PrintTextFile(*program, "Notitie.vbk");
+    PrintTextFile(kit, config().printerType, "Notitie.vbk");
     EXPECT_TRUE(WasShown("Printer is niet gereed..."));
     EXPECT_FALSE(WasShown("Wis?"));
     EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "tekst\r\n"));
@@ -286,7 +281,7 @@ TEST_F(PrintingTest, PortsThatAreNotReadyKeepThePrintFileAndAskNothing) {
 }
 
 TEST_F(PrintingTest, EscapeStopsAtABlockAndTheFormFeedStillFollows) {
-  program->printerType = 0;
+  config().printerType = 0;
   std::string text;
   for (int i = 0; i < 600; ++i) text += "regel " + std::to_string(i) + "\r\n";
   dir.Write("Stop.vbk", text);
@@ -294,7 +289,7 @@ TEST_F(PrintingTest, EscapeStopsAtABlockAndTheFormFeedStillFollows) {
   ASSERT_GT(expected.size(), 3u * 1024);
   // After the first block a key is dropped, after the second Escape stops; then "Wis?" with J.
   terminal.PushKeys({key::kSpace, key::kEscape, key::ForCharacter('j')});
-  PrintTextFile(*program, "Stop.vbk");
+  PrintTextFile(kit, config().printerType, "Stop.vbk");
   EXPECT_EQ(Printed(), expected.substr(0, 2048) + "\x0C");
   EXPECT_FALSE(dir.Exists("Stop.PRN")) << "the question was not asked after Escape";
   EXPECT_EQ(terminal.PendingKeys(), 0u);
@@ -307,7 +302,7 @@ TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
   for (int x = 0; x < 80; ++x) kit.screen.Put(x, 12, 'z', 0x1F);
   const std::vector<Cell> before = kit.screen.Cells();
 
-  EXPECT_EQ(SendFileToDevice(*program, "job.prn", "LPT1", nullptr, 3), 1);
+  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, 3), 1);
   EXPECT_EQ(Printed(), job + "\x0C");
   EXPECT_TRUE(kit.screen.Cells() == before) << "the window is still there";
 
@@ -346,7 +341,7 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
     SCOPED_TRACE(c.flags);
     dos::Delete("lpt1.out");
     terminal.screens.clear();
-    EXPECT_EQ(SendFileToDevice(*program, "job.prn", "LPT1", "eigen tekst", c.flags), 1);
+    EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", "eigen tekst", c.flags), 1);
     EXPECT_EQ(Printed(), c.sent);
     EXPECT_EQ(terminal.screens.size(), c.presents);
     if (c.presents) {
@@ -357,15 +352,15 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
 
 TEST_F(PrintingTest, TransferFailuresReturnZero) {
   dir.Write("job.prn", std::string(3000, 'p'));
-  EXPECT_EQ(SendFileToDevice(*program, "missing.prn", "LPT1", nullptr, 3), 0);
+  EXPECT_EQ(SendFileToDevice(kit, "missing.prn", "LPT1", nullptr, 3), 0);
   heap::FailNth(2);  // the transfer block; the file buffer before it is taken
-  EXPECT_EQ(SendFileToDevice(*program, "job.prn", "LPT1", nullptr, 3), 0);
+  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, 3), 0);
   heap::FailNth(0);
   EXPECT_FALSE(dir.Exists("lpt1.out"));
   // Without the file buffer the file is read straight through, and all of it arrives.
   long live = heap::LiveAllocations();
   heap::FailNth(1);
-  EXPECT_EQ(SendFileToDevice(*program, "job.prn", "LPT1", nullptr, 1), 1);
+  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, 1), 1);
   heap::FailNth(0);
   EXPECT_EQ(Printed(), std::string(3000, 'p') + "\x0C");
   EXPECT_EQ(heap::LiveAllocations(), live);
@@ -454,7 +449,7 @@ TEST_F(PrintingTest, AskYesNoEndsOnlyOnEnterOrAHotKey) {
     SCOPED_TRACE(::testing::PrintToString(c.keys));
     terminal.screens.clear();
     for (KeyCode k : c.keys) terminal.PushKey(k);
-    EXPECT_EQ(AskYesNo(*program, "Wis?"), c.answer);
+    EXPECT_EQ(AskYesNo(kit, "Wis?"), c.answer);
     EXPECT_EQ(terminal.PendingKeys(), 0u);
     EXPECT_TRUE(kit.settings.shadows);
     EXPECT_TRUE(kit.screen.Cells() == before) << "the screen was not restored";
@@ -465,7 +460,7 @@ TEST_F(PrintingTest, AskYesNoEndsOnlyOnEnterOrAHotKey) {
 TEST_F(PrintingTest, AskYesNoShowsNeeFirstInTheLowerRight) {
   for (int x = 0; x < 80; ++x) kit.screen.Put(x, 24, 'S', 0x3B);
   terminal.PushKeys({key::kEscape, key::kEnter});
-  AskYesNo(*program, "Wis?");
+  AskYesNo(kit, "Wis?");
   ASSERT_GE(terminal.screens.size(), 2u);
   const Screen& first = terminal.screens[0];
   int neeX = -1, neeY = -1, jaY = -1;

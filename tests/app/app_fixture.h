@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/headless_terminal.h"
+#include "support/program_rig.h"
 #include "support/test_env.h"
 #include "ui/kit.h"
 
@@ -72,25 +72,19 @@ class RecordingTerminal : public HeadlessTerminal {
 };
 
 // A temporary current directory, the terminal, the kit and the program's state.
-struct AppTest {
-  explicit AppTest(int adapter = 2) : terminal(clock, 25, 80, adapter), kit(terminal, clock) {
-    program = std::make_unique<Program>(kit);
-    program->homeDir = dos::CurrentDir();
+struct AppTest : ProgramRig<RecordingTerminal> {
+  explicit AppTest(int adapter = 2) : ProgramRig(25, 80, adapter) {
+    // The program starts in the temporary directory.
+    session().startDir = dos::CurrentDir();
   }
-  TempDir dir;  // first: the program's home is the temporary directory
-  FakeClock clock;
-  RecordingTerminal terminal;
-  Kit kit;
-  std::unique_ptr<Program> program;
-  Program& p() { return *program; }
+  TempDir dir;
 
   void Start() { VideoStart(kit); }
   void Keys(std::initializer_list<KeyCode> keys) { terminal.PushKeys(keys); }
   // Replaces the configured names.
   void Names(std::initializer_list<const char*> names) {
-    for (HeapString& s : p().subdirNames) s.Reset();
-    p().subdirCount = 0;
-    for (const char* n : names) p().subdirNames[p().subdirCount++].Assign(n);
+    config().ReleaseNames();
+    for (const char* n : names) config().subdirNames[config().subdirCount++].Assign(n);
   }
 };
 

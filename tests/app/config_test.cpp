@@ -27,7 +27,7 @@ const std::string kDefaultFile =
 const std::vector<std::string> kDefaultNames = {"Financi\x89n", "Personeel", "Gebouwen",
                                                 "Onderwijs", "Diversen"};
 
-std::vector<std::string> NamesOf(Program& p) {
+std::vector<std::string> NamesOf(const Configuration& p) {
   std::vector<std::string> names;
   for (int i = 0; i < p.subdirCount; ++i) names.push_back(p.subdirNames[i].c_str());
   return names;
@@ -38,11 +38,11 @@ struct ConfigTest : AppTest, ::testing::Test {
 };
 
 TEST_F(ConfigTest, MissingFileIsWrittenWithTheDefaultsAndRead) {
-  p().printerType = 0;
-  ReadConfig(p());
+  config().printerType = 0;
+  ShownResult(kit, ReadConfig(config(), clock));
   EXPECT_EQ(dir.Read("VINDBAK.CFG"), kDefaultFile);
-  EXPECT_EQ(p().printerType, 1);
-  EXPECT_EQ(NamesOf(p()), kDefaultNames);
+  EXPECT_EQ(config().printerType, 1);
+  EXPECT_EQ(NamesOf(config()), kDefaultNames);
   EXPECT_FALSE(terminal.EverShown("VINDBAK.CFG")) << "no message for a missing file";
 }
 
@@ -72,11 +72,11 @@ TEST_F(ConfigTest, ValidFilesGiveTheirPrinterAndNames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dir.Write("VINDBAK.CFG", c.file);
-    p().printerType = 1 - c.printer;
+    config().printerType = 1 - c.printer;
     Names({"Oud1", "Oud2"});
-    ReadConfig(p());
-    EXPECT_EQ(p().printerType, c.printer);
-    EXPECT_EQ(NamesOf(p()), c.names);
+    ShownResult(kit, ReadConfig(config(), clock));
+    EXPECT_EQ(config().printerType, c.printer);
+    EXPECT_EQ(NamesOf(config()), c.names);
     EXPECT_EQ(dir.Read("VINDBAK.CFG"), c.file) << "a valid file is left alone";
     EXPECT_FALSE(dir.Exists("VINDBAK.OUD"));
   }
@@ -91,11 +91,11 @@ TEST_F(ConfigTest, InvalidFileIsKeptAsOudAndReplacedByTheDefault) {
     dir.Write("VINDBAK.OUD", "een oudere kopie");
     dir.Write("VINDBAK.CFG", file);
     terminal.screensAtKeys.clear();
-    ReadConfig(p());
+    ShownResult(kit, ReadConfig(config(), clock));
     EXPECT_EQ(dir.Read("VINDBAK.CFG"), kDefaultFile);
     EXPECT_EQ(dir.Read("VINDBAK.OUD"), file) << "the user's file replaces the older copy";
-    EXPECT_EQ(p().printerType, 1);
-    EXPECT_EQ(NamesOf(p()), kDefaultNames);
+    EXPECT_EQ(config().printerType, 1);
+    EXPECT_EQ(NamesOf(config()), kDefaultNames);
     EXPECT_EQ(terminal.TimesShown("Ongeldig Configuratiebestand!"), 1);
   }
 }
@@ -128,12 +128,12 @@ TEST_F(ConfigTest, InvalidFileThatCannotGoAwayGivesTheDefaultsOnce) {
   dir.Write("VINDBAK.CFG", "10\r\nMijnNaam\r\n");
   LockedDirectory lock(dir.path());
   if (!lock.locked()) GTEST_SKIP() << "cannot make a directory unchangeable here";
-  p().printerType = 0;
-  ReadConfig(p());
+  config().printerType = 0;
+  ShownResult(kit, ReadConfig(config(), clock));
   EXPECT_EQ(terminal.TimesShown("Ongeldig Configuratiebestand!"), 1);
   EXPECT_FALSE(terminal.EverShown("niet te maken"));
-  EXPECT_EQ(p().printerType, 1);
-  EXPECT_EQ(NamesOf(p()), kDefaultNames);
+  EXPECT_EQ(config().printerType, 1);
+  EXPECT_EQ(NamesOf(config()), kDefaultNames);
   EXPECT_EQ(dir.Read("VINDBAK.CFG"), "10\r\nMijnNaam\r\n");
 }
 
@@ -150,27 +150,27 @@ TEST_F(ConfigTest, FailuresLeaveTheValuesAsTheyWere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    p().printerType = 0;
+    config().printerType = 0;
     Names({"Bewaard"});
     c.arrange(dir);
-    ReadConfig(p());
+    ShownResult(kit, ReadConfig(config(), clock));
     dos::FailNthWrite(0, 0);
     EXPECT_TRUE(terminal.EverShown(c.message));
-    EXPECT_EQ(p().printerType, 0);
-    EXPECT_EQ(NamesOf(p()), std::vector<std::string>{"Bewaard"});
+    EXPECT_EQ(config().printerType, 0);
+    EXPECT_EQ(NamesOf(config()), std::vector<std::string>{"Bewaard"});
     EXPECT_FALSE(dos::IsRegularFile("VINDBAK.CFG")) << "no half-written file is left";
-    p().subdirNames[0].Reset();
-    p().subdirCount = 0;
+    config().subdirNames[0].Reset();
+    config().subdirCount = 0;
   }
 }
 
 TEST_F(ConfigTest, NamesThatFindNoMemoryStopTheReadingWithTheMessage) {
   dir.Write("VINDBAK.CFG", "1\r\nA\r\nB\r\nC\r\n");
   heap::FailNth(2);
-  ReadConfig(p());
+  ShownResult(kit, ReadConfig(config(), clock));
   heap::FailNth(0);
   EXPECT_TRUE(terminal.EverShown("Geheugenprobleem!"));
-  EXPECT_EQ(NamesOf(p()), std::vector<std::string>{"A"});
+  EXPECT_EQ(NamesOf(config()), std::vector<std::string>{"A"});
 }
 
 TEST_F(ConfigTest, MenuChoiceIsWrittenAndReadBack) {
@@ -189,14 +189,14 @@ TEST_F(ConfigTest, MenuChoiceIsWrittenAndReadBack) {
     SCOPED_TRACE(c.what);
     dir.Write("VINDBAK.CFG", ";oud\r\n1\r\nAlpha\r\nBeta\r\n");
     for (KeyCode k : c.keys) terminal.PushKey(k);
-    ConfigMenu(p());
-    EXPECT_EQ(p().printerType, c.printer);
+    ConfigMenu(kit, config());
+    EXPECT_EQ(config().printerType, c.printer);
     EXPECT_EQ(dir.Read("VINDBAK.CFG"),
               ";Dit is een Configuratiebestand bij VINDBAK.EXE (03.02.95)\r\n" +
                   std::to_string(c.printer) + "\r\nAlpha\r\nBeta\r\n");
     // As the next start of the program would find it.
-    Program again(kit);
-    ReadConfig(again);
+    Configuration again;
+    ShownResult(kit, ReadConfig(again, clock));
     EXPECT_EQ(again.printerType, c.printer);
     EXPECT_EQ(NamesOf(again), (std::vector<std::string>{"Alpha", "Beta"}));
   }
@@ -205,7 +205,7 @@ TEST_F(ConfigTest, MenuChoiceIsWrittenAndReadBack) {
 TEST_F(ConfigTest, MenuStartsOnTheCurrentChoiceAndShowsItsRows) {
   dir.Write("VINDBAK.CFG", "0\r\nAlpha\r\n");
   Keys({key::kEscape});
-  ConfigMenu(p());
+  ConfigMenu(kit, config());
   ASSERT_FALSE(terminal.cellsAtKeys.empty());
   const Screen& shown = terminal.cellsAtKeys.back();
   std::string text = terminal.screensAtKeys.back();
@@ -219,7 +219,7 @@ TEST_F(ConfigTest, MenuStartsOnTheCurrentChoiceAndShowsItsRows) {
 TEST_F(ConfigTest, MenuWithoutNamesWritesTheDefaultNames) {
   dir.Write("VINDBAK.CFG", "0\r\n");
   Keys({key::kEscape});
-  ConfigMenu(p());
+  ConfigMenu(kit, config());
   std::string expected = kDefaultFile;
   expected.replace(expected.find("\r\n1\r\n"), 5, "\r\n0\r\n");
   EXPECT_EQ(dir.Read("VINDBAK.CFG"), expected);
@@ -231,11 +231,11 @@ TEST_F(ConfigTest, MenuThatCannotWriteKeepsTheOldFileAndTheNewChoice) {
   Keys({Ch('e')});
   // The menu's own read writes nothing, so the next write-side operation is the rewrite's.
   dos::FailNthWrite(1, ENOSPC);
-  ConfigMenu(p());
+  ConfigMenu(kit, config());
   dos::FailNthWrite(0, 0);
   EXPECT_EQ(dir.Read("VINDBAK.CFG"), old);
   EXPECT_TRUE(terminal.EverShown("VINDBAK.CFG is niet te maken!"));
-  EXPECT_EQ(p().printerType, 0);
+  EXPECT_EQ(config().printerType, 0);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "index/index_file.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "support/program_rig.h"
 #include "support/test_env.h"
 
 namespace {
@@ -49,13 +50,8 @@ class WalkTerminal : public HeadlessTerminal {
   std::vector<std::string> seen;
 };
 
-struct Machine {
-  FakeClock clock;
-  WalkTerminal terminal{clock};
-  Kit kit{terminal, clock};
-  std::unique_ptr<Program> program = std::make_unique<Program>(kit);
+struct Machine : ProgramRig<WalkTerminal> {
   Machine() { VideoStart(kit); }
-  Program& p() { return *program; }
 };
 
 const std::string kNoteA = "Eerste ~Wendlex~ regel\r\nTweede ~Budget~\r\n\tingesprongen\r\n";
@@ -79,11 +75,11 @@ void AgeNotes() {
 }
 
 // The keywords of the notes, as the table holds them when the whole index is there.
-std::vector<std::string> TableOf(const Program& p) {
+std::vector<std::string> TableOf(const KeywordTable& table) {
   std::vector<std::string> out;
-  for (int i = 0; i < p.index.keywordCount; ++i)
-    out.push_back(std::string(p.index.table[i].keyword.c_str()) + "@" +
-                  p.index.table[i].fileName.c_str() + ":" + std::to_string(p.index.table[i].line));
+  for (int i = 0; i < table.keywordCount; ++i)
+    out.push_back(std::string(table.table[i].keyword.c_str()) + "@" +
+                  table.table[i].fileName.c_str() + ":" + std::to_string(table.table[i].line));
   return out;
 }
 const std::vector<std::string> kFullTable = {"Budget@A.vbk:1", "Rooster@B.vbk:0", "Sleutel@B.vbk:1",
@@ -93,9 +89,9 @@ const std::vector<std::string> kFullTable = {"Budget@A.vbk:1", "Rooster@B.vbk:0"
 // left on disk is never taken for current.
 void ExpectNextEntryWhole(const std::string& step) {
   Machine again;
-  EXPECT_EQ(UpdateIndex(again.p()), 1) << step;
-  EXPECT_EQ(TableOf(again.p()), kFullTable) << step;
-  again.p().index.Clear();
+  EXPECT_EQ(ShownResult(again.kit, UpdateIndex(again.table())), 1) << step;
+  EXPECT_EQ(TableOf(again.table()), kFullTable) << step;
+  again.table().Clear();
 }
 
 enum class Fault { kMemory, kWrite };
@@ -151,7 +147,7 @@ long Walk(const Road& road, Fault fault, int errnoValue = ENOSPC) {
         EXPECT_TRUE(completed) << step << ": the road failed without a fault";
       }
       road.check(dir, *m, completed, step);
-      m->p().index.Clear();
+      m->table().Clear();
     }
     EXPECT_EQ(heap::LiveAllocations(), live) << step << ": leaked";
     if (!reached || result->total_part_count() > failuresBefore) break;
@@ -169,7 +165,10 @@ Road IndexBuild() {
   return {"index build",
           {"Geheugenprobleeem!", "Geheugenprobleem!", "VINDBAK.DAT is niet te openen!"},
           WriteNotes,
-          [](Machine& m) { return UpdateIndex(m.p()) == 1 && TableOf(m.p()) == kFullTable; },
+          [](Machine& m) {
+            return ShownResult(m.kit, UpdateIndex(m.table())) == 1 &&
+                   TableOf(m.table()) == kFullTable;
+          },
           [](TempDir&, Machine&, bool, const std::string& step) { ExpectNextEntryWhole(step); }};
 }
 
@@ -178,8 +177,8 @@ std::string MadeIndex(TempDir& dir) {
   WriteNotes(dir);
   AgeNotes();
   Machine m;
-  EXPECT_EQ(UpdateIndex(m.p()), 1);
-  m.p().index.Clear();
+  EXPECT_EQ(ShownResult(m.kit, UpdateIndex(m.table())), 1);
+  m.table().Clear();
   return dir.Read("VINDBAK.DAT");
 }
 
@@ -187,7 +186,10 @@ Road IndexLoad() {
   return {"index load",
           {"Geheugenprobleem!"},
           [](TempDir& dir) { MadeIndex(dir); },
-          [](Machine& m) { return UpdateIndex(m.p()) == 1 && TableOf(m.p()) == kFullTable; },
+          [](Machine& m) {
+            return ShownResult(m.kit, UpdateIndex(m.table())) == 1 &&
+                   TableOf(m.table()) == kFullTable;
+          },
           [](TempDir& dir, Machine&, bool, const std::string& step) {
             TempDir reference;
             EXPECT_EQ(dir.Read("VINDBAK.DAT"), MadeIndex(reference)) << step;
@@ -202,7 +204,7 @@ Road Viewer() {
           WriteNotes,
           [](Machine& m) {
             m.terminal.PushKeys({key::kDown, key::kEnd, key::kEscape});
-            return ViewTextFile(m.p(), "A.VBK", 1) == 1;
+            return ViewTextFile(m.kit, m.config().printerType, "A.VBK", 1) == 1;
           },
           [](TempDir& dir, Machine&, bool, const std::string& step) {
             EXPECT_EQ(dir.Read("A.VBK"), kNoteA) << step;
@@ -217,7 +219,7 @@ Road FileList() {
           [](Machine& m) {
             m.terminal.PushKeys({key::kDown, key::kEscape});
             char path[kPathBufferSize] = {};
-            return BrowseFiles(m.p(), -1, -1, 15, " 3 vindbakbestanden ", "*.VBK", path) ==
+            return BrowseFiles(m.kit, -1, -1, 15, " 3 vindbakbestanden ", "*.VBK", path) ==
                    key::kEscape;
           },
           [](TempDir&, Machine&, bool, const std::string&) {}};
@@ -235,7 +237,7 @@ Road EditorLoadAndEdit(Fault fault) {
         m.terminal.PushText("Nieuw");
         m.terminal.PushKeys({key::kEnter, key::kDown, key::kEnd, key::kBackspace, key::kBackspace,
                              key::kDown, key::kCtrlY, key::kHome, key::kBackspace, key::kF10});
-        return EditTextFile(m.p(), 1, 1, 78, 22, 30000, "A.VBK", "A.VBK", 4, nullptr) == key::kF10;
+        return EditTextFile(m.kit, 1, 1, 78, 22, 30000, "A.VBK", "A.VBK", 4, nullptr) == key::kF10;
       },
       [](TempDir& dir, Machine&, bool completed, const std::string& step) {
         std::string now = dir.Read("A.VBK");
@@ -256,12 +258,12 @@ Road Configuration() {
           {"Geheugenprobleem!", "VINDBAK.CFG is niet te maken!"},
           [](TempDir& dir) { dir.Write("VINDBAK.CFG", kConfig); },
           [](Machine& m) {
-            ReadConfig(m.p());
-            bool read = m.p().subdirCount == 3 && m.p().printerType == 0;
+            ShownResult(m.kit, ReadConfig(m.config(), m.clock));
+            bool read = m.config().subdirCount == 3 && m.config().printerType == 0;
             // Deskjet chosen: the file is written again.
             m.terminal.PushKeys({key::kDown, key::kEnter, key::kEscape});
-            ConfigMenu(m.p());
-            return read && m.p().printerType == 1 &&
+            ConfigMenu(m.kit, m.config());
+            return read && m.config().printerType == 1 &&
                    !m.terminal.Showed("VINDBAK.CFG is niet te maken!");
           },
           [](TempDir& dir, Machine& m, bool, const std::string& step) {
@@ -269,7 +271,7 @@ Road Configuration() {
             if (now != kConfig) {
               EXPECT_EQ(now.substr(now.find("\r\n")), "\r\n1\r\nAlfa\r\nBeta\r\nGamma\r\n") << step;
             }
-            for (HeapString& s : m.p().subdirNames) s.Reset();
+            for (HeapString& s : m.config().subdirNames) s.Reset();
           }};
 }
 
@@ -278,15 +280,15 @@ Road DefaultConfiguration() {
           {"Geheugenprobleem!", "VINDBAK.CFG is niet te maken!"},
           [](TempDir&) {},
           [](Machine& m) {
-            ReadConfig(m.p());
-            return m.p().subdirCount == 5 && !m.terminal.Showed("niet te maken");
+            ShownResult(m.kit, ReadConfig(m.config(), m.clock));
+            return m.config().subdirCount == 5 && !m.terminal.Showed("niet te maken");
           },
           [](TempDir& dir, Machine& m, bool, const std::string& step) {
             if (dir.Exists("VINDBAK.CFG")) {
               std::string now = dir.Read("VINDBAK.CFG");
               EXPECT_NE(now.find("Diversen"), std::string::npos) << step << now;
             }
-            for (HeapString& s : m.p().subdirNames) s.Reset();
+            for (HeapString& s : m.config().subdirNames) s.Reset();
           }};
 }
 
@@ -332,7 +334,7 @@ Road Printing() {
           [](Machine& m) {
             m.terminal.PushKeys({key::kF7});
             m.terminal.PushText("j");
-            ViewTextFile(m.p(), "A.VBK", 0);
+            ViewTextFile(m.kit, m.config().printerType, "A.VBK", 0);
             return !m.terminal.Showed("niet gereed") && !m.terminal.Showed("Printbestand") &&
                    !m.terminal.Showed("geheugen");
           },
@@ -405,11 +407,11 @@ TEST(ConfigMenuFault, NamesCutShortByMemoryLeaveTheFileAsItWas) {
     Machine m;
     m.terminal.PushKeys({key::kDown, key::kEnter, key::kEscape});
     heap::FailNth(n);  // the nth name
-    ConfigMenu(m.p());
+    ConfigMenu(m.kit, m.config());
     heap::FailNth(0);
     EXPECT_TRUE(m.terminal.Showed("Geheugenprobleem!")) << n;
     EXPECT_EQ(dir.Read("VINDBAK.CFG"), kConfig) << n;
-    for (HeapString& s : m.p().subdirNames) s.Reset();
+    for (HeapString& s : m.config().subdirNames) s.Reset();
   }
 }
 
@@ -426,7 +428,7 @@ TEST(RealWriteFault, PrintingToAFullDeviceSaysThePrinterIsNotReadyAndKeepsThePri
   setenv("VINDBAK_LPT1", "/dev/full", 1);
   Machine m;
   m.terminal.PushKeys({key::kF7});
-  ViewTextFile(m.p(), "A.VBK", 0);
+  ViewTextFile(m.kit, m.config().printerType, "A.VBK", 0);
   EXPECT_TRUE(m.terminal.Showed("Printer is niet gereed...")) << m.terminal.seen.back();
   EXPECT_FALSE(m.terminal.Showed("Wis?"));
   EXPECT_NE(dir.Read("A.PRN").find("ingesprongen\r\n"), std::string::npos);

@@ -29,14 +29,14 @@ TEST_F(MainMenuTest, TableHasSevenPlusTwoStringsPerName) {
                                           "    ~Configuratie wijzigen    ",
                                           "-"};
   MainMenuTable none;
-  ASSERT_TRUE(BuildMainMenu(p(), none));
+  ASSERT_TRUE(BuildMainMenu(kit, config(), none));
   std::vector<std::string> expected = fixed;
   expected.push_back("");
   EXPECT_EQ(RowsOf(none), expected);
 
   Names({"Financi\x89n", "Personeel", "Gebouwen", "Onderwijs", "Diversen", "Extra"});
   MainMenuTable six;
-  ASSERT_TRUE(BuildMainMenu(p(), six));
+  ASSERT_TRUE(BuildMainMenu(kit, config(), six));
   EXPECT_EQ(six.count, 19);
   expected = fixed;
   for (const char* row :
@@ -51,7 +51,7 @@ TEST_F(MainMenuTest, NameTooLongForTheWorkLineIsCutAndKeepsItsArrow) {
   std::string longName(79, 'n');
   Names({longName.c_str()});
   MainMenuTable menu;
-  ASSERT_TRUE(BuildMainMenu(p(), menu));
+  ASSERT_TRUE(BuildMainMenu(kit, config(), menu));
   std::string row = menu.rows[6];
   EXPECT_EQ(row, "    ~" + std::string(64, 'n') + "-> submenu ");
   EXPECT_EQ(row.size(), 80u);
@@ -62,7 +62,7 @@ TEST_F(MainMenuTest, MemoryFailureShowsTheMessageAndHoldsNothing) {
   long live = heap::LiveAllocations();
   MainMenuTable menu;
   heap::FailNth(9);
-  bool built = BuildMainMenu(p(), menu);
+  bool built = BuildMainMenu(kit, config(), menu);
   heap::FailNth(0);
   EXPECT_FALSE(built);
   EXPECT_EQ(menu.count, 0);
@@ -72,7 +72,7 @@ TEST_F(MainMenuTest, MemoryFailureShowsTheMessageAndHoldsNothing) {
 
 TEST_F(MainMenuTest, ScreenShowsTheRowsWithAndWithoutNames) {
   Keys({key::kEscape});
-  EXPECT_EQ(MainMenu(p()), key::kEscape);
+  EXPECT_EQ(MainMenu(kit, config(), session(), table()), key::kEscape);
   std::string plain = terminal.screensAtKeys.back();
   EXPECT_NE(plain.find("Hoofdmenu"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Informatie over het programma"), std::string::npos) << plain;
@@ -88,7 +88,7 @@ TEST_F(MainMenuTest, ScreenShowsTheRowsWithAndWithoutNames) {
     dir.Write(std::string(d) + "/A.VBK", "x");
   Names({"Financi\x89n", "Personeel", "Gebouwen"});
   Keys({key::kEscape});
-  MainMenu(p());
+  MainMenu(kit, config(), session(), table());
   std::string named = terminal.screensAtKeys.back();
   int rows[3] = {RowOf(named, "Financi\x89n          -> submenu"),
                  RowOf(named, "Personeel          -> submenu"),
@@ -116,15 +116,15 @@ TEST_F(MainMenuTest, HotKeysAndEnterStartTheirScreens) {
     terminal.screensAtKeys.clear();
     // The key, then whatever the screen wants, then out: the main menu ends on Escape.
     Keys({c.key, key::kEscape, key::kEscape});
-    MainMenu(p());
+    MainMenu(kit, config(), session(), table());
     EXPECT_TRUE(terminal.EverShown(c.shows));
-    EXPECT_EQ(dos::CurrentDir(), p().homeDir);
+    EXPECT_EQ(dos::CurrentDir(), session().startDir);
   }
 }
 
 TEST_F(MainMenuTest, InfoScreenShowsItsTableAndTheBarMovesToConfiguration) {
   Keys({key::kEnter, Ch('x'), key::kEscape});
-  MainMenu(p());
+  MainMenu(kit, config(), session(), table());
   std::string info = terminal.ScreenWith(" Info ");
   ASSERT_FALSE(info.empty());
   for (const char* line : {"De tekst is op twee manieren te bereiken:",
@@ -146,8 +146,8 @@ TEST_F(MainMenuTest, MissingSubdirectoryIsInactiveAndSkipped) {
   Names({"Alpha", "Beta", "Gamma", "Documentatie"});
 
   MainMenuTable menu;
-  ASSERT_TRUE(BuildMainMenu(p(), menu));
-  MarkMissingSubdirs(p(), menu);
+  ASSERT_TRUE(BuildMainMenu(kit, config(), menu));
+  MarkMissingSubdirs(config(), menu);
   EXPECT_EQ(menu.rows[6][0], ' ');
   EXPECT_EQ(menu.rows[8][0], '*') << "Beta is no directory";
   EXPECT_EQ(menu.rows[10][0], ' ');
@@ -155,7 +155,7 @@ TEST_F(MainMenuTest, MissingSubdirectoryIsInactiveAndSkipped) {
 
   // Down from Alpha passes over Beta; Beta's hot key does nothing.
   Keys({Ch('a'), key::kEscape, key::kDown, Ch('b'), key::kEscape});
-  MainMenu(p());
+  MainMenu(kit, config(), session(), table());
   ASSERT_GE(terminal.cellsAtKeys.size(), 4u);
   size_t n = terminal.cellsAtKeys.size();
   const Screen& afterDown = terminal.cellsAtKeys[n - 2];
@@ -169,7 +169,7 @@ TEST_F(MainMenuTest, MenuStringsAreGivenBackWhenItEnds) {
   Names({"Alpha", "Beta"});
   long live = heap::LiveAllocations();
   Keys({key::kEscape});
-  MainMenu(p());
+  MainMenu(kit, config(), session(), table());
   EXPECT_EQ(heap::LiveAllocations(), live);
 }
 

@@ -1,11 +1,10 @@
 // The status box, the timed error box, the subdirectory title and the main status line.
-#include "app/messages.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app_fixture.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ struct MessagesTest : AppTest, ::testing::Test {
 
 TEST_F(MessagesTest, StatusMessageIsOnTheDisplayAtOnceAndCutAt45) {
   std::string text(50, 'w');
-  ShowStatusMessage(p(), text.c_str());
+  ShowStatusMessage(kit, text.c_str());
   std::string shown = Shown();  // no key was read: the box was presented by itself
   EXPECT_TRUE(terminal.screensAtKeys.empty());
   EXPECT_NE(shown.find("Bericht"), std::string::npos) << shown;
@@ -36,7 +35,7 @@ TEST_F(MessagesTest, ErrorBoxClosesOnAKeyOrAfter50TicksAndGivesTheScreenBack) {
     int64_t start = clock.Millis();
     terminal.PushKey(c.key);
     terminal.screensAtKeys.clear();
-    EXPECT_EQ(ShowError(p(), "Bestand %s is niet te openen!", "BEER.VBK"), c.result);
+    EXPECT_EQ(ShowError(kit, "Bestand %s is niet te openen!", "BEER.VBK"), c.result);
     std::string box = terminal.ScreenWith("Bestand BEER.VBK is niet te openen!");
     ASSERT_FALSE(box.empty());
     EXPECT_NE(box.find("Bericht"), std::string::npos) << box;
@@ -50,7 +49,7 @@ TEST_F(MessagesTest, ErrorBoxClosesOnAKeyOrAfter50TicksAndGivesTheScreenBack) {
 TEST_F(MessagesTest, ErrorTextIsCutAt64) {
   std::string longName(100, 'n');
   terminal.PushKey(key::kEnter);
-  ShowError(p(), "%s", longName.c_str());
+  ShowError(kit, "%s", longName.c_str());
   std::string box = terminal.ScreenWith(std::string(64, 'n'));
   ASSERT_FALSE(box.empty());
   EXPECT_EQ(box.find(std::string(65, 'n')), std::string::npos);
@@ -58,8 +57,8 @@ TEST_F(MessagesTest, ErrorTextIsCutAt64) {
 
 TEST_F(MessagesTest, SubdirTitleStandsCentredOnABlankTopRow) {
   PutText(kit, 0, 0, 0x07, "oude tekst op de bovenste regel");
-  std::snprintf(p().currentSubdir, sizeof p().currentSubdir, "Gebouwen");
-  ShowSubdirTitle(p());
+  std::snprintf(session().currentSubdir, sizeof session().currentSubdir, "Gebouwen");
+  ShowSubdirTitle(kit, session().currentSubdir);
   Present(kit);
   EXPECT_EQ(terminal.Row(0), std::string(36, ' ') + "Gebouwen" + std::string(36, ' '));
   EXPECT_EQ(terminal.AttrAt(0, 0), kit.settings.statusColour);

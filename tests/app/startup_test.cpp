@@ -148,7 +148,7 @@ TEST(Startup, ConfigurationIsReadBeforeTheMenuAndTheHomeIsKept) {
   StartupRun run(2, 2, {key::kEscape});
   std::string menu = run.t.terminal.ScreenWith("Hoofdmenu");
   EXPECT_NE(menu.find("Alpha"), std::string::npos) << menu;
-  EXPECT_EQ(dos::CurrentDir(), run.t.p().homeDir);
+  EXPECT_EQ(dos::CurrentDir(), run.t.session().startDir);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
 #include "app_fixture.h"
 #include "platform/heap.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -37,15 +37,15 @@ TEST_F(SubdirMenuTest, NameEntersItsDirectoryAndEscapeGoesHome) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir.Write(std::string(c.onDisk) + "/NOTITIE.VBK", "Een notitie\r\n");
-    p().subdirNames[0].Assign(c.name);
-    p().subdirCount = 1;
+    config().subdirNames[0].Assign(c.name);
+    config().subdirCount = 1;
     terminal.screensAtKeys.clear();
     terminal.dirsAtKeys.clear();
     Keys({key::kEscape});
-    SubdirMenu(p(), 0);
+    SubdirMenu(kit, config(), session(), table(), 0);
 
     ASSERT_FALSE(terminal.dirsAtKeys.empty());
-    EXPECT_EQ(terminal.dirsAtKeys.back(), p().homeDir + c.entered);
+    EXPECT_EQ(terminal.dirsAtKeys.back(), session().startDir + c.entered);
     std::string shown = terminal.screensAtKeys.back();
     EXPECT_NE(shown.find("Submenu"), std::string::npos) << shown;
     std::string top = shown.substr(0, shown.find('\n'));
@@ -57,8 +57,8 @@ TEST_F(SubdirMenuTest, NameEntersItsDirectoryAndEscapeGoesHome) {
     int centre = (80 - static_cast<int>(title.size())) / 2;
     EXPECT_LE(std::abs(static_cast<int>(at) - centre), 1) << "centred";
 
-    EXPECT_EQ(dos::CurrentDir(), p().homeDir);
-    EXPECT_STREQ(p().currentSubdir, "");
+    EXPECT_EQ(dos::CurrentDir(), session().startDir);
+    EXPECT_STREQ(session().currentSubdir, "");
   }
 }
 
@@ -66,11 +66,11 @@ TEST_F(SubdirMenuTest, MissingDirectoryIsReportedByItsCutName) {
   dir.Write("Ontbreekt.txt", "a file is no directory");
   Names({"Ontbreekt"});
   Keys({key::kNone});
-  SubdirMenu(p(), 0);
+  SubdirMenu(kit, config(), session(), table(), 0);
   EXPECT_TRUE(terminal.EverShown("Bestaat subdirectory Ontbreek wel?"));
   EXPECT_FALSE(terminal.EverShown("Submenu"));
-  EXPECT_EQ(dos::CurrentDir(), p().homeDir);
-  EXPECT_STREQ(p().currentSubdir, "");
+  EXPECT_EQ(dos::CurrentDir(), session().startDir);
+  EXPECT_STREQ(session().currentSubdir, "");
 }
 
 TEST_F(SubdirMenuTest, LeavingEmptiesTheTables) {
@@ -79,16 +79,16 @@ TEST_F(SubdirMenuTest, LeavingEmptiesTheTables) {
   Keys({key::kEscape});
   long live = heap::LiveAllocations();
   // Whatever the index holds while the submenu runs, nothing of it survives the way back.
-  p().index.table[0].keyword.Assign("oud");
-  p().index.table[0].fileName.Assign("OUD.VBK");
-  p().index.listLines[0].Assign(" OUD.VBK      ; oud ");
-  p().index.keywordCount = 1;
-  p().index.fileCount = 1;
-  SubdirMenu(p(), 0);
-  EXPECT_EQ(p().index.keywordCount, 0);
-  EXPECT_EQ(p().index.fileCount, 0);
-  EXPECT_TRUE(p().index.table[0].keyword.Empty());
-  EXPECT_TRUE(p().index.listLines[0].Empty());
+  table().table[0].keyword.Assign("oud");
+  table().table[0].fileName.Assign("OUD.VBK");
+  table().listLines[0].Assign(" OUD.VBK      ; oud ");
+  table().keywordCount = 1;
+  table().fileCount = 1;
+  SubdirMenu(kit, config(), session(), table(), 0);
+  EXPECT_EQ(table().keywordCount, 0);
+  EXPECT_EQ(table().fileCount, 0);
+  EXPECT_TRUE(table().table[0].keyword.Empty());
+  EXPECT_TRUE(table().listLines[0].Empty());
   EXPECT_EQ(heap::LiveAllocations(), live);
 }
 
@@ -96,7 +96,7 @@ TEST_F(SubdirMenuTest, MenuShowsItsItemsAndHotKeys) {
   dir.Write("Alpha/NOTITIE.VBK", "Een notitie\r\n");
   Names({"Alpha"});
   Keys({key::kEscape});
-  SubdirMenu(p(), 0);
+  SubdirMenu(kit, config(), session(), table(), 0);
   std::string shown = terminal.ScreenWith("Submenu");
   ASSERT_FALSE(shown.empty());
   int rows[3] = {RowOf(shown, "Bijwerken van VINDBAK.DAT"),
@@ -145,7 +145,7 @@ struct SubdirRoadTest : AppTest, ::testing::Test {
 
 TEST_F(SubdirRoadTest, AfterTheIndexFormTheBarStandsOnTheFileList) {
   Keys({key::kEnter, key::kEscape, key::kEscape});
-  SubdirMenu(p(), 0);
+  SubdirMenu(kit, config(), session(), table(), 0);
   ASSERT_GE(terminal.cellsAtKeys.size(), 2u);
   const Screen& after = terminal.cellsAtKeys.back();
   EXPECT_EQ(AttrOf(after, "Tekst zoeken via bestanden"), kit.settings.menuSelectColour)
@@ -157,7 +157,7 @@ TEST_F(SubdirRoadTest, FileListComesBackOnTheFileChosenLast) {
   // File list: down to the second file and view it; back; keyword list; back; file list again.
   Keys({Ch('t'), key::kDown, key::kEnter, key::kEscape, key::kEscape, Ch('v'), key::kEscape,
         Ch('t'), key::kEscape, key::kEscape});
-  SubdirMenu(p(), 0);
+  SubdirMenu(kit, config(), session(), table(), 0);
   EXPECT_TRUE(terminal.EverShown("slaapt.")) << "the viewer showed the second file";
   EXPECT_TRUE(terminal.EverShown("2 zoekwoorden")) << "the keyword list was shown";
   // The last file list shown: its bar on the file viewed before.
@@ -169,7 +169,7 @@ TEST_F(SubdirRoadTest, FileListComesBackOnTheFileChosenLast) {
   const Screen& list = terminal.cellsAtKeys[lastList];
   EXPECT_EQ(AttrOf(list, "Beer.vbk"), kit.settings.pickSelectColour)
       << terminal.screensAtKeys[lastList];
-  EXPECT_EQ(dos::CurrentDir(), p().homeDir);
+  EXPECT_EQ(dos::CurrentDir(), session().startDir);
 }
 
 }  // namespace

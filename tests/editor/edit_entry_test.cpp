@@ -24,7 +24,7 @@ KeyCode Char(char c) {
 KeyCode Edit(EditorTest& t, const char* fileName, std::initializer_list<KeyCode> keys,
              int capacity = 30000) {
   t.terminal.PushKeys(keys);
-  return EditTextFile(*t.program, 1, 1, 78, 22, capacity, fileName, fileName, 4, nullptr);
+  return EditTextFile(t.kit, 1, 1, 78, 22, capacity, fileName, fileName, 4, nullptr);
 }
 
 int EntriesIn(const std::string& path) {
@@ -181,11 +181,11 @@ class EditFromListTest : public ::testing::Test {
 
 TEST_F(EditFromListTest, KeepingTheOfferedLongNameEditsThatFile) {
   t.terminal.PushKeys({kEnter, Char('x'), kF10});
-  EditFromList(*t.program, path);
+  EditFromList(t.kit, t.table(), path);
   EXPECT_STREQ(path, "LANGENAAM.VBK");
   EXPECT_EQ(dir.Read("langenaam.vbk"), "x~sleutel~ oud\r\n");
   EXPECT_EQ(EntriesIn(dir.path()), 2) << "the note and the index, no new note";
-  EXPECT_EQ(t.program->index.fileCount, 1) << "the index was brought up to date";
+  EXPECT_EQ(t.table().fileCount, 1) << "the index was brought up to date";
 
   // The form: the main status line, the title, the offered name.
   const Screen& form = t.terminal.atRead.front();
@@ -202,18 +202,18 @@ TEST_F(EditFromListTest, KeepingTheOfferedLongNameEditsThatFile) {
 TEST_F(EditFromListTest, ANewNameMakesANewNoteInCapitals) {
   t.terminal.PushKeys(
       {Char('n'), Char('i'), Char('e'), Char('u'), Char('w'), kEnter, Char('t'), kF10});
-  EditFromList(*t.program, path);
+  EditFromList(t.kit, t.table(), path);
   EXPECT_STREQ(path, "NIEUW.VBK");
   EXPECT_EQ(dir.Read("NIEUW.VBK"), "t\r\n");
   EXPECT_EQ(dir.Read("langenaam.vbk"), "~sleutel~ oud\r\n");
-  EXPECT_EQ(t.program->index.fileCount, 2);
+  EXPECT_EQ(t.table().fileCount, 2);
 }
 
 TEST_F(EditFromListTest, EscapeInTheEditorStillUpdatesTheIndex) {
   t.terminal.PushKeys({kEnter, Char('x'), kEscape});
-  EditFromList(*t.program, path);
+  EditFromList(t.kit, t.table(), path);
   EXPECT_EQ(dir.Read("langenaam.vbk"), "~sleutel~ oud\r\n");
-  EXPECT_EQ(t.program->index.fileCount, 1);
+  EXPECT_EQ(t.table().fileCount, 1);
 }
 
 TEST_F(EditFromListTest, NamesThatEditNothing) {
@@ -226,12 +226,12 @@ TEST_F(EditFromListTest, NamesThatEditNothing) {
     std::snprintf(path, sizeof path, "langenaam.vbk");
     t.terminal.PushKeys(c.formKeys);
     t.terminal.PushKey(kF10);  // left unread unless an editor ran
-    EditFromList(*t.program, path);
+    EditFromList(t.kit, t.table(), path);
     EXPECT_EQ(t.terminal.PendingKeys(), 1u) << c.what;
     t.terminal.ReadKey(-1);
     EXPECT_STREQ(path, "langenaam.vbk") << c.what << ": the list comes back on the offered file";
     EXPECT_EQ(EntriesIn(dir.path()), 1) << c.what;
-    EXPECT_EQ(t.program->index.fileCount, 0) << c.what;
+    EXPECT_EQ(t.table().fileCount, 0) << c.what;
   }
 }
 
@@ -242,7 +242,7 @@ TEST(EditFromList, ADotInADirectoryName) {
   char path[kPathBufferSize];
   std::snprintf(path, sizeof path, "map.oud/notitie.vbk");
   t.terminal.PushKeys({kEnter, Char('x'), kF10});
-  EditFromList(*t.program, path);
+  EditFromList(t.kit, t.table(), path);
   EXPECT_STREQ(path, "MAP.OUD/NOTITIE.VBK");
   EXPECT_EQ(dir.Read("map.oud/notitie.vbk"), "xtekst\r\n");
   EXPECT_EQ(EntriesIn(dir.path() + "/map.oud"), 1);

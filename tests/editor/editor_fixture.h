@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "editor/run_editor.h"
 #include "editor/text_buffer.h"
 #include "platform/headless_terminal.h"
+#include "support/program_rig.h"
 #include "ui/kit.h"
 
 // A headless terminal that keeps the presented screen of every key read and the hints of every
 // present.
 class RecordingTerminal : public HeadlessTerminal {
  public:
-  explicit RecordingTerminal(FakeClock& clock) : HeadlessTerminal(clock) {}
+  using HeadlessTerminal::HeadlessTerminal;
   KeyCode ReadKey(int64_t timeoutMs) override {
     atRead.push_back(Shown());
     if (onRead) onRead(static_cast<int>(atRead.size()));
@@ -44,11 +44,7 @@ class RecordingTerminal : public HeadlessTerminal {
   std::function<void(int readNumber)> onRead;
 };
 
-struct EditorTest {
-  FakeClock clock;
-  RecordingTerminal terminal{clock};
-  Kit kit{terminal, clock};
-  std::unique_ptr<Program> program = std::make_unique<Program>(kit);
+struct EditorTest : ProgramRig<RecordingTerminal> {
   EditorState s;
 
   EditorTest() { VideoStart(kit); }

@@ -43,7 +43,7 @@ TEST_F(UpdateIndexTest, BuildsSortedCapitalisedIndexWithCrLf) {
   Note("MiXeD.VbK", "~Bas~\r\n~9e~\r\n");
   Note("ANDER.TXT", "~niet~\r\n");  // not a note
 
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_EQ(dir.Read("VINDBAK.DAT"),
             "8\r\n3\r\n"
             "Twee.vbk~ spatie\r\n0\r\n"
@@ -63,19 +63,19 @@ TEST_F(UpdateIndexTest, BuildsSortedCapitalisedIndexWithCrLf) {
 }
 
 TEST_F(UpdateIndexTest, DirectoryWithoutNotesGivesZeroAndZero) {
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_EQ(dir.Read("VINDBAK.DAT"), "0\r\n0\r\n");
   EXPECT_EQ(Index().keywordCount, 0);
   // An index with nothing to compare against is current.
   MarkIndex();
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_FALSE(Rebuilt());
 }
 
 TEST_F(UpdateIndexTest, CurrentIndexIsLoadedWithoutReadingANote) {
   Note("NOTA.VBK", "~alfa~\r\n~Beta~\r\n");
   Note("TWEE.VBK", "\r\n~gamma~\r\n");
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   const std::string built = dir.Read("VINDBAK.DAT");
   std::vector<Entry> entries = Entries();
   std::vector<std::string> lines = ListLines();
@@ -84,7 +84,7 @@ TEST_F(UpdateIndexTest, CurrentIndexIsLoadedWithoutReadingANote) {
   Note("NOTA.VBK", "~anders~\r\n");
   Note("TWEE.VBK", "~ook anders~\r\n");
 
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_FALSE(Rebuilt());
   EXPECT_EQ(dir.Read("VINDBAK.DAT"), built);
   EXPECT_EQ(Entries(), entries);
@@ -98,13 +98,13 @@ TEST_F(UpdateIndexTest, NewerNoteRebuildsAlsoWithinTheSameSecond) {
   for (const char* newer : names) {
     SCOPED_TRACE(newer);
     for (const char* n : names) Note(n, "~oud~\r\n");
-    ASSERT_EQ(UpdateIndex(*program), 1);
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     SetModified("VINDBAK.DAT", base, 100000000);
     // Saved 0.4 s after the index: the same second and the same DOS stamp.
     dir.Write(newer, "~nieuw~\r\n");
     SetModified(newer, base, 500000000);
 
-    ASSERT_EQ(UpdateIndex(*program), 1);
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     EXPECT_EQ(Index().keywordCount, 3);
     EXPECT_EQ(Entries()[0], Entry("nieuw", CapitaliseName(std::string(newer).data()), 0));
     EXPECT_EQ(AllMessages(), 0);
@@ -114,11 +114,11 @@ TEST_F(UpdateIndexTest, NewerNoteRebuildsAlsoWithinTheSameSecond) {
 TEST_F(UpdateIndexTest, NoteAddedOrRemovedUnderAnOldStampRebuilds) {
   Note("EEN.VBK", "~een~\r\n");
   Note("TWEE.VBK", "~twee~\r\n");
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   MarkIndex();
 
   Note("DRIE.VBK", "~drie~\r\n");
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_TRUE(Rebuilt());
   EXPECT_EQ(Index().fileCount, 3);
   EXPECT_EQ(Index().keywordCount, 3);
@@ -126,7 +126,7 @@ TEST_F(UpdateIndexTest, NoteAddedOrRemovedUnderAnOldStampRebuilds) {
 
   fs::remove("EEN.VBK");
   fs::remove("DRIE.VBK");
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_TRUE(Rebuilt());
   EXPECT_EQ(dir.Read("VINDBAK.DAT"), "1\r\n1\r\nTwee.vbk~twee\r\n0\r\n");
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"twee", "Twee.vbk", 0}}));
@@ -161,7 +161,7 @@ TEST_F(UpdateIndexTest, DamagedIndexIsRebuiltSilently) {
   for (const Case& c : cases) {
     dir.Write("VINDBAK.DAT", c.text);
     MarkIndex();
-    EXPECT_EQ(UpdateIndex(*program), 1) << c.what;
+    EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 1) << c.what;
     EXPECT_EQ(dir.Read("VINDBAK.DAT"), good) << c.what;
     EXPECT_EQ(Entries(), (std::vector<Entry>{{"alfa", "Nota.vbk", 0}, {"beta", "Nota.vbk", 1}}))
         << c.what;
@@ -175,7 +175,7 @@ TEST_F(UpdateIndexTest, LongNamesAndKeywordsReadBackAsBuilt) {
   const std::string cut(kMaxKeywordLength, 'k');
   Note(longName, "~" + std::string(80, 'k') + "~\r\n\r\n~kort~\r\n");
   Note("A.VBK", "tekst ~" + std::string(kMaxKeywordLength, 'z') + "\r\n~ rand ~\r\n");
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   const std::vector<Entry> built = Entries();
   const std::vector<std::string> lines = ListLines();
   const std::string shownName = "N" + std::string(199, 'n') + " met spaties.vbk";
@@ -186,7 +186,7 @@ TEST_F(UpdateIndexTest, LongNamesAndKeywordsReadBackAsBuilt) {
   EXPECT_EQ(lines[0], " A.vbk        ;  rand  ");
 
   MarkIndex();
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_FALSE(Rebuilt());
   EXPECT_EQ(Entries(), built);
   EXPECT_EQ(ListLines(), lines);
@@ -197,12 +197,12 @@ TEST_F(UpdateIndexTest, NamesTheRecordCannotCarryAreCountedButLeftOut) {
   Note("GOED.VBK", "~goed~\r\n");
   Note("met~tilde.vbk", "~tilde~\r\n");
   Note(";puntkomma.vbk", "~puntkomma~\r\n");
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_EQ(dir.Read("VINDBAK.DAT"), "1\r\n3\r\nGoed.vbk~goed\r\n0\r\n");
 
   // The counts agree with the directory, so the index stays as it is.
   MarkIndex();
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_FALSE(Rebuilt());
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"goed", "Goed.vbk", 0}}));
   EXPECT_EQ(AllMessages(), 0);
@@ -219,9 +219,9 @@ TEST_F(UpdateIndexTest, StampTextIsTheDosStampOfTheIndex) {
   for (const Case& c : cases) {
     dir.Write("NOTA.VBK", "~alfa~\r\n");
     SetModified("NOTA.VBK", c.when - 10);
-    ASSERT_EQ(UpdateIndex(*program), 1);
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     SetModified("VINDBAK.DAT", c.when);
-    ASSERT_EQ(UpdateIndex(*program), 1);
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     EXPECT_STREQ(Index().indexStampText, c.text);
   }
 }
@@ -231,7 +231,7 @@ TEST_F(UpdateIndexTest, FailedWriteLeavesNoIndex) {
   const std::vector<std::string> before = DirectoryNames();
   // How many write-side operations a complete index takes; each of them may fail.
   long first = dos::WriteOperationCount();
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   long operations = dos::WriteOperationCount() - first;
   ASSERT_GT(operations, 0);
   for (long n = 1; n <= operations; ++n) {
@@ -239,13 +239,13 @@ TEST_F(UpdateIndexTest, FailedWriteLeavesNoIndex) {
     fs::remove("VINDBAK.DAT");
     int shown = Messages("VINDBAK.DAT is niet te openen!");
     dos::FailNthWrite(n, n % 2 ? ENOSPC : EIO);
-    EXPECT_EQ(UpdateIndex(*program), 0);
+    EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 0);
     dos::FailNthWrite(0, 0);
     EXPECT_EQ(Messages("VINDBAK.DAT is niet te openen!"), shown + 1);
     EXPECT_EQ(DirectoryNames(), before);
   }
   // The next entry builds it after all.
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_EQ(dir.Read("VINDBAK.DAT"), "2\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n");
 }
 
@@ -253,20 +253,20 @@ TEST_F(UpdateIndexTest, IndexThatCannotBeReadIsReported) {
   Note("NOTA.VBK", "~alfa~\r\n");
   fs::create_directory("VINDBAK.DAT");
   SetModified("VINDBAK.DAT", base);
-  EXPECT_EQ(UpdateIndex(*program), 0);
+  EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 0);
   EXPECT_EQ(Messages("Vindbak.dat niet te openen!"), 1);
   EXPECT_EQ(Index().keywordCount, 0);
 }
 
 TEST_F(UpdateIndexTest, FullTableInTheLastNoteStillRebuildsAndTellsAgain) {
   std::string text;
-  for (int i = 0; i <= IndexState::kMaxKeywords; ++i) text += "~k" + std::to_string(i) + "~\r\n";
+  for (int i = 0; i <= KeywordTable::kMaxKeywords; ++i) text += "~k" + std::to_string(i) + "~\r\n";
   Note("VOL.VBK", text);
   for (int entry = 1; entry <= 2; ++entry) {
     SCOPED_TRACE(entry);
-    ASSERT_EQ(UpdateIndex(*program), 1);
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     EXPECT_EQ(Messages("Er zijn niet meer dan 3000 zoekwoorden toegestaan!"), entry);
-    EXPECT_EQ(Index().keywordCount, IndexState::kMaxKeywords);
+    EXPECT_EQ(Index().keywordCount, KeywordTable::kMaxKeywords);
     // The note whose keywords did not all fit is not counted, so the index is never current.
     EXPECT_EQ(dir.Read("VINDBAK.DAT").substr(0, 9), "3000\r\n0\r\n");
     MarkIndex();
@@ -285,7 +285,7 @@ class IndexMemoryTest : public UpdateIndexTest {
 TEST_F(IndexMemoryTest, BuildStopsAtAFailedCopyAndLeaksNothing) {
   const long live = heap::LiveAllocations();
   long first = heap::AllocationCount();
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   const long allocations = heap::AllocationCount() - first;
   int reading = 0, lines = 0;
   for (long n = 1; n <= allocations; ++n) {
@@ -293,7 +293,7 @@ TEST_F(IndexMemoryTest, BuildStopsAtAFailedCopyAndLeaksNothing) {
     fs::remove("VINDBAK.DAT");
     int readingBefore = Messages("Geheugenprobleeem!"), linesBefore = Messages("Geheugenprobleem!");
     heap::FailNth(n);
-    int16_t result = UpdateIndex(*program);
+    int16_t result = ShownResult(kit, UpdateIndex(table()));
     heap::FailNth(0);
     bool whileReading = Messages("Geheugenprobleeem!") == readingBefore + 1;
     bool whileListing = Messages("Geheugenprobleem!") == linesBefore + 1;
@@ -317,11 +317,11 @@ TEST_F(IndexMemoryTest, BuildStopsAtAFailedCopyAndLeaksNothing) {
 }
 
 TEST_F(IndexMemoryTest, LoadFailsOnAFailedCopyAndLeaksNothing) {
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   MarkIndex();
   const long live = heap::LiveAllocations() - 3 * Index().keywordCount;
   long first = heap::AllocationCount();
-  ASSERT_EQ(UpdateIndex(*program), 1);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   ASSERT_FALSE(Rebuilt());
   const long allocations = heap::AllocationCount() - first;
   ASSERT_GE(allocations, 9);  // name, keyword and display line of three entries
@@ -329,7 +329,7 @@ TEST_F(IndexMemoryTest, LoadFailsOnAFailedCopyAndLeaksNothing) {
     SCOPED_TRACE(n);
     int before = Messages("Geheugenprobleem!");
     heap::FailNth(n);
-    EXPECT_EQ(UpdateIndex(*program), 0);
+    EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 0);
     heap::FailNth(0);
     EXPECT_EQ(Messages("Geheugenprobleem!"), before + 1);
     EXPECT_FALSE(Rebuilt());

@@ -15,14 +15,14 @@ class IndexFormTest : public IndexTest {
  protected:
   void SetUp() override {
     IndexTest::SetUp();
-    std::strcpy(program->currentSubdir, "Personeel");
+    std::strcpy(session().currentSubdir, "Personeel");
     dir.Write("EEN.VBK", "~alfa~\r\n~beta~\r\n");
     dir.Write("TWEE.VBK", "~gamma~\r\n");
     SetModified("EEN.VBK", stamp - 10);
     SetModified("TWEE.VBK", stamp - 10);
-    ASSERT_EQ(UpdateIndex(*program), 1);
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     SetModified("VINDBAK.DAT", stamp);
-    ASSERT_EQ(UpdateIndex(*program), 1);
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     ASSERT_STREQ(Index().indexStampText, "03.02.95 14:05:06");
   }
   bool Rebuilt() const { return ModifiedNs("VINDBAK.DAT") != int64_t(stamp) * 1000000000; }
@@ -42,7 +42,7 @@ class IndexFormTest : public IndexTest {
 TEST_F(IndexFormTest, ShowsTheFiguresAndLeavesOnEnterWithTheDefaultAnswer) {
   const uint64_t freeBefore = heap::FreeMemory();
   terminal.PushKeys({key::kEnter});
-  EXPECT_EQ(IndexInfoForm(*program), 0);
+  EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
   EXPECT_FALSE(Rebuilt());
   EXPECT_TRUE(terminal.EverPresented("Even de gegevens bijwerken..."));
 
@@ -72,16 +72,16 @@ TEST_F(IndexFormTest, ShowsTheFiguresAndLeavesOnEnterWithTheDefaultAnswer) {
 }
 
 TEST_F(IndexFormTest, LongFiguresAreShownInTheirFieldWidths) {
-  Index().keywordCount = IndexState::kMaxKeywords;
+  Index().keywordCount = KeywordTable::kMaxKeywords;
   std::strcpy(Index().indexStampText, "03.02.100 14:05:06");
-  std::strcpy(program->currentSubdir, "Onderwijs en meer");
+  std::strcpy(session().currentSubdir, "Onderwijs en meer");
   terminal.PushKeys({key::kEnter});
-  EXPECT_EQ(IndexInfoForm(*program), 0);
+  EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
   const std::string form = FormScreen();
   EXPECT_NE(form.find(" Aantal zoekwoorden   : 3000      "), std::string::npos) << form;
   EXPECT_NE(form.find(" Aanmaakdatum en -tijd: 03.02.100 14:05:0  "), std::string::npos) << form;
   EXPECT_NE(form.find(" directory Onderwijs : 2 "), std::string::npos) << form;
-  EXPECT_STREQ(program->currentSubdir, "Onderwijs en meer");
+  EXPECT_STREQ(session().currentSubdir, "Onderwijs en meer");
 }
 
 TEST_F(IndexFormTest, JAndEnterDeletesAndRebuildsTheIndex) {
@@ -92,14 +92,14 @@ TEST_F(IndexFormTest, JAndEnterDeletesAndRebuildsTheIndex) {
     SetModified("DRIE.VBK", stamp - 10);  // not newer: only the rebuild finds it
     terminal.PushText(answer);
     terminal.PushKeys({key::kEnter});
-    EXPECT_EQ(IndexInfoForm(*program), 1);
+    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 1);
     EXPECT_TRUE(Rebuilt());
     EXPECT_EQ(Index().fileCount, 3);
     EXPECT_EQ(Index().keywordCount, 4);
     EXPECT_EQ(terminal.PendingKeys(), 0u);
     // The next showing of the form starts again from "n".
     terminal.PushKeys({key::kEnter});
-    EXPECT_EQ(IndexInfoForm(*program), 0);
+    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
     EXPECT_GE(FormWaitsWithAnswer("n"), 1);
     std::remove("DRIE.VBK");
   }
@@ -129,7 +129,7 @@ TEST_F(IndexFormTest, AnswerOtherThanJOrNKeepsTheForm) {
   for (const Case& c : cases) {
     SetModified("VINDBAK.DAT", stamp);
     terminal.PushKeys(c.keys);
-    EXPECT_EQ(IndexInfoForm(*program), c.result) << c.what;
+    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), c.result) << c.what;
     EXPECT_EQ(terminal.PendingKeys(), 0u) << c.what;
     EXPECT_EQ(Rebuilt(), c.result == 1) << c.what;
   }

@@ -13,6 +13,7 @@
 
 #include "index/index_file.h"
 #include "platform/heap.h"
+#include "support/program_rig.h"
 #include "support/test_env.h"
 #include "ui/kit.h"
 
@@ -50,16 +51,16 @@ class WatchingTerminal : public HeadlessTerminal {
 
 using Entry = std::tuple<std::string, std::string, int>;  // keyword, file name, line
 
-class IndexTest : public ::testing::Test {
+class IndexTest : public ::testing::Test, public ProgramRig<WatchingTerminal> {
  protected:
   void SetUp() override { VideoStart(kit); }
   void TearDown() override {
     heap::FailNth(0);
     dos::FailNthWrite(0, 0);
-    program->index.Clear();
+    table().Clear();
   }
 
-  IndexState& Index() { return program->index; }
+  KeywordTable& Index() { return table(); }
   // How often the box "Bericht" with text waited for a key.
   int Messages(const std::string& text) const { return terminal.WaitsShowing(text); }
   int AllMessages() const { return terminal.WaitsShowing("Bericht"); }
@@ -79,10 +80,6 @@ class IndexTest : public ::testing::Test {
   }
 
   TempDir dir;
-  FakeClock clock;
-  WatchingTerminal terminal{clock};
-  Kit kit{terminal, clock};
-  std::unique_ptr<Program> program = std::make_unique<Program>(kit);
 };
 
 // Seconds since the epoch of a local date and time.

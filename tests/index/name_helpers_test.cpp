@@ -4,6 +4,7 @@
 #include <string>
 
 #include "index/index_file.h"
+#include "ui/names.h"
 
 namespace {
 

@@ -22,8 +22,8 @@ TempDir::~TempDir() {
   std::error_code ec;
   fs::current_path(oldCwd_, ec);
   // Read-only directories made by a test must not keep their contents from being removed.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(path_, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -47,7 +47,8 @@ bool TempDir::Exists(const std::string& relative) const {
 }
 
 ScreenTest::ScreenTest(int rows, int columns, int adapter)
-    : terminal(clock, rows, columns, adapter), kit(terminal, clock),
-      program(std::make_unique<Program>(kit)) {}
+    : terminal(clock, rows, columns, adapter), kit(terminal, clock) {}
 
-void ScreenTest::Start() { VideoStart(kit); }
+void ScreenTest::Start() {
+  VideoStart(kit);
+}

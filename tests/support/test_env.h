@@ -1,10 +1,9 @@
-// What screen tests need: a headless terminal on a fake clock, the kit on it, the program's shared
-// state, and a temporary directory that is the current directory for the test's duration.
+// What screen tests need: a headless terminal on a fake clock, the kit on it, and a temporary
+// directory that is the current directory for the test's duration.
 #pragma once
 #include <memory>
 #include <string>
 
-#include "app/program.h"
 #include "platform/clock.h"
 #include "platform/headless_terminal.h"
 #include "ui/kit.h"
@@ -30,7 +29,6 @@ struct ScreenTest {
   FakeClock clock;
   HeadlessTerminal terminal;
   Kit kit;
-  std::unique_ptr<Program> program;  // on the heap: the index tables are large
   // VideoStart on the kit, as the program's start-up does.
   void Start();
 };

@@ -325,7 +325,8 @@ TEST(StartScreen, RestoreGivesTheTerminalBackWithTheCursor) {
   EXPECT_EQ(kit.screen.cursorY, 17);
   // Nothing is drawn over the shell's screen after that, not even by a fade.
   const int presents = t.terminal.presentCount;
-  FadePalette(kit, t.program->savedPalette, 32);
+  Palette black;
+  FadePalette(kit, black, 32);
   EXPECT_EQ(t.terminal.presentCount, presents);
 }
 

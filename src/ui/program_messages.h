@@ -1,0 +1,43 @@
+// The messages and titles every screen of the program uses, and what a reader hands back for the
+// screen that called it to show.
+#pragma once
+#include <cstdint>
+
+#include "ui/kit.h"
+
+// The credit pair that ends every status line of the program.
+#define VINDBAK_CREDIT_KEY ""
+#define VINDBAK_CREDIT_TEXT "VINDBAK 1.0 "
+
+// Key "Escape", hint " Stop", and the credit.
+extern const char* const kMainStatusLine[];
+
+// Clears the screen and shows text (at most 45 characters) in a centred box that stays while work
+// goes on; returns at once.
+void ShowStatusMessage(Kit& kit, const char* text);
+// Formats like printf (at most 64 characters) into a timed box titled "Bericht": closes on a key,
+// a mouse button or after 50 ticks; the screen beneath comes back. The KeyCode, or 0 on time-out.
+KeyCode ShowError(Kit& kit, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Room for a subdirectory's name as its title shows it, the end byte included.
+constexpr int kSubdirNameSize = 20;
+// title (the current subdirectory's name) centred on the blanked top row.
+void ShowSubdirTitle(Kit& kit, const char* title);
+
+// The outcome of a reader: whether it did its whole work, and the messages for the user in the
+// order they arose, each as the error box shows it. A reader touches no screen, so that it runs
+// without a terminal; the screen that called it shows the messages.
+struct ReadResult {
+  static constexpr int kMaxMessages = 4;
+  static constexpr int kMessageSize = 65;  // the error box's 64 characters
+  bool ok = true;
+  int count = 0;
+  char messages[kMaxMessages][kMessageSize] = {};
+
+  // Adds a message (formatted like printf); ok stays as it is.
+  void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The messages of a step that followed, after these ones; ok only when both were.
+  void Append(const ReadResult& later);
+};
+
+// Each message in turn in the error box.
+void ShowMessages(Kit& kit, const ReadResult& result);
