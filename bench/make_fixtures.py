@@ -5,6 +5,12 @@
                with a second tilde pair
   view.VBK     16383 lines of 60-76 characters with keywords
   edit.VBK     30000 lines
+and, for the figures of growth (each from a seed of its own, so the sets above stay as they are):
+  notes-50/    50 notes like those of notes/, 300 keyword lines
+  notes-5000/  5000 notes like those of notes/, 3000 keyword lines (the index holds 3000)
+  view-1k.VBK, view-64k.VBK    1000 and 65536 lines like those of view.VBK (keywords in the
+                               first 16383 lines)
+  edit-1k.VBK, edit-3k.VBK, edit-16k.VBK, edit-64k.VBK    1000, 3000, 16000 and 65536 lines
 """
 import os
 import random
@@ -43,19 +49,21 @@ def write(path, lines):
             f.write(line.encode("latin-1") + b"\r\n")
 
 
-def main(out):
-    rng = random.Random(19950203)
-    notes = os.path.join(out, "notes")
+def note_set(rng, notes, count, keywords):
+    """count notes of 48-72 lines holding keywords keyword lines in all."""
     os.makedirs(notes, exist_ok=True)
     for name in os.listdir(notes):
         os.remove(os.path.join(notes, name))
-    counts = [6] * 500  # 3000 keyword lines spread over 500 notes
+    counts = [keywords // count] * count
+    extra = keywords - sum(counts)  # spread evenly over the set
+    for i in range(extra):
+        counts[i * count // extra] += 1
     for _ in range(400):
-        a, b = rng.randrange(500), rng.randrange(500)
+        a, b = rng.randrange(count), rng.randrange(count)
         if counts[a] > 1 and counts[b] < 20:
             counts[a] -= 1
             counts[b] += 1
-    for i in range(500):
+    for i in range(count):
         n = rng.randint(48, 72)
         keyword_rows = set(rng.sample(range(1, n), counts[i]))
         lines = ["Notitie %d over %s" % (i + 1, sentence(rng, 40))]
@@ -64,11 +72,31 @@ def main(out):
             lines.append(keyword_line(rng, width, rng.random() < 0.2) if r in keyword_rows
                          else sentence(rng, width))
         write(os.path.join(notes, "N%07d.VBK" % (i + 1)), lines)
-    view = [keyword_line(rng, rng.randint(60, 76), False) if i % 7 == 0 else
-            sentence(rng, rng.randint(60, 76)) for i in range(16383)]
-    write(os.path.join(out, "view.VBK"), view)
-    edit = [sentence(rng, rng.randint(20, 76)) for _ in range(30000)]
-    write(os.path.join(out, "edit.VBK"), edit)
+
+
+def view_text(rng, count):
+    # Keywords in the first 16383 lines only: more than 3000 in one folder would stop the index
+    # with a message on the way to the text.
+    return [keyword_line(rng, rng.randint(60, 76), False) if i % 7 == 0 and i < 16383 else
+            sentence(rng, rng.randint(60, 76)) for i in range(count)]
+
+
+def edit_text(rng, count):
+    return [sentence(rng, rng.randint(20, 76)) for _ in range(count)]
+
+
+def main(out):
+    rng = random.Random(19950203)
+    note_set(rng, os.path.join(out, "notes"), 500, 3000)
+    write(os.path.join(out, "view.VBK"), view_text(rng, 16383))
+    write(os.path.join(out, "edit.VBK"), edit_text(rng, 30000))
+
+    note_set(random.Random(50), os.path.join(out, "notes-50"), 50, 300)
+    note_set(random.Random(5000), os.path.join(out, "notes-5000"), 5000, 3000)
+    for name, count in (("1k", 1000), ("64k", 65536)):
+        write(os.path.join(out, "view-%s.VBK" % name), view_text(random.Random(count), count))
+    for name, count in (("1k", 1000), ("3k", 3000), ("16k", 16000), ("64k", 65536)):
+        write(os.path.join(out, "edit-%s.VBK" % name), edit_text(random.Random(-count), count))
 
 
 if __name__ == "__main__":
