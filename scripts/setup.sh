@@ -1,6 +1,10 @@
-# Installs what building and testing need on a Debian machine, when it is missing. Sourced by
-# scripts/demo and scripts/test.
-vindbak_packages="cmake ninja-build g++ pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux python3"
+# Installs what building and testing need on a Debian machine, when it is missing (through sudo
+# when not run as root); with VINDBAK_SETUP=build, only what building the program needs. Sourced
+# by scripts/demo, scripts/test and the scripts they run.
+vindbak_packages="cmake ninja-build g++ pkg-config libncurses-dev"
+if [ "${VINDBAK_SETUP:-}" != build ]; then
+  vindbak_packages="$vindbak_packages libgtest-dev libgmock-dev libbenchmark-dev tmux python3"
+fi
 vindbak_missing=""
 for p in $vindbak_packages ${VINDBAK_EXTRA_PACKAGES:-}; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || vindbak_missing="$vindbak_missing $p"
