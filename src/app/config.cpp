@@ -53,13 +53,15 @@ void UseDefaults(Configuration& config, ReadResult& result) {
     if (!AddName(config, name, result)) return;
 }
 
-// Moves the invalid file aside (an older copy gives way), else deletes it. false when it stays.
-bool SetAsideInvalidConfig() {
-  if (dos::Rename(kConfigName, kOldConfigName)) return true;
+enum class SetAside { kStays, kKept, kDeleted };
+
+// Moves the invalid file aside (an older copy gives way), else deletes it.
+SetAside SetAsideInvalidConfig() {
+  if (dos::Rename(kConfigName, kOldConfigName)) return SetAside::kKept;
   if (dos::IsRegularFile(kOldConfigName) && dos::Delete(kOldConfigName) &&
       dos::Rename(kConfigName, kOldConfigName))
-    return true;
-  return dos::Delete(kConfigName);
+    return SetAside::kKept;
+  return dos::Delete(kConfigName) ? SetAside::kDeleted : SetAside::kStays;
 }
 
 }  // namespace
@@ -79,12 +81,17 @@ bool WriteConfig(Clock& clock, int printerType, const char* const* names, int co
   return file.Close() && ok;
 }
 
-ReadResult ReadConfig(Configuration& config, Clock& clock) {
+namespace {
+
+ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done) {
   ReadResult result;
   for (int pass = 0;; ++pass) {
-    if (!dos::Exists(kConfigName) && !WriteConfig(clock, 1, kDefaultNames, kDefaultCount)) {
-      result.Add("VINDBAK.CFG is niet te maken!");
-      return result;
+    if (!dos::Exists(kConfigName)) {
+      if (!WriteConfig(clock, 1, kDefaultNames, kDefaultCount)) {
+        result.Add("VINDBAK.CFG is niet te maken!");
+        return result;
+      }
+      done.defaults = true;
     }
     dos::File file;
     if (!file.Open(kConfigName, "rt")) {
@@ -100,7 +107,9 @@ ReadResult ReadConfig(Configuration& config, Clock& clock) {
       // read back, must not keep the program asking.
       if (pass == 0) {
         result.Add("Ongeldig Configuratiebestand!");
-        if (SetAsideInvalidConfig()) continue;
+        SetAside gone = SetAsideInvalidConfig();
+        done.invalidKept = gone == SetAside::kKept;
+        if (gone != SetAside::kStays) continue;
       }
       UseDefaults(config, result);
       return result;
@@ -118,6 +127,15 @@ ReadResult ReadConfig(Configuration& config, Clock& clock) {
     result.ok = whole;
     return result;
   }
+}
+
+}  // namespace
+
+ReadResult ReadConfig(Configuration& config, Clock& clock, ConfigWrite* wrote) {
+  ConfigWrite done;
+  ReadResult result = ReadConfigFile(config, clock, done);
+  if (wrote) *wrote = done;
+  return result;
 }
 
 void ConfigMenu(Kit& kit, Configuration& config) {

@@ -18,10 +18,16 @@ struct Configuration {
   void ReleaseNames();
 };
 
+// What ReadConfig wrote besides reading.
+struct ConfigWrite {
+  bool defaults = false;     // the default file, where there was none or an invalid one
+  bool invalidKept = false;  // the invalid file it replaced is now VINDBAK.OUD
+};
+
 // Reads VINDBAK.CFG of the current directory into printerType and subdirNames, writing the default
-// file (dated by clock) first when it is missing or invalid. ok unless memory ran out before every
-// name was held: the names in memory are then not the file's.
-ReadResult ReadConfig(Configuration& config, Clock& clock);
+// file (dated by clock) first when it is missing or invalid; what it wrote goes to *wrote. ok
+// unless memory ran out before every name was held: the names in memory are then not the file's.
+ReadResult ReadConfig(Configuration& config, Clock& clock, ConfigWrite* wrote = nullptr);
 // The printer choice; rewrites VINDBAK.CFG.
 void ConfigMenu(Kit& kit, Configuration& config);
 

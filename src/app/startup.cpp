@@ -1,10 +1,12 @@
 // Start-up and shutdown: screen, palette, configuration, banner, main menu, farewell.
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "app/config.h"
 #include "app/main_menu.h"
 #include "app/state.h"
+#include "app/subdir_menu.h"
 #include "index/keyword_table.h"
 #include "platform/dos_files.h"
 #include "ui/kit.h"
@@ -60,6 +62,28 @@ struct RunState {
   KeywordTable table;
   StartupPalettes palettes;
 };
+
+// A first start outside the notes directory writes the default file there and offers only
+// items that cannot be chosen; the screen cannot say why, so the shell is told afterwards where
+// the file is and what goes in it. Empty when the file was not written now or a folder exists.
+std::string FirstStartNote(const Configuration& config, const ConfigWrite& wrote) {
+  if (!wrote.defaults) return {};
+  char entry[kPathBufferSize];
+  for (int i = 0; i < config.subdirCount; ++i)
+    if (SubdirEntryName(config.subdirNames[i].c_str(), entry, sizeof entry)) return {};
+  std::string dir = dos::CurrentDirOnDisk();
+  if (dir.back() != '/') dir += '/';
+  std::string note =
+      "vindbak: nieuw configuratiebestand: " + dir + dos::ResolvePath("VINDBAK.CFG") +
+      "\n"
+      "vindbak: Geen van de mappen die erin staan, bestaat hier. Zet de namen van de\n"
+      "vindbak: mappen met je notities in dat bestand (een per regel, hoogstens zes),\n"
+      "vindbak: of start vindbak in de directory waar die mappen staan.\n";
+  if (wrote.invalidKept)
+    note += "vindbak: Het ongeldige bestand van daarvoor staat nu in VINDBAK.OUD.\n";
+  return note;
+}
+
 }  // namespace
 
 int RunVindbak(Kit& kit, int argc) {
@@ -77,7 +101,9 @@ int RunVindbak(Kit& kit, int argc) {
   PreparePalette(kit, p);
   // On VGA the palette is black now: the box is there, but not seen.
   ShowStatusMessage(kit, "Even de configuratie inlezen!");
-  ShowMessages(kit, ReadConfig(run->config, kit.clock));
+  ConfigWrite wrote;
+  ShowMessages(kit, ReadConfig(run->config, kit.clock, &wrote));
+  std::string firstStartNote = FirstStartNote(run->config, wrote);
   if (argc <= 1)
     ShowBanner(kit, p);
   else if (p.vgaPresent)
@@ -99,5 +125,6 @@ int RunVindbak(Kit& kit, int argc) {
   // Through stdio, not the kit: the shell's screen is back by now.
   std::printf("\n\x1b[40;33;1mTot een volgende keer!\x1b[0m\n");
   std::fflush(stdout);
+  if (!firstStartNote.empty()) std::fputs(firstStartNote.c_str(), stderr);
   return 0;
 }

@@ -343,14 +343,18 @@ bool ChangeDir(const char* path) {
   return !disk.empty() && chdir(disk.c_str()) == 0;
 }
 
-std::string CurrentDir() {
+std::string CurrentDirOnDisk() {
   std::string buf(kPathBufferSize, '\0');
   while (!getcwd(buf.data(), buf.size())) {
     if (errno != ERANGE) return "/";
     buf.resize(buf.size() * 2);
   }
   buf.resize(std::strlen(buf.c_str()));
-  return cp437::FromUtf8(buf);
+  return buf;
+}
+
+std::string CurrentDir() {
+  return cp437::FromUtf8(CurrentDirOnDisk());
 }
 
 DosStamp PackStamp(int year, int month, int day, int hour, int minute, int second) {

@@ -47,6 +47,8 @@ bool Rename(const char* from, const char* to);
 // Current directory, CP437, without a trailing '/' (except the root).
 bool ChangeDir(const char* path);
 std::string CurrentDir();
+// The same as it is on disk (UTF-8), for messages to the shell.
+std::string CurrentDirOnDisk();
 DosStamp PackStamp(int year, int month, int day, int hour, int minute, int second);
 
 // An open file. Text mode ("rt", "wt"): reading drops CR and ends at a byte 0x1A; writing turns LF

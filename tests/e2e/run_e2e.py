@@ -1,5 +1,6 @@
 """End-to-end tests: the built program in tmux at 80 x 25, as a user drives it."""
 import os
+import shutil
 import signal
 import tempfile
 import sys
@@ -37,6 +38,30 @@ def main_menu_and_farewell():
         assert "Hoofdmenu" not in s, s
     finally:
         pane.close()
+
+
+@e2e
+def first_start_elsewhere_tells_where_the_configuration_went():
+    empty = tempfile.mkdtemp(prefix="vindbak-empty-")
+    pane, _ = start(notes=empty)
+    try:
+        s = to_main_menu(pane)
+        assert "Diversen" in s, s
+        pane.keys("Escape")
+        assert pane.exit_status() == 0
+        s = pane.screen()
+        assert "Hoofdmenu" not in s, s
+        # The pane wraps long lines at 80 columns; joined, the note reads as written.
+        joined = s.replace("\n", "")
+        cfg = os.path.join(os.path.realpath(empty), "VINDBAK.CFG")
+        farewell = joined.find("Tot een volgende keer!")
+        note = joined.find("vindbak: nieuw configuratiebestand: %s" % cfg)
+        assert 0 <= farewell < note, s
+        assert "vindbak: mappen met je notities in dat bestand" in joined, s
+        assert os.path.isfile(cfg)
+    finally:
+        pane.close()
+        shutil.rmtree(empty, ignore_errors=True)
 
 
 def finish(pane):
