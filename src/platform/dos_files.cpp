@@ -28,6 +28,9 @@ constexpr size_t kBufferSize = 64 * 1024;
 long gWriteOperations = 0;
 long gFailAt = 0;  // the operation number that fails, 0 for none
 int gFailErrno = 0;
+long gReads = 0;
+long gFailReadAt = 0;
+int gFailReadErrno = 0;
 
 // Counts one write-side operation; true (with errno set) when this is the one that must fail.
 bool InjectedFailure() {
@@ -146,26 +149,6 @@ bool StatPath(const char* path, struct stat& st) {
   return !disk.empty() && stat(disk.c_str(), &st) == 0;
 }
 
-// The file a chain of symbolic links ends at (the path itself when it is none); a dangling link
-// gives the path it points to, so that saving through it creates the file there.
-std::string FollowLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-    ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<size_t>(n) >= target.size()) return path;
-    target.resize(static_cast<size_t>(n));
-    if (target.empty() || target[0] == '/') {
-      path = target;
-    } else {
-      size_t slash = path.rfind('/');
-      path = slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
-    }
-  }
-  return path;
-}
-
 mode_t CreationMode() {
   mode_t mask = umask(0);
   umask(mask);
@@ -210,6 +193,25 @@ size_t WriteAll(int fd, const unsigned char* p, size_t n, bool& ok) {
 }  // namespace
 
 // ---- paths and directories -------------------------------------------------------------------
+
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<size_t>(n));
+    if (target.empty() || target[0] == '/') {
+      path = target;
+    } else {
+      size_t slash = path.rfind('/');
+      path = slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+    }
+  }
+  return path;
+}
+
 
 std::string ResolvePath(const char* path) {
   std::string_view p(path ? path : "");
@@ -381,6 +383,15 @@ long WriteOperationCount() {
   return gWriteOperations;
 }
 
+bool WriteFaultNow() {
+  return InjectedFailure();
+}
+
+void FailNthRead(long n, int errnoValue) {
+  gFailReadAt = n > 0 ? gReads + n : 0;
+  gFailReadErrno = errnoValue;
+}
+
 // ---- File ------------------------------------------------------------------------------------
 
 void File::Reset() {
@@ -392,6 +403,7 @@ void File::Reset() {
   openSize_ = 0;
   replaceTarget_.clear();
   tempPath_.clear();
+  replaceMode_ = -1;
 }
 
 // Opens diskPath as a regular file only: O_NONBLOCK keeps a FIFO from hanging the open, and the
@@ -469,19 +481,28 @@ bool File::Open(const char* path, const char* mode) {
   return true;
 }
 
-bool File::OpenReplace(const char* path, bool textMode) {
+bool File::OpenReplace(const char* path, bool textMode, bool throughLinks) {
   if (IsOpen()) Close();
   Reset();
   if (!path || !*path) return false;
-  std::string target = FollowLinks(ResolvePath(path));
+  std::string target = ResolvePath(path);
+  if (throughLinks) target = FollowLinks(target);
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
+  if (throughLinks && stat(target.c_str(), &st) == 0) {
     // What cannot be opened for writing is not replaced either: a directory, a FIFO, a device, or
     // a file that is read-only to us.
     if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0) {
       errno = S_ISREG(st.st_mode) ? EACCES : ENXIO;
       return false;
     }
+    replaceMode_ = static_cast<int>(st.st_mode & 07777);
+  } else if (!throughLinks && lstat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    // Only a file of its own hands its permissions on; what stood there otherwise is set aside.
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1) replaceMode_ = static_cast<int>(st.st_mode & 07777);
   }
   size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
@@ -506,8 +527,7 @@ bool File::Commit(bool durable) {
   bool ok = !failed_ && FlushBuffer();
   if (ok && (InjectedFailure() || (durable && fsync(fd_) != 0))) ok = false;
   if (ok) {
-    struct stat st;
-    mode_t mode = stat(replaceTarget_.c_str(), &st) == 0 ? (st.st_mode & 07777) : CreationMode();
+    mode_t mode = replaceMode_ >= 0 ? static_cast<mode_t>(replaceMode_) : CreationMode();
     if (InjectedFailure() || fchmod(fd_, mode) != 0) ok = false;
   }
   bool closedOk = !InjectedFailure();
@@ -563,7 +583,14 @@ bool File::FillBuffer() {
     return false;
   }
   for (;;) {
-    ssize_t n = read(fd_, buf_.data(), buf_.size());
+    ssize_t n;
+    if (++gReads == gFailReadAt) {
+      gFailReadAt = 0;
+      errno = gFailReadErrno;
+      n = -1;
+    } else {
+      n = read(fd_, buf_.data(), buf_.size());
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) failed_ = true;
     if (n <= 0) {

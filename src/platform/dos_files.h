@@ -38,6 +38,9 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0);
 
 // Resolves a CP437 path as described above; the result is the UTF-8 path on disk.
 std::string ResolvePath(const char* path);
+// The file a chain of symbolic links on a disk path ends at (the path itself when it is none); a
+// dangling link gives the path it points to, so that saving through it creates the file there.
+std::string FollowLinks(std::string diskPath);
 bool Exists(const char* path);         // any kind of entry
 bool IsRegularFile(const char* path);  // follows symbolic links
 bool IsDirectory(const char* path);
@@ -66,8 +69,9 @@ class File {
   // permissions of an existing file, writing through a symbolic link to its target) only when
   // everything was written; Close() without Commit() removes it and leaves path as it was.
   // Fails for a target that is read-only to us or not a regular file, and where no temporary can
-  // be made (a read-only directory).
-  bool OpenReplace(const char* path, bool textMode);
+  // be made (a read-only directory). With throughLinks false the name itself is replaced: a link
+  // or a file of several links at path is put aside whole, and only a directory is refused.
+  bool OpenReplace(const char* path, bool textMode, bool throughLinks = true);
   // durable: the bytes reach the disk (fsync) before the rename, so that a crash leaves the old
   // file or the new one. A file the program can make again from others (the index) skips it: a
   // crash may leave it empty or cut, which its reader takes for damaged and rebuilds.
@@ -99,7 +103,15 @@ class File {
   bool Seek(int64_t offset);  // from the start; clears the end-of-file state
   int64_t Tell();
   int64_t Length();
+  // The next character GetChar will give, left unread; EOF at the end.
+  int PeekChar() {
+    int c = GetChar();
+    if (c != EOF) --pos_;
+    return c;
+  }
   bool AtEnd() const { return eof_; }
+  // Reading in text mode ended at a byte 0x1A; Tell() is then its offset.
+  bool SawEndMark() const { return sawCtrlZ_; }
   bool Failed() const { return failed_; }
   // Closes; false when a write, flush or close failed at any time, and for a replacement that was
   // never committed (nothing was saved).
@@ -136,6 +148,7 @@ class File {
   int64_t filePos_ = 0;  // the file offset of buf_[0]
   int64_t openSize_ = 0;  // the size when opened: a reader that reached it needs no read for EOF
   std::string replaceTarget_, tempPath_;
+  int replaceMode_ = -1;  // the permissions the replacement gets; -1 for a new file's
 };
 
 // Test seam: makes the nth write-side operation from now (1 = the next) fail with errnoValue
@@ -143,6 +156,10 @@ class File {
 // close of a file opened for writing, Rename, and Commit's steps: sync, permissions, close, rename.
 void FailNthWrite(long n, int errnoValue);
 long WriteOperationCount();
+// Counts one write-side operation of a writer outside File; true (errno set) when it must fail.
+bool WriteFaultNow();
+// Test seam: makes the nth read(2) of a File from now fail with errnoValue (EIO); 0 turns it off.
+void FailNthRead(long n, int errnoValue);
 
 }  // namespace dos
 

@@ -22,6 +22,10 @@ std::function<void()>& RestoreHook() {
   return hook;
 }
 bool stopping = false;
+std::vector<std::string>& ExitNotes() {
+  static std::vector<std::string> notes;
+  return notes;
+}
 
 extern "C" void OnStopSignal(int sig) {
   // Only a flag: the key loop acts on it (nothing else here is async-signal-safe).
@@ -51,6 +55,10 @@ void SetInterruptRestore(std::function<void()> restore) {
   RestoreHook() = std::move(restore);
 }
 
+void AddExitNote(std::string line) {
+  ExitNotes().push_back(std::move(line));
+}
+
 void CheckInterrupt() {
   int sig = pendingSignal;
   if (sig == 0 || stopping) return;
@@ -59,6 +67,7 @@ void CheckInterrupt() {
   for (size_t i = guards.size(); i-- > 0;)
     if (guards[i].onStop) guards[i].onStop(sig);
   if (RestoreHook()) RestoreHook()();
+  for (const std::string& line : ExitNotes()) std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(nullptr);
   std::exit(128 + sig);
 }

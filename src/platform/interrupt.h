@@ -3,6 +3,7 @@
 // writing its recovery file), restores the terminal and exits with 128 + the signal number.
 #pragma once
 #include <functional>
+#include <string>
 
 class InterruptGuard {
  public:
@@ -16,7 +17,10 @@ class InterruptGuard {
 int PendingInterrupt();
 // For the terminal: what restores it, called once on the way out.
 void SetInterruptRestore(std::function<void()> restore);
-// When a stop signal arrived: guards, restore, exit. Returns only when none did.
+// A line (UTF-8) for standard error once the terminal is restored on the way out, where a guard
+// tells the user what became of the text.
+void AddExitNote(std::string line);
+// When a stop signal arrived: guards, restore, the exit notes, exit. Returns only when none did.
 void CheckInterrupt();
 // Installs the handlers (the real terminal does this at start-up).
 void InstallInterruptHandlers();

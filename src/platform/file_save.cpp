@@ -1,0 +1,326 @@
+// Saving a note by rename where that keeps what the note was, in place behind a complete copy
+// where it does not; files made beside a note only ever as new files.
+#include "platform/file_save.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos_files.h"
+
+namespace dos {
+namespace {
+
+int64_t gBytesLeft = -1;  // bytes the savers may still write before the seam fails, -1 for off
+int gBytesErrno = 0;
+bool gRefuseChown = false;
+
+// Writes all of bytes at offset at (or at the descriptor's position when at < 0); false with
+// errno set. Every write(2) counts for the write seams.
+bool WriteAllAt(int fd, std::string_view bytes, int64_t at) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    size_t want = bytes.size() - done;
+    bool cut = false;
+    if (gBytesLeft >= 0 && static_cast<int64_t>(want) > gBytesLeft) {
+      want = static_cast<size_t>(gBytesLeft);
+      cut = true;
+    }
+    if (WriteFaultNow()) return false;
+    if (want > 0) {
+      ssize_t w = at < 0 ? write(fd, bytes.data() + done, want)
+                         : pwrite(fd, bytes.data() + done, want, at + static_cast<int64_t>(done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (w == 0) {
+        errno = ENOSPC;
+        return false;
+      }
+      done += static_cast<size_t>(w);
+      if (gBytesLeft >= 0) gBytesLeft -= w;
+    }
+    if (cut && gBytesLeft == 0) {
+      gBytesLeft = -1;
+      errno = gBytesErrno;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SyncFd(int fd) {
+  return !WriteFaultNow() && fsync(fd) == 0;
+}
+
+bool CloseFd(int fd) {
+  bool ok = !WriteFaultNow();
+  return close(fd) == 0 && ok;
+}
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  std::string dir = DirectoryOf(path);
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);  // the rename is then on disk too; where it cannot be, the save stands all the same
+  close(fd);
+}
+
+bool ReadWhole(int fd, int64_t size, std::string& out) {
+  out.assign(static_cast<size_t>(size > 0 ? size : 0), '\0');
+  size_t done = 0;
+  for (;;) {
+    if (done == out.size()) out.resize(out.size() + 65536);
+    ssize_t n = pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  out.resize(done);
+  return true;
+}
+
+// The copy of the old bytes that an in-place save writes before it touches the file.
+std::string WriteSafetyCopy(const std::string& target, std::string_view old) {
+  std::string copy = WriteNewFile(target, ".oud", old);
+  if (copy.empty()) {
+    std::string spare = StateDirectory();
+    if (!spare.empty()) copy = WriteNewFile(spare + "/" + SpareName(target), ".oud", old);
+  }
+  return copy;
+}
+
+// Overwrites the open file fd with bytes; on failure puts old back. keptCopy is emptied once the
+// copy is no longer needed.
+bool OverwriteInPlace(int fd, std::string_view bytes, std::string_view old, std::string& keptCopy) {
+  bool ok = WriteAllAt(fd, bytes, 0) && !WriteFaultNow() &&
+            ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && SyncFd(fd);
+  int reason = errno;
+  if (!ok) {
+    bool restored = WriteAllAt(fd, old, 0) && ftruncate(fd, static_cast<off_t>(old.size())) == 0 &&
+                    fsync(fd) == 0;
+    if (!restored) {
+      errno = reason;
+      return false;  // the copy stays: it holds the only whole old text
+    }
+  }
+  unlink(keptCopy.c_str());
+  keptCopy.clear();
+  errno = reason;
+  return ok;
+}
+
+enum class RenameOutcome { kDone, kFailed, kCannotKeep };
+
+// The save by a temporary renamed over target; kCannotKeep when the new file could not be what
+// the old one was (then nothing has changed and the save goes in place).
+RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
+                           std::string_view bytes) {
+  std::string dir = DirectoryOf(target);
+  std::string base = target.substr(dir.size());
+  constexpr size_t kSuffix = sizeof(".vindbak-XXXXXX") - 1;
+  if (base.size() + 1 + kSuffix > NAME_MAX) base.resize(NAME_MAX - 1 - kSuffix);
+  std::string temp = dir + "." + base + ".vindbak-XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return old ? RenameOutcome::kCannotKeep : RenameOutcome::kFailed;
+  auto giveUp = [&](RenameOutcome outcome) {
+    int saved = errno;
+    close(fd);
+    unlink(temp.c_str());
+    errno = saved;
+    return outcome;
+  };
+  mode_t mode = NewFileMode();
+  if (old) {
+    struct stat mine;
+    if (fstat(fd, &mine) != 0) return giveUp(RenameOutcome::kFailed);
+    if (mine.st_uid != old->st_uid || mine.st_gid != old->st_gid) {
+      if (gRefuseChown) {
+        errno = EPERM;
+        return giveUp(RenameOutcome::kCannotKeep);
+      }
+      if (fchown(fd, old->st_uid, old->st_gid) != 0) return giveUp(RenameOutcome::kCannotKeep);
+    }
+    mode = old->st_mode & 07777;
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (WriteFaultNow() || fchmod(fd, mode) != 0) return giveUp(RenameOutcome::kFailed);
+  if (!WriteAllAt(fd, bytes, -1) || !SyncFd(fd)) return giveUp(RenameOutcome::kFailed);
+  bool closed = CloseFd(fd);
+  fd = -1;
+  if (!closed || WriteFaultNow() || rename(temp.c_str(), target.c_str()) != 0) {
+    int saved = errno;
+    unlink(temp.c_str());
+    errno = saved;
+    return RenameOutcome::kFailed;
+  }
+  SyncDirectoryOf(target);
+  return RenameOutcome::kDone;
+}
+
+}  // namespace
+
+FileVersion VersionOf(const char* path) {
+  FileVersion v;
+  std::string disk = ResolvePath(path);
+  struct stat st;
+  if (disk.empty() || stat(disk.c_str(), &st) != 0) return v;
+  v.exists = true;
+  v.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  v.size = st.st_size;
+  return v;
+}
+
+bool SaveFile(const char* path, std::string_view bytes, SaveReport* report) {
+  SaveReport ignored;
+  SaveReport& r = report ? *report : ignored;
+  r = SaveReport{};
+  if (!path || !*path) {
+    errno = ENOENT;
+    return false;
+  }
+  std::string target = FollowLinks(ResolvePath(path));
+  struct stat st;
+  bool exists = stat(target.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return false;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) {
+      errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+      return false;
+    }
+    if (access(target.c_str(), W_OK) != 0) return false;
+  }
+  if (!exists || st.st_nlink == 1) {
+    RenameOutcome outcome = SaveByRename(target, exists ? &st : nullptr, bytes);
+    if (outcome == RenameOutcome::kDone) r.way = SaveWay::kRenamed;
+    if (outcome != RenameOutcome::kCannotKeep) return outcome == RenameOutcome::kDone;
+  }
+
+  // In place: the file stays the file it was, with every name, owner and permission.
+  int fd = open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  auto fail = [&]() {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return false;
+  };
+  std::string old;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(fd, st.st_size, old)) return fail();
+  std::string copy = WriteSafetyCopy(target, old);
+  if (copy.empty()) return fail();
+  bool ok = OverwriteInPlace(fd, bytes, old, copy);
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  r.keptCopy = copy;
+  if (ok) r.way = SaveWay::kInPlace;
+  return ok;
+}
+
+std::string WriteNewFile(const std::string& diskBase, const char* suffix, std::string_view bytes) {
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = diskBase + suffix;
+    if (n > 1) name += "." + std::to_string(n);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return "";
+    }
+    bool ok = WriteAllAt(fd, bytes, -1) && SyncFd(fd);
+    ok = CloseFd(fd) && ok;
+    if (!ok) {
+      unlink(name.c_str());
+      return "";
+    }
+    return name;
+  }
+  errno = EEXIST;
+  return "";
+}
+
+std::string StateDirectory(bool make) {
+  std::string base;
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state && state[0] == '/') {
+    base = state;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* pw = getpwuid(getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    if (!home || home[0] != '/') return "";
+    base = std::string(home) + "/.local/state";
+  }
+  std::string dir = base + "/vindbak";
+  // Each missing directory on the way, private to the user as the state directory is meant to be.
+  for (size_t at = 1; make && at <= dir.size(); ++at) {
+    if (at != dir.size() && dir[at] != '/') continue;
+    std::string part = dir.substr(0, at);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return "";
+  }
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : "";
+}
+
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return names;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+std::string AbsolutePath(const std::string& diskPath) {
+  if (!diskPath.empty() && diskPath[0] == '/') return diskPath;
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return diskPath;
+  std::string dir = cwd;
+  if (dir.back() != '/') dir.push_back('/');
+  return dir + diskPath;
+}
+
+std::string SpareName(const std::string& diskPath) {
+  std::string absolute = AbsolutePath(diskPath);
+  std::string name;
+  for (char c : absolute) name.push_back(c == '/' ? '%' : c);
+  // Room for the suffixes within a name's limit; the end of the path is what tells the note.
+  constexpr size_t kRoom = NAME_MAX - 20;
+  if (name.size() > kRoom) name.erase(0, name.size() - kRoom);
+  return name;
+}
+
+void FailWriteAfterBytes(int64_t n, int errnoValue) {
+  gBytesLeft = n;
+  gBytesErrno = errnoValue;
+}
+
+void RefuseChown(bool refuse) {
+  gRefuseChown = refuse;
+}
+
+}  // namespace dos

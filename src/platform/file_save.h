@@ -1,0 +1,61 @@
+// Saving a note so that nothing of it is lost: the note keeps its owner, group, mode and links,
+// a failed save leaves its bytes as they were, and files written beside it never replace others.
+// Paths given as const char* are the program's CP437 paths; std::string paths are paths on disk.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+// What a file was when it was read, to tell later whether someone else has changed it since.
+struct FileVersion {
+  bool exists = false;
+  int64_t mtimeNs = 0;
+  int64_t size = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+// Follows symbolic links; a missing file (or a dangling link) does not exist.
+FileVersion VersionOf(const char* path);
+
+enum class SaveWay { kNone, kRenamed, kInPlace };
+struct SaveReport {
+  SaveWay way = SaveWay::kNone;
+  // A copy of the old bytes that is still on disk: the old bytes could not be put back.
+  std::string keptCopy;
+};
+
+// Makes bytes the whole content of path, written through symbolic links. A new file, or one whose
+// owner, group and mode a new file can take and that has no other name, is replaced by a complete
+// temporary file renamed over it. Otherwise (more than one link, an owner or group the new file
+// cannot be given, a folder we cannot write) the old bytes are first copied whole (beside the
+// file, else into StateDirectory), then the file is overwritten, cut to length and synced; on any
+// failure the old bytes are put back. A file that is not a regular file or is read-only to us is
+// not saved. false: the file's bytes are as they were (errno tells why).
+bool SaveFile(const char* path, std::string_view bytes, SaveReport* report = nullptr);
+
+// Writes bytes, synced, to a file that did not exist: diskBase + suffix, else diskBase + suffix +
+// ".2", ".3" and so on. The name made, or "" when none could be made and written whole.
+std::string WriteNewFile(const std::string& diskBase, const char* suffix, std::string_view bytes);
+
+// Where the program keeps what it cannot keep beside a note: $XDG_STATE_HOME/vindbak, by default
+// ~/.local/state/vindbak. With make, made (private to the user) when missing; "" when it is not
+// there.
+std::string StateDirectory(bool make = true);
+// The names of the entries of a directory on disk ("" is the current one), "." and ".." left out.
+std::vector<std::string> NamesIn(const std::string& dir);
+// diskPath from the root, for telling the user where a file is.
+std::string AbsolutePath(const std::string& diskPath);
+// A file name for diskPath inside StateDirectory that tells which file it belongs to: its absolute
+// path with every '/' as '%'.
+std::string SpareName(const std::string& diskPath);
+
+// Test seams. The write that would carry the savers past n more bytes writes up to there and
+// then fails with errnoValue (once); n < 0 turns it off.
+void FailWriteAfterBytes(int64_t n, int errnoValue);
+// Giving a new file another owner or group fails with EPERM, as it does for a user who is not
+// root and not a member of the group.
+void RefuseChown(bool refuse);
+
+}  // namespace dos

@@ -1,0 +1,30 @@
+#include "ui/yes_no.h"
+
+#include <cstdio>
+
+int16_t AskYesNo(Kit& kit, const char* question) {
+  char title[14];
+  std::snprintf(title, sizeof title, "*%s", question);
+  const char* const menu[] = {title, "* ", "%   ~Nee  ", "* ", "%   ~Ja", "* ", ""};
+  const int rows = kit.settings.rows, cols = kit.settings.columns;
+
+  WindowHandle saved = SaveScreen(kit);
+  FillBackground(kit, 0, rows - 1, cols, 1);
+  int choice = 0;
+  KeyCode k;
+  do {
+    k = PopupMenu(kit, cols - 12, rows - 8, menu, choice);
+    kit.settings.shadows = false;  // the menu shown again must not cast a second shadow
+  } while (k != key::kEnter);
+  kit.settings.shadows = true;
+  if (saved) RestoreScreen(kit, *saved);
+  return choice == 4 ? 2 : 0;
+}
+
+int16_t AskYesNoAbout(Kit& kit, StringTable notice, const char* question) {
+  WindowHandle saved = SaveScreen(kit);
+  ShowNotice(kit, notice);
+  int16_t answer = AskYesNo(kit, question);
+  if (saved) RestoreScreen(kit, *saved);
+  return answer;
+}

@@ -1,0 +1,334 @@
+#include "platform/file_save.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "platform/dos_files.h"
+#include "support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOld = "oude tekst\r\n";
+const std::string kNew = "nieuwe, langere tekst\r\ntweede regel\r\n";
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Every entry under a directory, recursively, as relative paths.
+std::set<std::string> Tree(const std::string& root) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec))
+    out.insert(fs::relative(it->path(), root).string());
+  return out;
+}
+
+// A temporary directory as the current one, with the state directory inside it.
+class FileSaveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_STATE_HOME");
+    hadState_ = old != nullptr;
+    if (old) oldState_ = old;
+    setenv("XDG_STATE_HOME", (dir.path() + "/state").c_str(), 1);
+  }
+  void TearDown() override {
+    dos::FailWriteAfterBytes(-1, 0);
+    dos::FailNthWrite(0, 0);
+    dos::RefuseChown(false);
+    if (hadState_)
+      setenv("XDG_STATE_HOME", oldState_.c_str(), 1);
+    else
+      unsetenv("XDG_STATE_HOME");
+  }
+  TempDir dir;
+
+ private:
+  bool hadState_ = false;
+  std::string oldState_;
+};
+
+struct WayCase {
+  const char* what;
+  std::function<void(TempDir&)> arrange;
+  dos::SaveWay way;
+  const char* written;  // the file that holds the text afterwards
+};
+
+const WayCase kWays[] = {
+    {"a new note", [](TempDir&) {}, dos::SaveWay::kRenamed, "N.VBK"},
+    {"a note of its own",
+     [](TempDir& d) {
+       d.Write("N.VBK", kOld);
+       chmod("N.VBK", 0640);
+     },
+     dos::SaveWay::kRenamed, "N.VBK"},
+    {"another owner and group, which the new file can be given",
+     [](TempDir& d) {
+       d.Write("N.VBK", kOld);
+       ASSERT_EQ(chown("N.VBK", 65534, 65534), 0);
+       chmod("N.VBK", 0604);
+     },
+     dos::SaveWay::kRenamed, "N.VBK"},
+    {"another owner and group, which the new file cannot be given",
+     [](TempDir& d) {
+       d.Write("N.VBK", kOld);
+       ASSERT_EQ(chown("N.VBK", 65534, 65534), 0);
+       chmod("N.VBK", 0664);
+       dos::RefuseChown(true);
+     },
+     dos::SaveWay::kInPlace, "N.VBK"},
+    {"a note with a second name",
+     [](TempDir& d) {
+       d.Write("N.VBK", kOld);
+       ASSERT_EQ(link("N.VBK", "TWEEDE.VBK"), 0);
+     },
+     dos::SaveWay::kInPlace, "N.VBK"},
+    {"a symbolic link to a note elsewhere",
+     [](TempDir& d) {
+       d.Write("elders/ECHT.VBK", kOld);
+       ASSERT_EQ(symlink("elders/ECHT.VBK", "N.VBK"), 0);
+     },
+     dos::SaveWay::kRenamed, "elders/ECHT.VBK"},
+};
+
+TEST_F(FileSaveTest, ASaveKeepsOwnerGroupModeAndLinks) {
+  for (const WayCase& c : kWays) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+    c.arrange(d);
+    bool existed = d.Exists(c.written);
+    struct stat before {};
+    if (existed) before = StatOf(c.written);
+    std::set<std::string> tree = Tree(d.path());
+    if (!existed) tree.insert(c.written);
+
+    dos::SaveReport report;
+    ASSERT_TRUE(dos::SaveFile("N.VBK", kNew, &report));
+    dos::RefuseChown(false);
+    EXPECT_EQ(report.way, c.way);
+    EXPECT_EQ(report.keptCopy, "");
+    EXPECT_EQ(d.Read(c.written), kNew);
+    if (d.Exists("TWEEDE.VBK")) {
+      EXPECT_EQ(d.Read("TWEEDE.VBK"), kNew);
+    }
+    EXPECT_EQ(Tree(d.path()), tree) << "no copy or temporary file is left";
+    struct stat after = StatOf(c.written);
+    EXPECT_TRUE(S_ISREG(after.st_mode));
+    if (!existed) {
+      mode_t mask = umask(0);
+      umask(mask);
+      EXPECT_EQ(after.st_mode & 07777, 0666 & ~mask);
+      continue;
+    }
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    if (c.way == dos::SaveWay::kInPlace) {
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+  }
+}
+
+TEST_F(FileSaveTest, EveryNameOfAHardLinkedNoteShowsTheSavedText) {
+  dir.Write("N.VBK", kOld);
+  ASSERT_EQ(link("N.VBK", "TWEEDE.VBK"), 0);
+  ASSERT_TRUE(dos::SaveFile("N.VBK", kNew));
+  EXPECT_EQ(dir.Read("TWEEDE.VBK"), kNew);
+  EXPECT_EQ(StatOf("N.VBK").st_nlink, 2u);
+  // Shorter again: the file is cut to the new length.
+  ASSERT_TRUE(dos::SaveFile("TWEEDE.VBK", "kort\r\n"));
+  EXPECT_EQ(dir.Read("N.VBK"), "kort\r\n");
+}
+
+// Every failing step of a save, in each way: the save says so, and the note is byte for byte the
+// old one, under every name, with nothing left beside it.
+TEST_F(FileSaveTest, AFailedSaveLeavesTheOldBytes) {
+  for (const WayCase& c : kWays) {
+    if (std::string(c.what) == "a new note") continue;
+    long steps;
+    {
+      TempDir d;
+      setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+      c.arrange(d);
+      long before = dos::WriteOperationCount();
+      ASSERT_TRUE(dos::SaveFile("N.VBK", kNew)) << c.what;
+      steps = dos::WriteOperationCount() - before;
+      dos::RefuseChown(false);
+    }
+    for (int errnoValue : {ENOSPC, EIO}) {
+      int failures = 0;
+      for (long n = 1; n <= steps; ++n) {
+        SCOPED_TRACE(std::string(c.what) + ", write step " + std::to_string(n) + " of " +
+                     std::to_string(steps) + ", errno " + std::to_string(errnoValue));
+        TempDir d;
+        setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+        c.arrange(d);
+        std::set<std::string> tree = Tree(d.path());
+        dos::FailNthWrite(n, errnoValue);
+        bool saved = dos::SaveFile("N.VBK", kNew);
+        dos::FailNthWrite(0, 0);
+        dos::RefuseChown(false);
+        std::set<std::string> now = Tree(d.path());
+        // The state directory may have been made for a copy, which is gone again.
+        now.erase("state");
+        now.erase("state/vindbak");
+        EXPECT_EQ(now, tree);
+        if (saved) {
+          // Only the copy beside the note failed, and the state directory took it.
+          EXPECT_EQ(d.Read(c.written), kNew);
+          continue;
+        }
+        ++failures;
+        EXPECT_EQ(d.Read(c.written), kOld);
+        if (d.Exists("TWEEDE.VBK")) {
+          EXPECT_EQ(d.Read("TWEEDE.VBK"), kOld);
+        }
+      }
+      EXPECT_GE(failures, 3) << c.what;
+    }
+  }
+}
+
+TEST_F(FileSaveTest, AWriteErrorPartWayPutsTheOldBytesBack) {
+  struct Case {
+    const char* what;
+    bool hardLink;
+    int64_t after;  // bytes written before the error
+  } cases[] = {
+      {"by rename", false, 7},
+      // In place the copy of the old bytes is written first: the error falls in the overwrite.
+      {"in place", true, static_cast<int64_t>(kOld.size()) + 7},
+      {"in place, before anything", true, static_cast<int64_t>(kOld.size())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+    d.Write("N.VBK", kOld);
+    if (c.hardLink) {
+      ASSERT_EQ(link("N.VBK", "TWEEDE.VBK"), 0);
+    }
+    std::set<std::string> tree = Tree(d.path());
+    ino_t inode = StatOf("N.VBK").st_ino;
+    dos::FailWriteAfterBytes(c.after, EIO);
+    EXPECT_FALSE(dos::SaveFile("N.VBK", kNew));
+    dos::FailWriteAfterBytes(-1, 0);
+    EXPECT_EQ(d.Read("N.VBK"), kOld);
+    if (c.hardLink) {
+      EXPECT_EQ(d.Read("TWEEDE.VBK"), kOld);
+    }
+    EXPECT_EQ(StatOf("N.VBK").st_ino, inode);
+    std::set<std::string> now = Tree(d.path());
+    now.erase("state");
+    now.erase("state/vindbak");
+    EXPECT_EQ(now, tree);
+  }
+}
+
+TEST_F(FileSaveTest, TheCopyGoesToTheStateDirectoryWhenItCannotStandBesideTheNote) {
+  dir.Write("N.VBK", kOld);
+  ASSERT_EQ(link("N.VBK", "TWEEDE.VBK"), 0);
+  // The copy beside the note fails at its first byte; the one in the state directory is written
+  // and, after the save, removed.
+  dos::FailWriteAfterBytes(0, ENOSPC);
+  dos::SaveReport report;
+  ASSERT_TRUE(dos::SaveFile("N.VBK", kNew, &report));
+  EXPECT_EQ(report.way, dos::SaveWay::kInPlace);
+  EXPECT_EQ(dir.Read("TWEEDE.VBK"), kNew);
+  EXPECT_TRUE(fs::is_directory(dir.path() + "/state/vindbak"));
+  EXPECT_TRUE(fs::is_empty(dir.path() + "/state/vindbak"));
+  EXPECT_EQ(Tree(dir.path()),
+            (std::set<std::string>{"N.VBK", "TWEEDE.VBK", "state", "state/vindbak"}));
+}
+
+TEST_F(FileSaveTest, WhatIsNoNoteIsNotSaved) {
+  ASSERT_EQ(mkdir("MAP.VBK", 0700), 0);
+  ASSERT_EQ(mkfifo("PIJP.VBK", 0600), 0);
+  for (const char* name : {"MAP.VBK", "PIJP.VBK", "geen/map/N.VBK"}) {
+    EXPECT_FALSE(dos::SaveFile(name, kNew)) << name;
+  }
+  EXPECT_TRUE(fs::is_directory("MAP.VBK"));
+  EXPECT_TRUE(fs::is_fifo("PIJP.VBK"));
+  EXPECT_EQ(Tree(dir.path()), (std::set<std::string>{"MAP.VBK", "PIJP.VBK"}));
+}
+
+TEST_F(FileSaveTest, ANewFileNeverReplacesAnEarlierOne) {
+  const std::string base = dir.path() + "/N.VBK";
+  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "een"), base + ".herstel");
+  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "twee"), base + ".herstel.2");
+  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "drie"), base + ".herstel.3");
+  EXPECT_EQ(dir.Read("N.VBK.herstel"), "een");
+  EXPECT_EQ(dir.Read("N.VBK.herstel.2"), "twee");
+  EXPECT_EQ(dir.Read("N.VBK.herstel.3"), "drie");
+  // A gap is filled, nothing is overwritten.
+  fs::remove(base + ".herstel.2");
+  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "vier"), base + ".herstel.2");
+  EXPECT_EQ(dir.Read("N.VBK.herstel.3"), "drie");
+  // A write that fails leaves no half file.
+  dos::FailWriteAfterBytes(1, ENOSPC);
+  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "vijf"), "");
+  EXPECT_FALSE(dir.Exists("N.VBK.herstel.4"));
+  EXPECT_EQ(dos::WriteNewFile(dir.path() + "/geen-map/N.VBK", ".herstel", "x"), "");
+}
+
+TEST_F(FileSaveTest, SpareNamesTellTheNoteAndTheStateDirectoryIsPrivate) {
+  EXPECT_EQ(dos::SpareName("/home/an/notities/BEGROOT.VBK"), "%home%an%notities%BEGROOT.VBK");
+  std::string here = dir.path();
+  std::replace(here.begin(), here.end(), '/', '%');
+  EXPECT_EQ(dos::SpareName("sub/N.VBK"), here + "%sub%N.VBK");
+  std::string longPath = "/" + std::string(300, 'd') + "/EIND.VBK";
+  std::string spare = dos::SpareName(longPath);
+  EXPECT_LE(spare.size() + std::string(".herstel.999").size(), 255u);
+  EXPECT_EQ(spare.substr(spare.size() - 9), "%EIND.VBK");
+
+  EXPECT_EQ(dos::StateDirectory(false), "") << "not made when only looked for";
+  std::string state = dos::StateDirectory();
+  EXPECT_EQ(state, dir.path() + "/state/vindbak");
+  EXPECT_EQ(StatOf(state).st_mode & 0777, 0700u);
+  EXPECT_EQ(dos::StateDirectory(false), state);
+  unsetenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string oldHome = home ? home : "";
+  setenv("HOME", (dir.path() + "/thuis").c_str(), 1);
+  EXPECT_EQ(dos::StateDirectory(), dir.path() + "/thuis/.local/state/vindbak");
+  if (home)
+    setenv("HOME", oldHome.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
+TEST_F(FileSaveTest, VersionsTellAChangedFile) {
+  dos::FileVersion none = dos::VersionOf("N.VBK");
+  EXPECT_FALSE(none.exists);
+  dir.Write("N.VBK", kOld);
+  dos::FileVersion first = dos::VersionOf("N.VBK");
+  EXPECT_TRUE(first.exists);
+  EXPECT_EQ(first.size, static_cast<int64_t>(kOld.size()));
+  EXPECT_NE(first, none);
+  EXPECT_EQ(dos::VersionOf("n.vbk"), first) << "found whatever the case of its name";
+  // The same size, another modification time.
+  struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, "N.VBK", times, 0), 0);
+  EXPECT_NE(dos::VersionOf("N.VBK"), first);
+}
+
+}  // namespace
