@@ -217,25 +217,6 @@ int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
   return result;
 }
 
-int16_t AskYesNo(Kit& kit, const char* question) {
-  char title[14];
-  std::snprintf(title, sizeof title, "*%s", question);
-  const char* const menu[] = {title, "* ", "%   ~Nee  ", "* ", "%   ~Ja", "* ", ""};
-  const int rows = kit.settings.rows, cols = kit.settings.columns;
-
-  WindowHandle saved = SaveScreen(kit);
-  FillBackground(kit, 0, rows - 1, cols, 1);
-  int choice = 0;
-  KeyCode k;
-  do {
-    k = PopupMenu(kit, cols - 12, rows - 8, menu, choice);
-    kit.settings.shadows = false;  // the menu shown again must not cast a second shadow
-  } while (k != key::kEnter);
-  kit.settings.shadows = true;
-  if (saved) RestoreScreen(kit, *saved);
-  return choice == 4 ? 2 : 0;
-}
-
 // The names in the messages are cut where a long one would push the end of the message out of
 // the 64-character error box.
 void PrintTextFile(Kit& kit, int printerType, const char* name) {

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "ui/kit.h"
+#include "ui/yes_no.h"  // AskYesNo, the "Wis?" question
 
 // Prints a note with the codes of printerType (0 Epson-compatible, 1 Deskjet-compatible).
 void PrintTextFile(Kit& kit, int printerType, const char* name);
@@ -10,5 +11,3 @@ int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
 void DrawProgressBar(Kit& kit, int x, int y, int width, uint8_t barColour, uint8_t percentColour,
                      int32_t done, int32_t total);
 const char* LongDate(Clock& clock);
-// 0 for "Nee", 2 for "Ja".
-int16_t AskYesNo(Kit& kit, const char* question);

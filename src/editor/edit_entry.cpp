@@ -6,10 +6,13 @@
 #include "editor/run_editor.h"
 #include "editor/text_buffer.h"
 #include "index/index_file.h"
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/file_save.h"
 #include "platform/interrupt.h"
 #include "ui/names.h"
 #include "ui/program_messages.h"
+#include "ui/yes_no.h"
 
 const char* const kEditorStatusLine[] = {
     "Escape ",           "Stop  ", "F1", " Help  ", "F10", " Bewaar  ", VINDBAK_CREDIT_KEY,
@@ -35,6 +38,95 @@ const char* FileNamePart(const char* path) {
   return slash ? slash + 1 : path;
 }
 
+// A name typed in the name form names a note the file list can show: not empty, no directory,
+// not hidden (a leading '.'), no control characters.
+bool IsUsableName(const char* name) {
+  if (name[0] == 0 || name[0] == '.') return false;
+  for (const char* c = name; *c; ++c) {
+    unsigned char b = static_cast<unsigned char>(*c);
+    if (b == '/' || b < 0x20 || b == 0x7F) return false;
+  }
+  return true;
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (cp437::AsciiUpper(static_cast<uint8_t>(*a)) != cp437::AsciiUpper(static_cast<uint8_t>(*b)))
+      return false;
+  return *a == *b;
+}
+
+// Why a note that is there is not edited; false when it is edited after all.
+bool RefusedToEdit(Kit& kit, LoadResult loaded, const char* fileName) {
+  const char* name = FileNamePart(fileName);
+  switch (loaded) {
+    case LoadResult::Loaded:
+    case LoadResult::NotFound:  // a new file
+      return false;
+    case LoadResult::OutOfMemory:
+      break;
+    case LoadResult::TooLong:
+      ShowError(kit, "Bestand %s is te lang voor de editor!", name);
+      break;
+    case LoadResult::Unreadable:
+      ShowError(kit, "Bestand %.41s is niet te lezen!", name);
+      break;
+    case LoadResult::HoldsNul:
+      ShowError(kit, "Bestand %.17s bevat nul-tekens en is niet te wijzigen!", name);
+      break;
+    case LoadResult::HiddenByEndMark:
+      ShowError(kit, "Bestand %.17s bevat een Ctrl-Z en is niet te wijzigen!", name);
+      break;
+  }
+  return true;
+}
+
+// Offers the text a hang-up left in recovery (a disk path) instead of the note's; true when the
+// user takes it and it is now loaded in s.
+bool TakeRecoveredText(Kit& kit, EditorState& s, const char* fileName,
+                       const std::string& recovery) {
+  char found[72], file[72];
+  std::snprintf(found, sizeof found,
+                "Van %.28s is niet bewaarde tekst gevonden:", FileNamePart(fileName));
+  std::string shown = cp437::FromUtf8(recovery);
+  std::snprintf(file, sizeof file, "%.60s", FileNamePart(shown.c_str()));
+  const char* const notice[] = {
+      " Bericht ", found, file, " ", "Ja: die tekst wijzigen, Nee: het bestand zelf.", ""};
+  if (AskYesNoAbout(kit, notice, "Herstel?") != 2) return false;
+  int capacity = s.capacity;
+  ReleaseText(s);
+  if (!AllocateText(s, capacity)) return false;
+  LoadResult loaded = LoadTextFile(s, shown.c_str());
+  if (loaded == LoadResult::NotFound) loaded = LoadResult::Unreadable;
+  if (RefusedToEdit(kit, loaded, shown.c_str())) {
+    // The note's own text then: the user asked for the other, so nothing is edited.
+    ReleaseText(s);
+    return false;
+  }
+  return true;
+}
+
+// At F9 or F10, when the note on disk is no longer the one that was loaded (someone else saved it
+// meanwhile): true when the user wants it overwritten all the same.
+bool MayOverwrite(Kit& kit, const char* fileName) {
+  char changed[72];
+  std::snprintf(changed, sizeof changed, "Bestand %.28s is intussen gewijzigd!",
+                FileNamePart(fileName));
+  const char* const notice[] = {" Bericht ", changed, " ",
+                                "Ja: toch bewaren, Nee: terug naar de editor.", ""};
+  return AskYesNoAbout(kit, notice, "Bewaren?") == 2;
+}
+
+// Where a stop signal left the text, for the user once the terminal is back.
+void TellWhereTheTextWent(const char* fileName, bool written, const std::string& where) {
+  std::string note = dos::AbsolutePath(dos::ResolvePath(fileName));
+  if (written)
+    AddExitNote("vindbak: de niet bewaarde tekst van " + note + " staat in " +
+                dos::AbsolutePath(where));
+  else
+    AddExitNote("vindbak: de niet bewaarde tekst van " + note + " kon nergens bewaard worden!");
+}
+
 }  // namespace
 
 KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int capacity,
@@ -47,29 +139,57 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
   s.tabSize = tabSize;
   if (width < 1 || s.height < 1 || !AllocateText(s, capacity)) return 0;
 
-  switch (LoadTextFile(s, fileName)) {
-    case LoadResult::OutOfMemory:
-      return 0;
-    case LoadResult::TooLong:
-      ShowError(kit, "Bestand %s is te lang voor de editor!", FileNamePart(fileName));
-      return 0;
-    case LoadResult::NotFound:  // a new file
-    case LoadResult::Loaded:
-      break;
+  dos::FileVersion loaded = dos::VersionOf(fileName);
+  if (RefusedToEdit(kit, LoadTextFile(s, fileName), fileName)) return 0;
+
+  std::string recovery = FindRecoveryFile(fileName);
+  bool recovered = false;
+  if (!recovery.empty()) {
+    recovered = TakeRecoveredText(kit, s, fileName, recovery);
+    if (!recovered && s.capacity == 0) return 0;  // the recovered text was asked for but unusable
   }
 
   KeyCode result;
   {
-    // A stop signal while editing keeps the unsaved text beside the note.
-    InterruptGuard guard([&s, fileName](int) { WriteRecoveryFile(s, fileName); });
-    result = RunEditor(kit, s, title, statusLine);
-    // A text that cannot be written goes back to the editor intact: the user can try again or
-    // leave with Escape.
-    while (result != key::kEscape && !SaveTextFile(s, fileName)) {
+    // A stop signal while editing keeps the changed text in a recovery file.
+    InterruptGuard guard([&s, fileName](int) {
+      if (!s.textChanged && !s.lineDirty) return;
+      std::string where;
+      bool written = WriteRecoveryFile(s, fileName, &where);
+      TellWhereTheTextWent(fileName, written, where);
+    });
+    if (recovered) {
+      // Shown as changed: it is not yet the note's text.
+      s.topLine = s.cursorLine = s.cursorColumn = 0;
+      if (s.lineCount == 0) AppendLine(s, "", 0);
+      FetchLine(s);
+      s.textChanged = true;
+    }
+    result = RunEditor(kit, s, title, statusLine, recovered);
+    // A text that is not saved goes back to the editor intact: the user can try again or leave
+    // with Escape.
+    while (result != key::kEscape) {
+      dos::FileVersion now = dos::VersionOf(fileName);
+      if (now != loaded) {
+        if (!MayOverwrite(kit, fileName)) {
+          result = RunEditor(kit, s, title, statusLine, true);
+          continue;
+        }
+        loaded = now;
+      }
+      dos::SaveReport report;
+      if (SaveTextFile(s, fileName, &report)) break;
+      // Old bytes put back in place carry a new time; they are still the text that was loaded.
+      loaded = dos::VersionOf(fileName);
       ShowError(kit, "Bestand %s is niet te bewaren!", FileNamePart(fileName));
+      if (!report.keptCopy.empty())
+        ShowError(kit, "De oude tekst staat in %.40s!",
+                  FileNamePart(cp437::FromUtf8(report.keptCopy).c_str()));
       result = RunEditor(kit, s, title, statusLine, true);
     }
   }
+  // The recovered text is in the note now; its recovery file has done its work.
+  if (recovered && result != key::kEscape) dos::Delete(cp437::FromUtf8(recovery).c_str());
   ReleaseText(s);
   return result;
 }
@@ -88,13 +208,13 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path) {
   int capacity = static_cast<int>(kPathBufferSize - (name - path) - std::strlen(".VBK"));
   KeyCode k = FormDialog(kit, -1, -1, kNameForm, {FormField{name, 8, capacity}});
 
-  bool usable = k != key::kEscape && name[0] != 0 && std::strchr(name, '/') == nullptr;
+  bool usable = k != key::kEscape && IsUsableName(name);
   if (!usable) {
     // Nothing is edited; the list comes back on the file it offered.
     std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
     return;
   }
-  if (stem == name) {
+  if (SameIgnoringCase(stem.c_str(), name)) {
     // The offered file itself, whatever dots its name holds.
     std::strcat(path, ".VBK");
   } else {

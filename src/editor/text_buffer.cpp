@@ -1,6 +1,7 @@
 #include "editor/text_buffer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/file_save.h"
 #include "ui/kit.h"
 
 namespace {
@@ -53,7 +55,9 @@ void ReleaseText(EditorState& s) {
 LoadResult LoadTextFile(EditorState& s, const char* fileName) {
   s.lineCount = 0;
   dos::File file;
-  if (!file.Open(fileName, "rt")) return LoadResult::NotFound;
+  // Only a note that is not there is a new one: one that cannot be read must not open empty.
+  if (!file.Open(fileName, "rt"))
+    return errno == ENOENT ? LoadResult::NotFound : LoadResult::Unreadable;
 
   // Every line must fit the line buffer, whatever the window's width.
   const size_t pieceMax =
@@ -66,6 +70,22 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
   size_t carryPos = 0;
   std::string piece;
   std::vector<char> expanded;
+  bool sawNul = false;  // a line cannot hold the terminator: such a note is not edited
+
+  // A line feed right behind a full piece ends that piece, so that a line of exactly pieceMax
+  // characters stays one line and is saved as one.
+  auto takeLineFeedBehind = [&]() {
+    if (piece.size() != pieceMax || piece.back() == '\n') return;
+    if (carryPos < carry.size()) {
+      if (carry[carryPos] != '\n') return;
+      ++carryPos;
+    } else if (file.PeekChar() == '\n') {
+      file.GetChar();
+    } else {
+      return;
+    }
+    piece.push_back('\n');
+  };
 
   // The next piece: up to and including a line feed, at most pieceMax characters; false at the end.
   auto readPiece = [&]() {
@@ -75,11 +95,13 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
       piece.resize(pieceMax);
       int stop = 0;
       piece.resize(file.ReadToLineFeed(piece.data(), pieceMax, stop));
-      bool hadNul = std::memchr(piece.data(), 0, piece.size()) != nullptr;
-      if (hadNul) piece.erase(std::remove(piece.begin(), piece.end(), '\0'), piece.end());
+      if (std::memchr(piece.data(), 0, piece.size())) {
+        sawNul = true;
+        return false;
+      }
       if (stop == '\n') piece.push_back('\n');
-      // A dropped terminator left room: the characters after it belong to this piece too.
-      if (!(hadNul && stop == 0)) return !piece.empty();
+      if (stop == 0) takeLineFeedBehind();
+      return !piece.empty();
     }
     while (piece.size() < pieceMax) {
       int c;
@@ -89,10 +111,14 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
         c = file.GetChar();
         if (c == EOF) break;
       }
-      if (c == 0) continue;  // a line cannot hold the terminator
+      if (c == 0) {
+        sawNul = true;
+        return false;
+      }
       piece.push_back(static_cast<char>(c));
       if (c == '\n') break;
     }
+    if (!piece.empty()) takeLineFeedBehind();
     if (carryPos >= carry.size()) {
       carry.clear();
       carryPos = 0;
@@ -139,8 +165,18 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
       return LoadResult::OutOfMemory;
     }
   }
+  // The editor saves what it holds: a text it could not hold whole must not be edited. A single
+  // end mark as the very last byte, as DOS editors leave it, hides nothing.
+  LoadResult result = LoadResult::Loaded;
+  if (file.Failed())
+    result = LoadResult::Unreadable;
+  else if (sawNul)
+    result = LoadResult::HoldsNul;
+  else if (file.SawEndMark() && file.Tell() + 1 < file.Length())
+    result = LoadResult::HiddenByEndMark;
   file.Close();
-  return LoadResult::Loaded;
+  if (result != LoadResult::Loaded) ReleaseText(s);
+  return result;
 }
 
 // ---- saving ----
@@ -157,10 +193,8 @@ void CompressLeadingSpaces(char* line, int tabSize) {
   std::memmove(line + tabs + spaces, line + n, rest + 1);
 }
 
-bool SaveTextFile(const EditorState& s, const char* fileName) {
-  dos::File file;
-  if (!file.OpenReplace(fileName, false)) return false;
-  std::string line;
+std::string SavedText(const EditorState& s) {
+  std::string out, line;
   for (int i = 0; i < s.lineCount; ++i) {
     line.assign(s.lineDirty && i == s.heldLine ? s.lineBuffer : LineText(s, i));
     while (!line.empty() && IsTrailingBlank(line.back())) line.pop_back();
@@ -168,19 +202,71 @@ bool SaveTextFile(const EditorState& s, const char* fileName) {
       CompressLeadingSpaces(line.data(), s.tabSize);
       line.resize(std::strlen(line.c_str()));
     }
-    line += "\r\n";
-    if (!file.Write(line.data(), line.size())) return false;  // Close() drops the temporary
+    out += line;
+    out += "\r\n";
   }
-  return file.Commit();
+  return out;
+}
+
+bool SaveTextFile(const EditorState& s, const char* fileName, dos::SaveReport* report) {
+  return dos::SaveFile(fileName, SavedText(s), report);
 }
 
 std::string RecoveryFileName(const char* fileName) {
   // Beside the note as it is named on disk, which may differ in case from fileName.
-  return cp437::FromUtf8(dos::ResolvePath(fileName)) + ".herstel";
+  return cp437::FromUtf8(dos::ResolvePath(fileName)) + kRecoverySuffix;
 }
 
-bool WriteRecoveryFile(const EditorState& s, const char* fileName) {
-  return SaveTextFile(s, RecoveryFileName(fileName).c_str());
+bool WriteRecoveryFile(const EditorState& s, const char* fileName, std::string* where) {
+  const std::string text = SavedText(s);
+  const std::string note = dos::ResolvePath(fileName);
+  std::string written = dos::WriteNewFile(note, kRecoverySuffix, text);
+  if (written.empty()) {
+    // A folder that cannot be written (read-only, full) still must not lose the text.
+    std::string spare = dos::StateDirectory();
+    if (!spare.empty())
+      written = dos::WriteNewFile(spare + "/" + dos::SpareName(note), kRecoverySuffix, text);
+  }
+  if (where) *where = written;
+  return !written.empty();
+}
+
+namespace {
+
+// The newest of the files in dir named stem + ".herstel" or stem + ".herstel." + a number.
+void NewestRecoveryIn(const std::string& dir, const std::string& stem, std::string& best,
+                      int64_t& bestTime) {
+  const std::string first = stem + kRecoverySuffix;
+  for (const std::string& name : dos::NamesIn(dir)) {
+    if (name != first) {
+      if (name.rfind(first + ".", 0) != 0) continue;
+      std::string_view number(name);
+      number.remove_prefix(first.size() + 1);
+      if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
+        continue;
+    }
+    std::string path = dir.empty() ? name : dir + "/" + name;
+    dos::FileVersion v = dos::VersionOf(cp437::FromUtf8(path).c_str());
+    if (v.exists && (best.empty() || v.mtimeNs > bestTime)) {
+      best = path;
+      bestTime = v.mtimeNs;
+    }
+  }
+}
+
+}  // namespace
+
+std::string FindRecoveryFile(const char* fileName) {
+  const std::string note = dos::ResolvePath(fileName);
+  size_t slash = note.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : note.substr(0, slash);
+  if (slash == 0) dir = "/";
+  std::string best;
+  int64_t bestTime = 0;
+  NewestRecoveryIn(dir, slash == std::string::npos ? note : note.substr(slash + 1), best, bestTime);
+  std::string spare = dos::StateDirectory(false);
+  if (!spare.empty()) NewestRecoveryIn(spare, dos::SpareName(note), best, bestTime);
+  return best;
 }
 
 // ---- line operations ----

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_save.h"
 #include "platform/heap.h"
 
 struct EditorState {
@@ -32,7 +33,19 @@ struct EditorState {
   int topLine = 0, cursorLine = 0, cursorColumn = 0;
 };
 
-enum class LoadResult { Loaded, NotFound, OutOfMemory, TooLong };
+// Loaded; NotFound: no such file, a new note; the others leave the text released: OutOfMemory,
+// TooLong (more lines than capacity), Unreadable (the file is there but cannot be opened or read
+// to its end), HoldsNul (NUL bytes, which no line can hold) and HiddenByEndMark (a byte 0x1A with
+// more of the file behind it, which text mode does not read).
+enum class LoadResult {
+  Loaded,
+  NotFound,
+  OutOfMemory,
+  TooLong,
+  Unreadable,
+  HoldsNul,
+  HiddenByEndMark
+};
 
 // Allocates capacity zero-filled line slots; false when memory ran out. lineCount becomes 0.
 bool AllocateText(EditorState& s, int capacity);
@@ -47,20 +60,28 @@ inline int LineLength(const EditorState& s, int i) {
 // out.
 bool AppendLine(EditorState& s, const char* text, size_t n);
 
-// Reads the file in text mode into the table: pieces of at most width + 1 characters, tabs
-// expanded. NotFound leaves the text empty; OutOfMemory and TooLong (more lines than capacity)
-// leave it released.
+// Reads the file in text mode into the table: pieces of at most width + 1 characters (a line feed
+// right behind a full piece ends it), tabs expanded. NotFound leaves the text empty.
 LoadResult LoadTextFile(EditorState& s, const char* fileName);
-// Writes every line with its trailing blanks removed, leading spaces turned into tabs when
-// tabSize > 0, and CR LF after it. A line still being edited (lineDirty) is written from the
-// line buffer. The file is replaced only when everything was written; false leaves it as it was.
-// The text itself is not changed.
-bool SaveTextFile(const EditorState& s, const char* fileName);
-// Where a stop signal leaves the unsaved text: beside the note, its name on disk with ".herstel"
-// appended.
+// The text as a save writes it: every line with its trailing blanks removed, leading spaces turned
+// into tabs when tabSize > 0, and CR LF after it. A line still being edited (lineDirty) is taken
+// from the line buffer.
+std::string SavedText(const EditorState& s);
+// Writes SavedText as the note's new content (dos::SaveFile: owner, group, mode and links kept);
+// false leaves the note as it was. The text itself is not changed.
+bool SaveTextFile(const EditorState& s, const char* fileName, dos::SaveReport* report = nullptr);
+// What follows a note's name on disk in the name of its recovery file.
+inline constexpr char kRecoverySuffix[] = ".herstel";
+// The first name a recovery file of the note gets: beside it, its name on disk with ".herstel".
 std::string RecoveryFileName(const char* fileName);
-// Writes the text, the line being edited included, to RecoveryFileName in the saved format.
-bool WriteRecoveryFile(const EditorState& s, const char* fileName);
+// Writes SavedText to a new recovery file, never over an earlier one: NAME.VBK.herstel beside the
+// note, else NAME.VBK.herstel.2, .3 and so on; where the note's folder takes none (read-only,
+// full), in dos::StateDirectory under the note's dos::SpareName. where gets the disk path ("" when
+// nowhere).
+bool WriteRecoveryFile(const EditorState& s, const char* fileName, std::string* where = nullptr);
+// The newest recovery file of the note, beside it or in the state directory (disk path); "" when
+// there is none.
+std::string FindRecoveryFile(const char* fileName);
 // Replaces n >= tabSize leading spaces by n / tabSize tabs and n % tabSize spaces, in place.
 void CompressLeadingSpaces(char* line, int tabSize);
 // Frees the lines from the last to the first, then the table; lineCount and capacity become 0.

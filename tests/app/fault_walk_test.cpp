@@ -329,6 +329,7 @@ Road Printing() {
            "Printbestand A.PRN is niet te schrijven!", "Te weinig geheugen voor List"},
           [](TempDir& dir) {
             WriteNotes(dir);
+            dir.Write("lpt1.out", "");
             setenv("VINDBAK_LPT1", (dir.path() + "/lpt1.out").c_str(), 1);
           },
           [](Machine& m) {

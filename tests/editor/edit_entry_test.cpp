@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -9,6 +16,7 @@
 #include "editor/editor.h"
 #include "editor_fixture.h"
 #include "platform/dos_files.h"
+#include "platform/file_save.h"
 #include "platform/heap.h"
 #include "platform/interrupt.h"
 #include "support/test_env.h"
@@ -31,6 +39,24 @@ int EntriesIn(const std::string& path) {
   namespace fs = std::filesystem;
   return static_cast<int>(std::distance(fs::directory_iterator(path), fs::directory_iterator{}));
 }
+
+// The state directory inside the test's directory for as long as it lives.
+struct StateHome {
+  explicit StateHome(const std::string& dir) {
+    const char* old = std::getenv("XDG_STATE_HOME");
+    had = old != nullptr;
+    if (old) value = old;
+    setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
+  }
+  ~StateHome() {
+    if (had)
+      setenv("XDG_STATE_HOME", value.c_str(), 1);
+    else
+      unsetenv("XDG_STATE_HOME");
+  }
+  bool had;
+  std::string value;
+};
 
 TEST(EditTextFile, ANewFile) {
   struct Case {
@@ -142,6 +168,69 @@ TEST(EditTextFile, NoMemoryGivesZeroAndTheNextCallStartsClean) {
   EXPECT_EQ(t.Row(23).substr(67, 12), std::string(8, '\xC4') + "3/3\xC4");
 }
 
+TEST(EditTextFileDeathTest, AStopSignalWithoutAChangeWritesNothing) {
+  TempDir dir;
+  dir.Write("notitie.vbk", "oud\r\n");
+  EXPECT_EXIT(
+      {
+        EditorTest t;
+        InstallInterruptHandlers();
+        t.terminal.onRead = [](int n) {
+          if (n == 2) std::raise(SIGHUP);
+        };
+        Edit(t, "NOTITIE.VBK", {key::kEnd, key::kDown, kF10});
+      },
+      testing::ExitedWithCode(128 + SIGHUP), "^$");
+  EXPECT_EQ(EntriesIn(dir.path()), 1);
+  EXPECT_EQ(dir.Read("notitie.vbk"), "oud\r\n");
+}
+
+TEST(EditTextFileDeathTest, AnEarlierRecoveryFileIsNeverReplaced) {
+  TempDir dir;
+  StateHome state(dir.path());
+  dir.Write("notitie.vbk", "oud\r\n");
+  dir.Write("notitie.vbk.herstel", "eerder gered\r\n");
+  EXPECT_EXIT(
+      {
+        EditorTest t;
+        InstallInterruptHandlers();
+        t.terminal.onRead = [](int n) {
+          if (n == 3) std::raise(SIGHUP);
+        };
+        // Nee to the offer, then an edit.
+        Edit(t, "NOTITIE.VBK", {Char('n'), key::kEnd, Char('!'), kF10});
+      },
+      testing::ExitedWithCode(128 + SIGHUP),
+      "vindbak: de niet bewaarde tekst van /.*/notitie.vbk staat in /.*/notitie.vbk.herstel.2\n");
+  EXPECT_EQ(dir.Read("notitie.vbk.herstel"), "eerder gered\r\n");
+  EXPECT_EQ(dir.Read("notitie.vbk.herstel.2"), "oud!\r\n");
+  EXPECT_EQ(dir.Read("notitie.vbk"), "oud\r\n");
+}
+
+TEST(EditTextFileDeathTest, AFolderThatTakesNoRecoveryFileSendsItToTheStateDirectory) {
+  TempDir dir;
+  StateHome state(dir.path());
+  dir.Write("notitie.vbk", "oud\r\n");
+  const std::string spare =
+      dir.path() + "/state/vindbak/" + dos::SpareName(dir.path() + "/notitie.vbk") + ".herstel";
+  EXPECT_EXIT(
+      {
+        EditorTest t;
+        InstallInterruptHandlers();
+        t.terminal.onRead = [](int n) {
+          if (n != 2) return;
+          dos::FailWriteAfterBytes(0, ENOSPC);  // the folder is full
+          std::raise(SIGTERM);
+        };
+        Edit(t, "NOTITIE.VBK", {key::kEnd, Char('!'), kF10});
+      },
+      testing::ExitedWithCode(128 + SIGTERM),
+      "de niet bewaarde tekst van /.*/notitie.vbk staat in /.*/state/vindbak/%.*%notitie.vbk.herstel");
+  EXPECT_EQ(dir.Read(spare.substr(dir.path().size() + 1)), "oud!\r\n");
+  EXPECT_FALSE(dir.Exists("notitie.vbk.herstel"));
+  EXPECT_EQ(dir.Read("notitie.vbk"), "oud\r\n");
+}
+
 TEST(EditTextFileDeathTest, AStopSignalKeepsTheUnsavedTextBesideTheNote) {
   TempDir dir;
   dir.Write("notitie.vbk", "oud\r\n");
@@ -157,6 +246,193 @@ TEST(EditTextFileDeathTest, AStopSignalKeepsTheUnsavedTextBesideTheNote) {
       testing::ExitedWithCode(128 + SIGTERM), "");
   EXPECT_EQ(dir.Read("notitie.vbk.herstel"), "oud\r\nyz\r\n");
   EXPECT_EQ(dir.Read("notitie.vbk"), "oud\r\n");
+}
+
+// ---- notes that must not be lost ----
+
+TEST(EditTextFile, ANoteThatCannotBeReadWholeIsNotEdited) {
+  const std::string big = std::string(70000, 'r') + "\r\n";
+  // As found: 16 bytes before a 0x1A, 41 after it.
+  const std::string hidden = std::string("Boodschappen\r\n\x1A", 15) + "\r\n" +
+                             "melk, brood, kaas, eieren en koffie\r\n";
+  struct Case {
+    const char* what;
+    std::function<void(TempDir&)> arrange;
+    const char* message;
+  } cases[] = {
+      {"a directory of that name", [](TempDir& d) { d.Write("T.VBK/x", ""); },
+       "Bestand T.VBK is niet te lezen!"},
+      {"a read error part-way",
+       [&big](TempDir& d) {
+         d.Write("T.VBK", big);
+         dos::FailNthRead(2, EIO);
+       },
+       "Bestand T.VBK is niet te lezen!"},
+      {"NUL bytes", [](TempDir& d) { d.Write("T.VBK", std::string("een\0twee\r\n", 10)); },
+       "Bestand T.VBK bevat nul-tekens en is niet te wijzigen!"},
+      {"a 0x1A before the end", [&hidden](TempDir& d) { d.Write("T.VBK", hidden); },
+       "Bestand T.VBK bevat een Ctrl-Z en is niet te wijzigen!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.arrange(dir);
+    std::string before = dir.Exists("T.VBK/x") ? "" : dir.Read("T.VBK");
+    EditorTest t;
+    // The message's time-out, then keys that would save if an editor ran.
+    EXPECT_EQ(Edit(t, "T.VBK", {kNone, Char('x'), kF10}, 2000), 0);
+    dos::FailNthRead(0, 0);
+    EXPECT_EQ(t.terminal.PendingKeys(), 2u) << "the editor must not run";
+    EXPECT_TRUE(t.terminal.EverShowed(c.message));
+    if (!before.empty()) {
+      EXPECT_EQ(dir.Read("T.VBK"), before);
+    }
+    EXPECT_EQ(EntriesIn(dir.path()), 1);
+  }
+  // One 0x1A as the very last byte, as DOS editors leave it, hides nothing.
+  TempDir dir;
+  dir.Write("T.VBK", "abc\r\n\x1A");
+  EditorTest t;
+  EXPECT_EQ(Edit(t, "T.VBK", {Char('x'), kF10}), kF10);
+  EXPECT_EQ(dir.Read("T.VBK"), "xabc\r\n");
+}
+
+TEST(EditTextFile, ANoteChangedOnDiskMeanwhileIsNotOverwrittenWithoutAQuestion) {
+  struct Case {
+    const char* what;
+    std::string theirs;                        // written on disk while the note is open
+    std::initializer_list<KeyCode> answers;  // after F10
+    const char* result;
+    KeyCode ending;
+  } cases[] = {
+      {"Nee goes back to the editor", "hun tekst\r\n", {Char('n'), Char('y'), kEscape},
+       "hun tekst\r\n", kEscape},
+      {"Enter keeps Nee", "hun tekst\r\n", {kEnter, kEscape}, "hun tekst\r\n", kEscape},
+      {"Ja overwrites", "hun tekst\r\n", {Char('j')}, "xoud\r\n", kF10},
+      {"the same size, another time", "OUD\r\n", {Char('n'), kEscape}, "OUD\r\n", kEscape},
+      {"Nee, then F10 asks again", "hun tekst\r\n", {Char('n'), kF10, Char('j')}, "xoud\r\n",
+       kF10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("T.VBK", "oud\r\n");
+    EditorTest t;
+    t.terminal.onRead = [&](int n) {
+      if (n != 2) return;
+      dir.Write("T.VBK", c.theirs);
+      struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+      utimensat(AT_FDCWD, "T.VBK", times, 0);
+    };
+    t.terminal.PushKeys({Char('x'), kF10});
+    t.terminal.PushKeys(c.answers);
+    EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "T.VBK", "T.VBK", 4, nullptr),
+              c.ending);
+    EXPECT_EQ(dir.Read("T.VBK"), c.result);
+    EXPECT_TRUE(t.terminal.EverShowed("Bestand T.VBK is intussen gewijzigd!"));
+    EXPECT_TRUE(t.terminal.EverShowed("Bewaren?"));
+    EXPECT_EQ(t.terminal.PendingKeys(), 0u);
+  }
+  // Unchanged on disk: no question.
+  TempDir dir;
+  dir.Write("T.VBK", "oud\r\n");
+  EditorTest t;
+  EXPECT_EQ(Edit(t, "T.VBK", {Char('x'), kF10}), kF10);
+  EXPECT_EQ(dir.Read("T.VBK"), "xoud\r\n");
+  EXPECT_FALSE(t.terminal.EverShowed("Bewaren?"));
+}
+
+TEST(EditTextFile, ASaveKeepsTheNotesOwnerAndItsOtherNames) {
+  TempDir dir;
+  dir.Write("T.VBK", "oud\r\n");
+  ASSERT_EQ(link("T.VBK", "ANDER.VBK"), 0);
+  ASSERT_EQ(chown("T.VBK", 65534, 65534), 0);
+  ASSERT_EQ(chmod("T.VBK", 0660), 0);
+  dos::RefuseChown(true);  // as for a member of the note's group who is not its owner
+  EditorTest t;
+  EXPECT_EQ(Edit(t, "T.VBK", {Char('x'), kF10}), kF10);
+  dos::RefuseChown(false);
+  EXPECT_EQ(dir.Read("ANDER.VBK"), "xoud\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat("T.VBK", &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(EntriesIn(dir.path()), 2) << "no copy of the old text is left";
+}
+
+TEST(EditTextFile, ASaveThatFailsPartWayKeepsTheNoteAndTheText) {
+  TempDir dir;
+  StateHome state(dir.path());
+  dir.Write("T.VBK", "oud\r\n");
+  ASSERT_EQ(link("T.VBK", "ANDER.VBK"), 0);
+  EditorTest t;
+  // In place: the copy of the old bytes (5) goes through, the overwrite fails after 2 bytes.
+  dos::FailWriteAfterBytes(7, EIO);
+  EXPECT_EQ(Edit(t, "T.VBK", {Char('x'), kF10, kNone, key::kEnd, Char('y'), kF10}), kF10);
+  EXPECT_TRUE(t.terminal.EverShowed("Bestand T.VBK is niet te bewaren!"));
+  EXPECT_EQ(dir.Read("ANDER.VBK"), "xoudy\r\n") << "the text stayed in the editor";
+  EXPECT_EQ(EntriesIn(dir.path()), 2);
+}
+
+TEST(EditTextFile, ARecoveryFileIsOfferedInsteadOfTheNote) {
+  struct Case {
+    const char* what;
+    const char* recovery;  // where it lies, relative to the test's directory
+    std::initializer_list<KeyCode> keys;
+    const char* note;
+    bool recoveryStays;
+  } cases[] = {
+      {"Ja edits and saves the recovered text", "notitie.vbk.herstel", {Char('j'), kF10},
+       "hersteld\r\n", false},
+      {"Nee edits the note", "notitie.vbk.herstel", {Char('n'), Char('x'), kF10}, "xoud\r\n",
+       true},
+      {"Escape after Ja keeps both", "notitie.vbk.herstel", {Char('j'), kEscape}, "oud\r\n", true},
+      {"the newest of several", "notitie.vbk.herstel.2", {Char('j'), kF10}, "hersteld\r\n",
+       false},
+      {"in the state directory", "state/vindbak/%SPARE%.herstel", {Char('j'), kF10},
+       "hersteld\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    StateHome state(dir.path());
+    dir.Write("notitie.vbk", "oud\r\n");
+    std::string where = c.recovery;
+    size_t spare = where.find("%SPARE%");
+    if (spare != std::string::npos)
+      where.replace(spare, 7, dos::SpareName(dir.path() + "/notitie.vbk"));
+    if (where == "notitie.vbk.herstel.2") {
+      dir.Write("notitie.vbk.herstel", "ouder\r\n");
+      struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+      utimensat(AT_FDCWD, "notitie.vbk.herstel", times, 0);
+    }
+    dir.Write(where, "hersteld\r\n");
+    EditorTest t;
+    EXPECT_EQ(Edit(t, "NOTITIE.VBK", c.keys), *(c.keys.end() - 1));
+    EXPECT_EQ(dir.Read("notitie.vbk"), c.note);
+    EXPECT_EQ(dir.Exists(where), c.recoveryStays);
+    EXPECT_TRUE(t.terminal.EverShowed("Van NOTITIE.VBK is niet bewaarde tekst gevonden:"));
+    EXPECT_TRUE(t.terminal.EverShowed("Herstel?"));
+    EXPECT_EQ(t.terminal.PendingKeys(), 0u);
+    if (where == "notitie.vbk.herstel.2") {
+      EXPECT_EQ(dir.Read("notitie.vbk.herstel"), "ouder\r\n");
+    }
+  }
+}
+
+TEST(EditTextFile, TheRecoveredTextShowsTheChangeMark) {
+  TempDir dir;
+  StateHome state(dir.path());
+  dir.Write("N.VBK", "oud\r\n");
+  dir.Write("N.VBK.herstel", "een\r\ntwee\r\n");
+  EditorTest t;
+  EXPECT_EQ(Edit(t, "N.VBK", {Char('j'), kEscape}), kEscape);
+  const Screen& editing = t.terminal.atRead.back();
+  std::string bottom;
+  for (int x = 0; x < 80; ++x) bottom.push_back(static_cast<char>(editing.At(x, 23).ch));
+  EXPECT_NE(bottom.find("*\xC4" "1/2"), std::string::npos) << bottom;
 }
 
 // ---- the name form ----
@@ -221,6 +497,9 @@ TEST_F(EditFromListTest, NamesThatEditNothing) {
       {"Escape", {kEscape}, false},
       {"a name with a slash", {Char('a'), Char('/'), Char('b'), kEnter}, false},
       {"an empty name", {Char(' '), kEnter}, false},
+      {"a hidden name", {Char('.'), Char('v'), kEnter}, false},
+      {"only a dot", {Char('.'), kEnter}, false},
+      {"a control character", {Char('a'), static_cast<KeyCode>(0x7F), Char('b'), kEnter}, false},
   };
   for (const FormCase& c : cases) {
     std::snprintf(path, sizeof path, "langenaam.vbk");
@@ -233,6 +512,20 @@ TEST_F(EditFromListTest, NamesThatEditNothing) {
     EXPECT_EQ(EntriesIn(dir.path()), 1) << c.what;
     EXPECT_EQ(t.table().fileCount, 0) << c.what;
   }
+}
+
+TEST(EditFromList, TheOfferedNameRetypedInAnotherCaseIsTheSameNote) {
+  TempDir dir;
+  dir.Write("a.b.vbk", "tekst\r\n");
+  EditorTest t;
+  char path[kPathBufferSize];
+  std::snprintf(path, sizeof path, "a.b.vbk");
+  t.terminal.PushKeys({Char('a'), Char('.'), Char('b'), kEnter, Char('x'), kF10});
+  EditFromList(t.kit, t.table(), path);
+  EXPECT_STREQ(path, "A.B.VBK");
+  EXPECT_EQ(dir.Read("a.b.vbk"), "xtekst\r\n");
+  EXPECT_FALSE(dir.Exists("A.VBK"));
+  EXPECT_EQ(EntriesIn(dir.path()), 2) << "the note and the index";
 }
 
 TEST(EditFromList, ADotInADirectoryName) {

@@ -1,6 +1,11 @@
 #include "editor/text_buffer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
 
 #include <filesystem>
 #include <iterator>
@@ -56,14 +61,20 @@ TEST(LoadTextFile, PiecesTabsAndTextMode) {
       {"tabs at stops", "\tx\t\ty\r\n", {"    x       y"}},
       {"100 characters: 79 + 21", Repeat('x', 100) + "\r\n", {Repeat('x', 79), Repeat('x', 21)}},
       {"78 characters and LF: one line", Repeat('x', 78) + "\n", {Repeat('x', 78)}},
-      {"79 characters and LF add an empty line", Repeat('x', 79) + "\n", {Repeat('x', 79), ""}},
+      // The line feed right behind a full piece ends it: no empty line is added.
+      {"79 characters and LF: one line", Repeat('x', 79) + "\n", {Repeat('x', 79)}},
+      {"79 characters and CR LF: one line", Repeat('x', 79) + "\r\n" + "y\r\n",
+       {Repeat('x', 79), "y"}},
+      {"158 characters and LF: two lines", Repeat('x', 158) + "\n",
+       {Repeat('x', 79), Repeat('x', 79)}},
+      {"79 characters and two LFs: the empty line is the file's", Repeat('x', 79) + "\n\n",
+       {Repeat('x', 79), ""}},
       {"CR-only line ends run together", "een\rtwee\rdrie\r", {"eentweedrie"}},
-      {"0x1A hides the rest",
-       "boven\r\nonder\x1A"
-       "verborgen\r\n",
-       {"boven", "onder"}},
+      {"a 0x1A as the very last byte ends the text", "boven\r\nonder\r\n\x1A", {"boven", "onder"}},
       // Tabs that expand past the window keep the rest of the piece on the next line.
       {"expanded rest continues", "\t" + Repeat('y', 76) + "\n", {"    " + Repeat('y', 75), "y"}},
+      {"an expanded rest that fills a piece takes the line feed behind it",
+       "\t" + Repeat('y', 154) + "\nz\n", {"    " + Repeat('y', 75), Repeat('y', 79), "z"}},
       {"expanded rest joins the long line's next piece",
        "\t\t" + Repeat('z', 100) + "\n",
        {Repeat(' ', 8) + Repeat('z', 71), Repeat('z', 29)}},
@@ -74,6 +85,74 @@ TEST(LoadTextFile, PiecesTabsAndTextMode) {
     Buffer b;
     EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded) << c.what;
     EXPECT_EQ(Lines(b.s), c.lines) << c.what;
+  }
+}
+
+TEST(LoadTextFile, ANoteItCannotHoldWholeIsRefused) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    LoadResult result;
+  } cases[] = {
+      {"0x1A with text behind it", "boven\r\nonder\x1A" "verborgen\r\n",
+       LoadResult::HiddenByEndMark},
+      {"0x1A followed by a line end", "boven\x1A\r\n", LoadResult::HiddenByEndMark},
+      {"two 0x1A at the end", "boven\r\n\x1A\x1A", LoadResult::HiddenByEndMark},
+      {"a NUL byte", std::string("ee\0n\r\n", 6), LoadResult::HoldsNul},
+      {"a NUL byte in a long line", Repeat('x', 100) + std::string("\0y\r\n", 4),
+       LoadResult::HoldsNul},
+      {"a NUL byte behind a tab", std::string("\tx\0y\r\n", 7), LoadResult::HoldsNul},
+      {"a NUL byte in an expanded rest", "\t" + Repeat('y', 80) + std::string("\0\n", 2),
+       LoadResult::HoldsNul},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("T.VBK", c.bytes);
+    long live = heap::LiveAllocations();
+    {
+      Buffer b;
+      EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), c.result) << c.what;
+      EXPECT_EQ(b.s.lineCount, 0) << c.what;
+    }
+    EXPECT_EQ(heap::LiveAllocations(), live) << c.what;
+    EXPECT_EQ(dir.Read("T.VBK"), c.bytes) << c.what;
+  }
+}
+
+TEST(LoadTextFile, OnlyAMissingNoteIsANewOne) {
+  const std::string big = Repeat('r', 70000) + "\r\nslot\r\n";  // two reads of the file's buffer
+  struct Case {
+    const char* what;
+    std::function<void(TempDir&)> arrange;
+    LoadResult result;
+  } cases[] = {
+      {"missing", [](TempDir&) {}, LoadResult::NotFound},
+      {"a dangling link", [](TempDir&) { ASSERT_EQ(symlink("WEG.VBK", "T.VBK"), 0); },
+       LoadResult::NotFound},
+      {"a directory of that name", [](TempDir& d) { d.Write("T.VBK/x", ""); },
+       LoadResult::Unreadable},
+      {"a FIFO of that name", [](TempDir&) { ASSERT_EQ(mkfifo("T.VBK", 0600), 0); },
+       LoadResult::Unreadable},
+      {"the first read fails",
+       [](TempDir& d) {
+         d.Write("T.VBK", "tekst\r\n");
+         dos::FailNthRead(1, EIO);
+       },
+       LoadResult::Unreadable},
+      {"a read fails part-way",
+       [&big](TempDir& d) {
+         d.Write("T.VBK", big);
+         dos::FailNthRead(2, EIO);
+       },
+       LoadResult::Unreadable},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    c.arrange(dir);
+    Buffer b(2000);
+    EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), c.result) << c.what;
+    dos::FailNthRead(0, 0);
+    EXPECT_EQ(b.s.lineCount, 0) << c.what;
   }
 }
 
@@ -188,10 +267,13 @@ TEST(SaveTextFile, LoadAndSaveRoundTrip) {
   } cases[] = {
       {"a\tb\r\n", "a   b\r\n"},
       {"\t\tdiep\r\n", "\t\tdiep\r\n"},
-      {"boven\r\nonder\x1A"
-       "verborgen\r\n",
-       "boven\r\nonder\r\n"},
+      {"boven\r\nonder\x1A", "boven\r\nonder\r\n"},
       {"geen einde", "geen einde\r\n"},
+      // Lines as long as the window's width + 1 (79), and twice that, come back as they were.
+      {Repeat('x', 79) + "\r\n" + Repeat('y', 79) + "\r\n",
+       Repeat('x', 79) + "\r\n" + Repeat('y', 79) + "\r\n"},
+      {Repeat('x', 158) + "\r\n", Repeat('x', 79) + "\r\n" + Repeat('x', 79) + "\r\n"},
+      {"\t" + Repeat('z', 75) + "\r\n", "\t" + Repeat('z', 75) + "\r\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -199,6 +281,11 @@ TEST(SaveTextFile, LoadAndSaveRoundTrip) {
     Buffer b;
     ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
     ASSERT_TRUE(SaveTextFile(b.s, "T.VBK"));
+    EXPECT_EQ(dir.Read("T.VBK"), c.out);
+    // Saved again without a change, the note keeps its lines: it does not grow.
+    Buffer again;
+    ASSERT_EQ(LoadTextFile(again.s, "T.VBK"), LoadResult::Loaded);
+    ASSERT_TRUE(SaveTextFile(again.s, "T.VBK"));
     EXPECT_EQ(dir.Read("T.VBK"), c.out);
   }
 }
