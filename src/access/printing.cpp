@@ -233,9 +233,12 @@ void PrintTextFile(Kit& kit, int printerType, const char* name) {
   std::snprintf(printName, kPathBufferSize, "%s", slash ? slash + 1 : name);
   ReplaceExtension(printName, ".PRN");
 
-  // A text that is itself named .PRN would be emptied by its own print file.
+  // A text that is itself named .PRN would be replaced by its own print file. The print file is
+  // a new file renamed into place, so that a link of that name (to the note, or anywhere) is
+  // replaced, never written through.
   dos::File out;
-  if (dos::ResolvePath(printName) == dos::ResolvePath(name) || !out.Open(printName, "wt")) {
+  if (dos::ResolvePath(printName) == dos::ResolvePath(name) ||
+      !out.OpenReplace(printName, true, false)) {
     ShowError(kit, "Printbestand %.33s is niet te maken!",
               MessageName(printName, message, sizeof message));
     return;
@@ -243,10 +246,10 @@ void PrintTextFile(Kit& kit, int printerType, const char* name) {
   bool readFailed = false;
   bool written = WritePrintFile(kit.clock, printerType, text, out, printName, readFailed);
   text.Close();
-  written = out.Close() && written;
+  // Half a print file must not pass for a whole one: it is not put in place and nothing is sent.
+  written = written && out.Commit(false);
+  out.Close();
   if (!written) {
-    // Half a print file must not pass for a whole one: nothing is sent.
-    dos::Delete(printName);
     if (readFailed)
       ShowError(kit, "Bestand %.37s is niet te openen!",
                 MessageName(name, message, sizeof message));

@@ -77,10 +77,12 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   // Second pass: tabs expanded, cut to the window's width, one heap copy per line.
   char expanded[kExpandMax + kTabWidth + 1];
   int count = 0;
+  bool toldTooLong = false;  // one box says it for the whole text, not one per line
   while (count < counted && ReadLine(line, kReadSize, file)) {
     ExpandTabs(line, expanded, kExpandMax, kTabWidth);
     if (std::strlen(expanded) > static_cast<size_t>(kTextColumns)) {
-      ShowError(kit, "Regel %d is te lang en wordt ingekort!", count + 1);
+      if (!toldTooLong) ShowError(kit, "Regel %d is te lang en wordt ingekort!", count + 1);
+      toldTooLong = true;
       expanded[kTextColumns] = 0;
     }
     if (!lines[count].Assign(expanded)) {

@@ -32,10 +32,6 @@ int ParallelPortNumber(const char* deviceName) {
   return 0;
 }
 
-bool IsUnderDev(const std::string& path) {
-  return path.rfind("/dev/", 0) == 0;
-}
-
 // While it lives, a broken pipe gives EPIPE and nothing else, even where the process has not
 // set SIGPIPE to be ignored: a spooler that goes away must not end the program.
 class SigpipeBlocked {
@@ -93,16 +89,14 @@ bool PrinterPort::Open(const char* deviceName) {
   if (stat(path.c_str(), &st) == 0) {
     // A printer file takes job after job; a device or FIFO gets the bytes as they come.
     if (S_ISREG(st.st_mode)) flags |= O_APPEND;
-  } else if (errno == ENOENT && !IsUnderDev(path)) {
-    // A missing file stands for a printer that writes to disk. A missing device is no printer:
-    // making a regular file in its place would swallow every later job.
-    flags |= O_CREAT | O_APPEND;
   } else {
+    // A missing path is no printer, wherever it is: a file made in its place (for a spooler's
+    // FIFO that was never made) would swallow every later job.
     return false;
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, 0666);
+    fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   // A FIFO that nobody reads fails here with ENXIO: not ready, at once.
   if (fd < 0) return false;

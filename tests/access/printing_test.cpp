@@ -113,6 +113,8 @@ class PrintingTest : public ::testing::Test, public ProgramRig<RecordingTerminal
     const char* old = std::getenv("VINDBAK_LPT1");
     hadLpt_ = old != nullptr;
     if (old) oldLpt_ = old;
+    // A printer that writes to a file: the file must be there, as a missing one is not ready.
+    dir.Write("lpt1.out", "");
     UsePort(dir.path() + "/lpt1.out");
     VideoStart(kit);
   }
@@ -174,7 +176,7 @@ TEST_F(PrintingTest, PrintFileHoldsTheCodesHeaderAndText) {
       SCOPED_TRACE(std::string(c.what) + ", printer type " + std::to_string(type));
       config().printerType = static_cast<int16_t>(type);
       dir.Write(c.textName, c.text);
-      dos::Delete("lpt1.out");
+      dir.Write("lpt1.out", "");
       // One block goes to the port: the key waiting then is read and dropped; Enter keeps "Nee".
       terminal.PushKeys({key::kSpace, key::kEnter});
       PrintTextFile(kit, config().printerType, c.textName);
@@ -194,6 +196,63 @@ TEST_F(PrintingTest, AnOldPrintFileIsReplaced) {
   terminal.PushKeys({key::kSpace, key::kEnter});
   PrintTextFile(kit, config().printerType, "Notitie.vbk");
   EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "nieuw\r\n"));
+}
+
+TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThrough) {
+  struct Case {
+    const char* what;
+    std::function<void(TempDir&)> arrange;
+    const char* untouched;  // a file that must keep its bytes ("" for none besides the note)
+  } cases[] = {
+      {"a symbolic link to a file elsewhere",
+       [](TempDir& d) {
+         d.Write("elders/BUITEN.TXT", "buiten\r\n");
+         ASSERT_EQ(symlink("elders/BUITEN.TXT", "Notitie.PRN"), 0);
+       },
+       "elders/BUITEN.TXT"},
+      {"a symbolic link to the note",
+       [](TempDir&) { ASSERT_EQ(symlink("Notitie.vbk", "Notitie.PRN"), 0); }, ""},
+      {"a hard link to the note", [](TempDir&) { ASSERT_EQ(link("Notitie.vbk", "Notitie.PRN"), 0); },
+       ""},
+      {"a hard link to another file",
+       [](TempDir& d) {
+         d.Write("ANDER.TXT", "ander\r\n");
+         ASSERT_EQ(link("ANDER.TXT", "Notitie.PRN"), 0);
+       },
+       "ANDER.TXT"},
+      {"a dangling symbolic link",
+       [](TempDir&) { ASSERT_EQ(symlink("nergens/WEG.TXT", "Notitie.PRN"), 0); }, ""},
+  };
+  config().printerType = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    d.Write("lpt1.out", "");
+    UsePort(d.path() + "/lpt1.out");
+    const std::string note = "tekst met ~trefwoord~\r\n";
+    d.Write("Notitie.vbk", note);
+    c.arrange(d);
+    std::string before = *c.untouched ? d.Read(c.untouched) : "";
+    terminal.PushKeys({key::kSpace, key::kEnter});
+    PrintTextFile(kit, config().printerType, "Notitie.vbk");
+    EXPECT_EQ(d.Read("Notitie.vbk"), note);
+    if (*c.untouched) {
+      EXPECT_EQ(d.Read(c.untouched), before);
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat("Notitie.PRN", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(d.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "tekst met {trefwoord}\r\n"));
+    EXPECT_FALSE(d.Exists("nergens"));
+    EXPECT_EQ(d.Read("lpt1.out"), d.Read("Notitie.PRN") + "\x0C");
+  }
+  // A directory of that name is not put aside: nothing is printed.
+  dir.Write("Notitie.vbk", "tekst\r\n");
+  ASSERT_EQ(mkdir("Notitie.PRN", 0700), 0);
+  PrintTextFile(kit, config().printerType, "Notitie.vbk");
+  EXPECT_TRUE(WasShown("Printbestand NOTITIE.PRN is niet te maken!"));
+  EXPECT_EQ(Printed(), "");
 }
 
 TEST_F(PrintingTest, AFifoPortReceivesThePrintFileAndOneMoreFormFeed) {
@@ -248,7 +307,7 @@ TEST_F(PrintingTest, APrintFileThatCannotBeMadeOrWrittenStopsPrinting) {
     PrintTextFile(kit, config().printerType, c.textName);
     dos::FailNthWrite(0, 0);
     EXPECT_TRUE(WasShown(c.message));
-    EXPECT_FALSE(dir.Exists("lpt1.out")) << "something was sent";
+    EXPECT_EQ(Printed(), "") << "something was sent";
     if (*c.absent) {
       EXPECT_FALSE(dir.Exists(c.absent));
     }
@@ -339,7 +398,7 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
   } cases[] = {{0, "abc", 0}, {1, "abc\x0C", 0}, {2, "abc", 1}, {3, "abc\x0C", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
-    dos::Delete("lpt1.out");
+    dir.Write("lpt1.out", "");
     terminal.screens.clear();
     EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", "eigen tekst", c.flags), 1);
     EXPECT_EQ(Printed(), c.sent);
@@ -356,7 +415,7 @@ TEST_F(PrintingTest, TransferFailuresReturnZero) {
   heap::FailNth(2);  // the transfer block; the file buffer before it is taken
   EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, 3), 0);
   heap::FailNth(0);
-  EXPECT_FALSE(dir.Exists("lpt1.out"));
+  EXPECT_EQ(Printed(), "");
   // Without the file buffer the file is read straight through, and all of it arrives.
   long live = heap::LiveAllocations();
   heap::FailNth(1);

@@ -205,21 +205,32 @@ TEST_F(ViewerTest, TabsStopEveryTwoColumns) {
   for (int r = 0; r < 4; ++r) EXPECT_EQ(Line(Shown(), r), want[r]) << r;
 }
 
-TEST_F(ViewerTest, LongLinesAreCutWithAMessage) {
+TEST_F(ViewerTest, LongLinesAreCutWithAMessageForTheFirst) {
   std::string text = std::string(76, 'a') + "\r\n" + std::string(77, 'b') + "\r\n" +
                      std::string(200, 'c') + "\r\n" + std::string(40, '\t') + "d\r\n";
   dir.Write("BREED.VBK", text);
-  // One time-out for each message.
-  ASSERT_EQ(View("BREED.VBK", 0, {key::kNone, key::kNone, key::kNone}), 1);
+  // One time-out for the one message; a second box would take the Escape.
+  ASSERT_EQ(View("BREED.VBK", 0, {key::kNone}), 1);
+  EXPECT_EQ(terminal.exhaustedReads, 0);
   const Screen& s = Shown();
   EXPECT_EQ(Line(s, 0), std::string(76, 'a'));
   EXPECT_EQ(Line(s, 1), std::string(76, 'b'));
   EXPECT_EQ(Line(s, 2), std::string(76, 'c'));  // the first 159 characters, cut
   EXPECT_EQ(Line(s, 3), std::string(41, 'c'));  // the rest arrives as a line of its own
   EXPECT_EQ(Line(s, 4), "");                    // 80 columns of tab blanks, cut
-  for (int n : {2, 3, 5})
-    EXPECT_TRUE(EverShown("Regel " + std::to_string(n) + " is te lang en wordt ingekort!")) << n;
-  for (int n : {1, 4}) EXPECT_FALSE(EverShown("Regel " + std::to_string(n) + " is te lang")) << n;
+  EXPECT_TRUE(EverShown("Regel 2 is te lang en wordt ingekort!"));
+  for (int n : {1, 3, 4, 5})
+    EXPECT_FALSE(EverShown("Regel " + std::to_string(n) + " is te lang")) << n;
+}
+
+TEST_F(ViewerTest, ATextOfManyLongLinesShowsOneMessage) {
+  // One line of 100 KB arrives as 629 display lines, each too long.
+  dir.Write("EINDELOOS.VBK", std::string(100000, 'x') + "\r\n");
+  ASSERT_EQ(View("EINDELOOS.VBK", 0, {key::kNone, key::kEnd}), 1);
+  EXPECT_EQ(terminal.exhaustedReads, 0);
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
+  EXPECT_EQ(Indicator(Shown()), "EOF ") << "End reached the viewer";
+  EXPECT_EQ(Line(Shown(), 19), std::string(76, 'x'));
 }
 
 TEST_F(ViewerTest, CommentLinesAreNeitherShownNorCounted) {

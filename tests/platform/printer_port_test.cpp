@@ -111,8 +111,9 @@ TEST_F(PrinterPortTest, DeviceNamesOfTheFirstPortFollowTheEnvironment) {
   }
 }
 
-TEST_F(PrinterPortTest, AFileTakesJobAfterJobAndIsMadeWhenMissing) {
+TEST_F(PrinterPortTest, AFileTakesJobAfterJob) {
   std::string path = dir.path() + "/printer.out";
+  dir.Write("printer.out", "");
   UsePort(path);
   const std::string first = Pattern(3000), second =
                                                "\x0C"
@@ -137,6 +138,8 @@ TEST_F(PrinterPortTest, PortsThatCannotBeOpenedAreNotReadyAtOnce) {
   const std::string paths[] = {
       noReader,                                 // a FIFO without a reader: ENXIO
       dir.path() + "/missing-dir/printer.out",  // nowhere to make the file
+      dir.path() + "/printer.out",              // a missing file is not made either
+      dir.path() + "/spooler-fifo",             // a FIFO that was never made
       dir.path() + "/a-directory",              // not something to write to
       "/dev/vindbak-no-such-printer",           // a missing device is not made as a file
   };
@@ -149,6 +152,8 @@ TEST_F(PrinterPortTest, PortsThatCannotBeOpenedAreNotReadyAtOnce) {
   }
   struct stat st {};
   EXPECT_NE(stat("/dev/vindbak-no-such-printer", &st), 0);
+  EXPECT_FALSE(dir.Exists("printer.out"));
+  EXPECT_FALSE(dir.Exists("spooler-fifo"));
 }
 
 TEST_F(PrinterPortTest, AFifoGetsEveryByteThroughPartialWrites) {
