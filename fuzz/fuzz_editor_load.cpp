@@ -1,7 +1,6 @@
 // The editor's loader at a window width taken from the input: every line fits the line buffer
-// and the window, and what is saved loads back to the same text. (A saved line of exactly
-// width + 1 characters loads back with an empty line after it, as every such line does, so the
-// two saves are compared without their line ends.)
+// and the window, and what is saved loads back and saves again byte for byte (a note saved
+// without a change never grows). A note the editor cannot hold whole is refused, never cut.
 #include <cstring>
 #include <string>
 
@@ -11,10 +10,7 @@
 namespace {
 std::string Slurp(const char* name) {
   std::ifstream in(name, std::ios::binary);
-  std::string text(std::istreambuf_iterator<char>(in), {});
-  std::erase(text, '\r');
-  std::erase(text, '\n');
-  return text;
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 }  // namespace
 
@@ -45,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!SaveTextFile(again, "TWEEDE.VBK")) __builtin_trap();
     if (Slurp("EERSTE.VBK") != Slurp("TWEEDE.VBK")) __builtin_trap();
     ReleaseText(again);
+  } else if (r == LoadResult::HoldsNul) {
+    if (!std::memchr(in.data, 0, in.size)) __builtin_trap();
+  } else if (r == LoadResult::HiddenByEndMark) {
+    const void* mark = std::memchr(in.data, 0x1A, in.size);
+    if (!mark || static_cast<const uint8_t*>(mark) == in.data + in.size - 1) __builtin_trap();
   } else if (r != LoadResult::TooLong) {
     __builtin_trap();
   }

@@ -153,6 +153,7 @@ def keyword_list_viewer_and_file_list_road():
 @e2e
 def print_from_the_viewer():
     port = os.path.join(tempfile.mkdtemp(prefix="vindbak-lpt-"), "lpt1")
+    open(port, "wb").close()  # a printer that writes to a file: a missing one is not ready
     pane, notes = start(env={"VINDBAK_LPT1": port})
     try:
         to_main_menu(pane)
