@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -79,6 +80,31 @@ TEST_F(ConfigTest, ValidFilesGiveTheirPrinterAndNames) {
     EXPECT_EQ(NamesOf(config()), c.names);
     EXPECT_EQ(dir.Read("VINDBAK.CFG"), c.file) << "a valid file is left alone";
     EXPECT_FALSE(dir.Exists("VINDBAK.OUD"));
+  }
+}
+
+TEST_F(ConfigTest, ReaderTouchesNoScreenAndHandsItsMessagesBack) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"valid", "0\r\nAlfa\r\n", {}},
+      {"missing", "", {}},
+      {"invalid", "Ja\r\n", {"Ongeldig Configuratiebestand!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove("VINDBAK.CFG");
+    if (std::string(c.what) != "missing") dir.Write("VINDBAK.CFG", c.file);
+    const int presents = terminal.presentCount;
+    const Screen before = kit.screen;
+    ReadResult result = ReadConfig(config(), clock);
+    EXPECT_TRUE(result.ok);
+    std::vector<std::string> messages(result.messages, result.messages + result.count);
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(terminal.presentCount, presents) << "nothing was presented";
+    EXPECT_TRUE(kit.screen.Cells() == before.Cells()) << "nothing was drawn";
   }
 }
 

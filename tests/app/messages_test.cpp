@@ -74,4 +74,51 @@ TEST_F(MessagesTest, MainStatusLineEndsWithTheCredit) {
   EXPECT_EQ(bottom.substr(80 - credit.size()), credit) << bottom;
 }
 
+TEST_F(MessagesTest, ReaderMessagesAreShownInTurnEachAsTheErrorBoxShowsIt) {
+  ReadResult result;
+  result.Add("Bestand %s is niet te openen!", "A.VBK");
+  result.Add("%s", std::string(100, 'n').c_str());
+  result.Add("Geheugenprobleem!");
+  terminal.PushKeys({key::kEnter, key::kEnter, key::kEnter});
+  terminal.screensAtKeys.clear();
+  ShowMessages(kit, result);
+  ASSERT_EQ(terminal.screensAtKeys.size(), 3u) << "one box, one wait, per message";
+  const std::string* boxes = terminal.screensAtKeys.data();
+  EXPECT_NE(boxes[0].find("Bestand A.VBK is niet te openen!"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[1].find(std::string(64, 'n')), std::string::npos) << boxes[1];
+  EXPECT_EQ(boxes[1].find(std::string(65, 'n')), std::string::npos) << "cut as the box cuts";
+  EXPECT_NE(boxes[2].find("Geheugenprobleem!"), std::string::npos) << boxes[2];
+  for (int i = 0; i < 3; ++i) EXPECT_NE(boxes[i].find("Bericht"), std::string::npos);
+}
+
+TEST(ReadResult, AppendKeepsTheOrderAndIsOkOnlyWhenBothWere) {
+  struct Case {
+    bool first, later, ok;
+  } cases[] = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    ReadResult a, b;
+    a.ok = c.first;
+    b.ok = c.later;
+    a.Add("een");
+    b.Add("twee");
+    b.Add("drie");
+    a.Append(b);
+    EXPECT_EQ(a.ok, c.ok) << c.first << c.later;
+    ASSERT_EQ(a.count, 3);
+    EXPECT_STREQ(a.messages[0], "een");
+    EXPECT_STREQ(a.messages[1], "twee");
+    EXPECT_STREQ(a.messages[2], "drie");
+  }
+}
+
+TEST(ReadResult, MessagesBeyondItsRoomLeaveTheLatestInTheLastPlace) {
+  ReadResult r;
+  for (int i = 1; i <= ReadResult::kMaxMessages + 2; ++i) r.Add("melding %d", i);
+  ASSERT_EQ(r.count, ReadResult::kMaxMessages);
+  EXPECT_STREQ(r.messages[0], "melding 1");
+  const std::string latest = "melding " + std::to_string(ReadResult::kMaxMessages + 2);
+  EXPECT_EQ(r.messages[ReadResult::kMaxMessages - 1], latest);
+}
+
 }  // namespace

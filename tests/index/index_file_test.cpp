@@ -273,6 +273,23 @@ TEST_F(UpdateIndexTest, FullTableInTheLastNoteStillRebuildsAndTellsAgain) {
   }
 }
 
+TEST_F(UpdateIndexTest, StepTouchesNoScreenAndHandsBackEveryMessageInItsOrder) {
+  std::string text;
+  for (int i = 0; i <= KeywordTable::kMaxKeywords; ++i) text += "~k" + std::to_string(i) + "~\r\n";
+  Note("VOL.VBK", text);
+  const int presents = terminal.presentCount;
+  dos::FailNthWrite(1, ENOSPC);
+  ReadResult result = UpdateIndex(table());
+  dos::FailNthWrite(0, 0);
+  EXPECT_FALSE(result.ok);
+  std::vector<std::string> messages(result.messages, result.messages + result.count);
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{"Er zijn niet meer dan 3000 zoekwoorden toegestaan!",
+                                      "VINDBAK.DAT is niet te openen!"}));
+  EXPECT_EQ(terminal.presentCount, presents);
+  EXPECT_TRUE(terminal.waits.empty());
+}
+
 class IndexMemoryTest : public UpdateIndexTest {
  protected:
   void SetUp() override {
