@@ -33,6 +33,19 @@ const char* const kViewerStatusLine[] = {
     "Einde  ", "Home ",   "Begin  ", "F7 ", "Printen ", VINDBAK_CREDIT_KEY, VINDBAK_CREDIT_TEXT,
     ""};
 
+// One block of characters from the program's allocator, released with the viewer.
+struct TextBlock {
+  char* bytes = nullptr;
+  TextBlock() = default;
+  TextBlock(const TextBlock&) = delete;
+  TextBlock& operator=(const TextBlock&) = delete;
+  ~TextBlock() { heap::Release(bytes); }
+  bool Allocate(size_t n) {
+    bytes = heap::AllocateText(n);
+    return bytes != nullptr;
+  }
+};
+
 void DrawIndicator(Kit& kit, int top, int bottom) {
   const KitSettings& s = kit.settings;
   // A shorter text must not leave digits of a longer one behind.
@@ -60,37 +73,56 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   }
   int start = startLine < 0 ? 0 : startLine;
 
-  // First pass: how many display lines, so that the table is allocated once at its size.
+  // First pass: how many display lines and how many characters, so that the line table and the
+  // text are each allocated once at their size.
   char line[kReadSize];
   long counted = 0;
-  while (counted <= kMaxLines && ReadLine(line, kReadSize, file)) ++counted;
+  size_t characters = 0;
+  while (counted <= kMaxLines && ReadLine(line, kReadSize, file)) {
+    ++counted;
+    characters += std::strlen(line) + 1;
+  }
 
-  HeapArray<HeapString> lines;
+  HeapArray<uint32_t> starts;
   // An empty text needs no table: it is shown as an empty window.
-  if (counted > kMaxLines || (counted > 0 && !lines.Allocate(static_cast<size_t>(counted)))) {
+  if (counted > kMaxLines || (counted > 0 && !starts.Allocate(static_cast<size_t>(counted)))) {
     file.Close();
     ShowError(kit, "Te weinig geheugen voor List");
     return 0;
   }
+  // The lines as read, one after the other, each ended by a NUL: the text is held once, and its
+  // tabs are expanded where a line is drawn.
+  TextBlock text;
+  if (counted > 0 && !text.Allocate(characters)) {
+    starts.Reset();
+    file.Close();
+    ShowError(kit, "Te weinig geheugen voor List!");
+    return 0;
+  }
   file.Seek(0);
 
-  // Second pass: tabs expanded, cut to the window's width, one heap copy per line.
+  // Second pass: every line stored and measured as it will be drawn.
   char expanded[kExpandMax + kTabWidth + 1];
   int count = 0;
   bool toldTooLong = false;  // one box says it for the whole text, not one per line
+  size_t used = 0;
   while (count < counted && ReadLine(line, kReadSize, file)) {
-    ExpandTabs(line, expanded, kExpandMax, kTabWidth);
-    if (std::strlen(expanded) > static_cast<size_t>(kTextColumns)) {
-      if (!toldTooLong) ShowError(kit, "Regel %d is te lang en wordt ingekort!", count + 1);
-      toldTooLong = true;
-      expanded[kTextColumns] = 0;
+    size_t length = std::strlen(line);
+    if (used + length + 1 > characters) break;  // the file grew since the first pass
+    if (!toldTooLong) {
+      size_t width = length;
+      if (std::memchr(line, '\t', length)) {
+        ExpandTabs(line, expanded, kExpandMax, kTabWidth);
+        width = std::strlen(expanded);
+      }
+      if (width > static_cast<size_t>(kTextColumns)) {
+        ShowError(kit, "Regel %d is te lang en wordt ingekort!", count + 1);
+        toldTooLong = true;
+      }
     }
-    if (!lines[count].Assign(expanded)) {
-      lines.Reset();
-      file.Close();
-      ShowError(kit, "Te weinig geheugen voor List!");
-      return 0;
-    }
+    std::memcpy(text.bytes + used, line, length + 1);
+    starts[count] = static_cast<uint32_t>(used);
+    used += length + 1;
     ++count;
   }
   file.Close();
@@ -120,9 +152,16 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
                                       static_cast<int16_t>(kFirstTextRow + pageHeight - 1),
                                       static_cast<int16_t>(top - drawnTop)});
       DrawIndicator(kit, top, bottom);
-      for (int r = 0; r < pageHeight; ++r)
+      for (int r = 0; r < pageHeight; ++r) {
+        // The row shows the first 76 columns of the line, tabs expanded.
+        const char* shownLine = text.bytes + starts[top + r];
+        if (std::strchr(shownLine, '\t')) {
+          ExpandTabs(shownLine, expanded, kExpandMax, kTabWidth);
+          shownLine = expanded;
+        }
         DrawTextRow(kit, kTextLeft, kFirstTextRow + r, kTextColumns, s.windowTextColour,
-                    s.windowMarkColour, lines[top + r].c_str());
+                    s.windowMarkColour, shownLine);
+      }
       drawnTop = top;
     }
     KeyCode k = ReadKey(kit);
@@ -155,7 +194,6 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
         break;
     }
   }
-  lines.Reset();
   ShowCursor(kit);
   return 1;
 }

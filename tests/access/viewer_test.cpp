@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -233,6 +234,47 @@ TEST_F(ViewerTest, ATextOfManyLongLinesShowsOneMessage) {
   EXPECT_EQ(Line(Shown(), 19), std::string(76, 'x'));
 }
 
+TEST_F(ViewerTest, RowsShowTheFirst76ColumnsOfTheLineAsExpanded) {
+  // Each row is drawn from the line as read: its tabs expanded where it is drawn, also after a
+  // scroll, and nothing behind column 76 (a tilde there colours nothing).
+  const uint8_t t = kit.settings.windowTextColour, m = kit.settings.windowMarkColour;
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string shown;        // the row's text, blanks behind it left out
+    std::vector<int> marked;  // text columns in the mark colour
+  } cases[] = {
+      {"tab before a keyword", "\t~ab~c", "   ab c", {2, 3, 4}},
+      {"tabs pushing a tilde past the edge",
+       std::string(37, '\t') + "xy~z~",
+       std::string(74, ' ') + "xy",
+       {}},
+      {"a tilde at column 76 after expansion",
+       "\t" + std::string(73, 'a') + "b~c~",
+       "  " + std::string(73, 'a') + "b",
+       {}},
+      {"a NUL ends what is shown", std::string("ab\0~cd~", 8), "ab", {}},
+  };
+  std::string text;
+  for (int i = 0; i < 25; ++i) text += "regel\r\n";  // the cases come in by scrolling
+  for (const Case& c : cases) text += c.line + "\r\n";
+  dir.Write("RIJEN.VBK", text);
+  std::vector<KeyCode> keys(25, key::kDown);
+  ASSERT_EQ(View("RIJEN.VBK", 0, keys), 1);
+  const Screen& s = Shown();
+  int top = 25 + 4 - 20;  // the last page: the cases are its last four rows
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    int row = 25 + static_cast<int>(i) - top;
+    EXPECT_EQ(Line(s, row), c.shown);
+    for (int x = 0; x < 76; ++x) {
+      bool mark = std::find(c.marked.begin(), c.marked.end(), x) != c.marked.end();
+      EXPECT_EQ(s.At(2 + x, 3 + row).attr, mark ? m : t) << x;
+    }
+  }
+}
+
 TEST_F(ViewerTest, CommentLinesAreNeitherShownNorCounted) {
   dir.Write("COMM.VBK", "; kop\r\nEen\r\n;\r\nTwee\r\n  ; geen commentaar\r\n");
   ASSERT_EQ(View("COMM.VBK", 1), 1);
@@ -303,7 +345,7 @@ TEST_F(ViewerTest, MemoryShortagesAreReportedAndReleaseEverything) {
     const char* message;
   } cases[] = {
       {"no table", NumberedLines(5), 1, "Te weinig geheugen voor List "},
-      {"no copy of the second line", NumberedLines(5), 3, "Te weinig geheugen voor List!"},
+      {"no room for the lines", NumberedLines(5), 2, "Te weinig geheugen voor List!"},
       {"more lines than the table holds", std::string(16384, '\n'), 0,
        "Te weinig geheugen voor List "},
   };
