@@ -30,7 +30,7 @@ void BM_KeywordSort(benchmark::State& state) {
     state.SkipWithError("the fixture index is not 3000 keywords");
     return;
   }
-  auto begin = index.table.begin(), end = begin + index.keywordCount;
+  auto begin = index.table.data(), end = begin + index.keywordCount;
   std::mt19937 rng(19950203);
   for (auto _ : state) {
     state.PauseTiming();

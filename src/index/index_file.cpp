@@ -80,7 +80,7 @@ bool Build(KeywordTable& index, ReadResult& result) {
     ++index.fileCount;
   }
 
-  std::sort(index.table.begin(), index.table.begin() + index.keywordCount,
+  std::sort(index.table.data(), index.table.data() + index.keywordCount,
             [](const KeywordEntry& a, const KeywordEntry& b) { return CompareKeywords(a, b) < 0; });
   for (int i = 0; i < index.keywordCount; ++i) CapitaliseName(index.table[i].fileName.data());
   if (!MakeListLines(index, result)) return false;
@@ -145,6 +145,10 @@ bool Rebuild(KeywordTable& index, ReadResult& result) {
 
 // The caller rebuilds a damaged index rather than show half of one.
 IndexLoad LoadIndex(KeywordTable& index, ReadResult& result) {
+  if (!index.Reserve()) {
+    result.Add("Geheugenprobleem!");
+    return IndexLoad::kFailed;
+  }
   dos::File file;
   if (!file.Open(kIndexName, "rt")) {
     result.Add("Vindbak.dat niet te openen!");
@@ -195,6 +199,10 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
   index.Clear();
   // No stamp of an index that was not made: the form must not show the one before.
   index.indexStampText[0] = 0;
+  if (!index.Reserve()) {
+    result.Add("Geheugenprobleem!");
+    return false;
+  }
 
   if (!dos::Exists(kIndexName)) {
     if (!Build(index, result)) return false;

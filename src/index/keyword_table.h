@@ -1,6 +1,5 @@
 // The keyword index of the subdirectory being shown.
 #pragma once
-#include <array>
 #include <cstdint>
 
 #include "platform/heap.h"
@@ -13,12 +12,22 @@ struct KeywordEntry {
 
 struct KeywordTable {
   static constexpr int kMaxKeywords = 3000;
-  std::array<KeywordEntry, kMaxKeywords> table;
+  // kMaxKeywords entries, and one display line " %-12s ; %s " per entry in the same order. Both
+  // are allocated when a subdirectory is first entered (Reserve) and stay for the rest of the
+  // run: the program starts, and shows its main menu, without them.
+  HeapArray<KeywordEntry> table;
   int16_t keywordCount = 0;
   int16_t fileCount = 0;
-  // One display line " %-12s ; %s " per entry, in the same order.
-  std::array<HeapString, kMaxKeywords> listLines;
+  HeapArray<HeapString> listLines;
   char indexStampText[21] = {};
+
+  // Makes room for kMaxKeywords entries and lines, once; false when memory ran out.
+  bool Reserve() {
+    if (!table.Empty()) return true;
+    if (table.Allocate(kMaxKeywords) && listLines.Allocate(kMaxKeywords)) return true;
+    table.Reset();
+    return false;
+  }
 
   // Releases every entry and display line; counts become 0.
   void Clear() {
@@ -27,7 +36,7 @@ struct KeywordTable {
       table[i].fileName.Reset();
       table[i].line = 0;
     }
-    for (auto& l : listLines) l.Reset();
+    for (size_t i = 0; i < listLines.size(); ++i) listLines[i].Reset();
     keywordCount = 0;
     fileCount = 0;
   }

@@ -37,6 +37,7 @@ ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
     result.ok = false;
     return result;
   };
+  if (!index.Reserve()) return fail("Geheugenprobleeem!");
   char message[ReadResult::kMessageSize];
   dos::File file;
   if (!file.Open(fileName, "rt")) {

@@ -155,8 +155,8 @@ TEST(EditTextFile, NoMemoryGivesZeroAndTheNextCallStartsClean) {
   TempDir dir;
   dir.Write("T.VBK", "een\r\ntwee\r\ndrie\r\n");
   for (long n : {1, 2, 4}) {  // the line table, the first line, the last line
-    long live = heap::LiveAllocations();
     EditorTest t;
+    long live = heap::LiveAllocations();
     heap::FailNth(n);
     EXPECT_EQ(Edit(t, "T.VBK", {kF10}), 0) << n;
     heap::FailNth(0);

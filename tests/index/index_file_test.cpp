@@ -356,3 +356,47 @@ TEST_F(IndexMemoryTest, LoadFailsOnAFailedCopyAndLeaksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(IndexMemoryTest, TheTableMakesItsRoomOnTheFirstEntryOnly) {
+  // As the program starts: no room for entries until a subdirectory is entered.
+  KeywordTable fresh;
+  EXPECT_TRUE(fresh.table.Empty());
+  EXPECT_TRUE(fresh.listLines.Empty());
+  const long live = heap::LiveAllocations();
+  struct Case {
+    long failing;  // 0: none
+    const char* message;
+  } cases[] = {{1, "Geheugenprobleem!"}, {2, "Geheugenprobleem!"}, {0, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    int before = Messages("Geheugenprobleem!");
+    heap::FailNth(c.failing);
+    ReadResult result = UpdateIndex(fresh);
+    heap::FailNth(0);
+    if (c.message) {
+      EXPECT_FALSE(result.ok);
+      ShowMessages(kit, result);
+      EXPECT_EQ(Messages(c.message), before + 1);
+      EXPECT_TRUE(fresh.table.Empty());
+      EXPECT_EQ(heap::LiveAllocations(), live);
+    } else {
+      ASSERT_TRUE(result.ok);
+      EXPECT_EQ(fresh.keywordCount, 3);
+      EXPECT_EQ(fresh.table.size(), size_t(KeywordTable::kMaxKeywords));
+      EXPECT_STREQ(fresh.listLines[0].c_str(), " Een.vbk      ; alfa ");
+    }
+  }
+  // Leaving empties the entries; the room stays for the next entry, which makes none again.
+  fresh.Clear();
+  EXPECT_EQ(heap::LiveAllocations(), live + 2);
+  long first = heap::AllocationCount();
+  fs::remove("VINDBAK.DAT");
+  ASSERT_TRUE(UpdateIndex(fresh).ok);
+  fresh.Clear();
+  EXPECT_EQ(heap::LiveAllocations(), live + 2);
+  EXPECT_EQ(heap::AllocationCount() - first, 3 * 3) << "name, keyword and line of three entries";
+}
+
+}  // namespace

@@ -21,8 +21,12 @@ struct ProgramState {
 
 template <class TerminalType = HeadlessTerminal>
 struct ProgramRig {
+  // The table as a subdirectory's screens find it: its room made (the program makes it on the
+  // first entry), so that a test can fill it or count allocations from a steady start.
   explicit ProgramRig(int rows = 25, int columns = 80, int adapter = 2)
-      : terminal(clock, rows, columns, adapter), kit(terminal, clock) {}
+      : terminal(clock, rows, columns, adapter), kit(terminal, clock) {
+    state->table.Reserve();
+  }
 
   FakeClock clock;
   TerminalType terminal;
