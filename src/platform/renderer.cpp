@@ -36,11 +36,84 @@ TermCaps TermCaps::Ansi() {
   c.clear = "\x1b[H\x1b[2J";
   c.civis = "\x1b[?25l";
   c.cnorm = "\x1b[?12l\x1b[?25h";
+  c.dim = "\x1b[2m";
   c.smacs = "\x1b(0";
   c.rmacs = "\x1b(B";
   c.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
   c.bce = true;
   return c;
+}
+
+namespace {
+// The standard VGA colours: each component is 0, one third, two thirds or all of full scale;
+// these are those levels' linear light (the sRGB curve at 0, 85, 170 and 255).
+constexpr double kLinear[4] = {0.0, 0.0908, 0.4020, 1.0};
+struct Rgb {
+  int r, g, b;  // 0..3
+};
+constexpr Rgb VgaColour(int pc) {
+  if (pc == 6) return {2, 1, 0};  // brown, not dark yellow
+  int hi = (pc & 8) ? 1 : 0;
+  return {((pc >> 2) & 1) * 2 + hi, ((pc >> 1) & 1) * 2 + hi, (pc & 1) * 2 + hi};
+}
+double Luminance(int pc) {
+  Rgb c = VgaColour(pc);
+  return 0.2126 * kLinear[c.r] + 0.7152 * kLinear[c.g] + 0.0722 * kLinear[c.b];
+}
+// The hue in degrees, or -1 for black, the greys and white.
+double Hue(int pc) {
+  Rgb c = VgaColour(pc);
+  int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+  if (hi == lo) return -1;
+  double d = hi - lo, h;
+  if (hi == c.r)
+    h = (c.g - c.b) / d;
+  else if (hi == c.g)
+    h = 2 + (c.b - c.r) / d;
+  else
+    h = 4 + (c.r - c.g) / d;
+  h *= 60;
+  return h < 0 ? h + 360 : h;
+}
+
+// What shows PC colour fg on bg when the terminal's palette cannot be set. A colour on itself is
+// meant to hide, dark grey on black is the shadow, meant to be hardly seen: those stay. Otherwise
+// a colour that does not read gives way to the readable colour of the nearest hue, and without
+// one to black or white.
+int ReadableForeground(int fg, int bg) {
+  if (fg == bg || (fg == 8 && bg == 0) || Contrast(fg, bg) >= kReadableContrast) return fg;
+  double hue = Hue(fg);
+  int best = -1;
+  double bestDistance = 0;
+  if (hue >= 0) {
+    for (int c = 0; c < 16; ++c) {
+      double h = Hue(c);
+      if (c == bg || h < 0 || Contrast(c, bg) < kReadableContrast) continue;
+      double d = std::abs(h - hue);
+      d = std::min(d, 360 - d);
+      if (best < 0 || d < bestDistance ||
+          (d == bestDistance && Contrast(c, bg) > Contrast(best, bg))) {
+        best = c;
+        bestDistance = d;
+      }
+    }
+  }
+  if (best >= 0) return best;
+  return Contrast(15, bg) >= Contrast(0, bg) ? 15 : 0;
+}
+
+struct ReadableTable {
+  uint8_t fg[16][16];
+  ReadableTable() {
+    for (int f = 0; f < 16; ++f)
+      for (int b = 0; b < 16; ++b) fg[f][b] = static_cast<uint8_t>(ReadableForeground(f, b));
+  }
+};
+}  // namespace
+
+double Contrast(int fg, int bg) {
+  double a = Luminance(fg & 15), b = Luminance(bg & 15);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 Pen PenFor(uint8_t attr, ColourMode mode, bool blink) {
@@ -57,6 +130,12 @@ Pen PenFor(uint8_t attr, ColourMode mode, bool blink) {
       p.fg = static_cast<int8_t>(AnsiColour(fg));
       p.bg = static_cast<int8_t>(AnsiColour(bg));
       break;
+    case ColourMode::k16Fixed: {
+      static const ReadableTable readable;
+      p.fg = static_cast<int8_t>(AnsiColour(readable.fg[fg][bg]));
+      p.bg = static_cast<int8_t>(AnsiColour(bg));
+      break;
+    }
     case ColourMode::k8: {
       int dark = fg & 7;
       // A bright colour on its own dark twin (the status line's bright cyan on cyan) would be one
@@ -72,7 +151,9 @@ Pen PenFor(uint8_t attr, ColourMode mode, bool blink) {
       // Green, cyan, brown, light grey and the bright ones read as light backgrounds.
       int b = bg & 7;
       p.reverse = (bg & 8) || b == 2 || b == 3 || b == 6 || b == 7;
-      p.bold = (fg & 8) != 0;
+      // Dark grey is darker than the normal text, not brighter: the shadow stays in the dark.
+      p.bold = (fg & 8) != 0 && fg != 8;
+      p.dim = fg == 8;
       break;
     }
   }
@@ -140,8 +221,12 @@ void Renderer::SetPen(const Pen& to, std::string& out) {
   };
   auto fgCode = [](int c) { return c < 0 ? 39 : c < 8 ? 30 + c : 90 + c - 8; };
   auto bgCode = [](int c) { return c < 0 ? 49 : c < 8 ? 40 + c : 100 + c - 8; };
+  // Half-bright only where the terminal has it; plain is then the nearest.
+  Pen want = to;
+  if (caps_.dim.empty()) want.dim = false;
   std::string full = "0";
-  if (to.bold) add(full, 1);
+  if (want.bold) add(full, 1);
+  if (want.dim) add(full, 2);
   if (to.blink) add(full, 5);
   if (to.reverse) add(full, 7);
   if (to.fg >= 0) add(full, fgCode(to.fg));
@@ -149,11 +234,26 @@ void Renderer::SetPen(const Pen& to, std::string& out) {
   std::string chosen = full;
   if (penKnown_) {
     std::string changed;
-    if (pen_.bold != to.bold) add(changed, to.bold ? 1 : 22);
+    Pen was = pen_;
+    if (caps_.dim.empty()) was.dim = false;
+    if ((was.bold && !want.bold) || (was.dim && !want.dim)) {
+      // One code ends both bold and half-bright.
+      add(changed, 22);
+      if (want.bold) add(changed, 1);
+      if (want.dim) add(changed, 2);
+    } else {
+      if (want.bold && !was.bold) add(changed, 1);
+      if (want.dim && !was.dim) add(changed, 2);
+    }
     if (pen_.blink != to.blink) add(changed, to.blink ? 5 : 25);
     if (pen_.reverse != to.reverse) add(changed, to.reverse ? 7 : 27);
     if (pen_.fg != to.fg) add(changed, fgCode(to.fg));
     if (pen_.bg != to.bg) add(changed, bgCode(to.bg));
+    if (changed.empty()) {
+      // Only what this terminal cannot show differs.
+      pen_ = to;
+      return;
+    }
     if (changed.size() < full.size()) chosen = changed;
   }
   out += "\x1b[";

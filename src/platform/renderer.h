@@ -14,6 +14,7 @@ struct TermCaps {
   std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cuu1, cud, cr, home;
   std::string csr, ind, indn, ri, rin, il, il1, dl, dl1, ich, ich1, el, clear;
   std::string civis, cnorm, smacs, rmacs, acsc;
+  std::string dim;   // half-bright (SGR 2): empty where the terminal has none
   bool bce = false;  // erasing fills with the current background
   bool am = true;    // writing the last column wraps
   bool xenl = true;  // ... only at the next character (the bottom-right cell is safe)
@@ -22,15 +23,18 @@ struct TermCaps {
 };
 
 enum class ColourMode : uint8_t {
-  kMono,  // no colours: reverse for light backgrounds, bold for bright foregrounds
-  k8,     // bright foregrounds as bold, bright backgrounds as their dark twins
-  k16,    // all 16 colours (SGR 90-97, 100-107)
+  kMono,     // no colours: reverse for light backgrounds, bold for bright foregrounds, dim for
+             // dark grey (the shadow)
+  k8,        // bright foregrounds as bold, bright backgrounds as their dark twins
+  k16,       // all 16 colours (SGR 90-97, 100-107), in the palette the program sets
+  k16Fixed,  // all 16 colours in a palette that cannot be set: a foreground too close to its
+             // background is shown in the nearest colour that reads
 };
 
 // The terminal's graphic rendition: ANSI colours 0..15 (-1 the terminal's default).
 struct Pen {
   int8_t fg = -1, bg = -1;
-  bool bold = false, blink = false, reverse = false;
+  bool bold = false, dim = false, blink = false, reverse = false;
   bool operator==(const Pen&) const = default;
 };
 // How a PC attribute is shown. blink: whether the high bit blinks (else a bright background).
@@ -39,6 +43,11 @@ Pen PenFor(uint8_t attr, ColourMode mode, bool blink);
 constexpr int AnsiColour(int pc) {
   return (pc & 8) | ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
 }
+// How well text in PC colour fg reads on PC colour bg in the standard VGA colours: the ratio of
+// their relative luminances (1 the same, 21 black on white).
+double Contrast(int fg, int bg);
+// Below this a foreground is too close to its background to read.
+constexpr double kReadableContrast = 2.5;
 
 class Renderer {
  public:

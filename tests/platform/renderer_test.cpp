@@ -16,7 +16,7 @@ namespace {
 struct Look {
   char32_t ch = ' ';
   int fg = -1, bg = -1;
-  bool bold = false, blink = false, reverse = false;
+  bool bold = false, dim = false, blink = false, reverse = false;
 };
 
 // A terminal that understands what an xterm-like entry's strings produce.
@@ -115,8 +115,10 @@ class TerminalModel {
         pen_ = Look{};
       else if (v == 1)
         pen_.bold = true;
+      else if (v == 2)
+        pen_.dim = true;
       else if (v == 22)
-        pen_.bold = false;
+        pen_.bold = pen_.dim = false;
       else if (v == 5)
         pen_.blink = true;
       else if (v == 25)
@@ -268,7 +270,9 @@ Look Expected(const Cell& c, bool blink, ColourMode mode = ColourMode::k16) {
   if (mode == ColourMode::kMono) {
     int bg = (c.attr >> 4) & 7;
     bool brightBg = (c.attr & 0x80) && !blink;
-    l.bold = (c.attr & 0x08) != 0;
+    // Dark grey (the shadow) is half-bright; the other bright colours are bold.
+    l.bold = (c.attr & 0x08) != 0 && (c.attr & 0x0F) != 0x08;
+    l.dim = (c.attr & 0x0F) == 0x08;
     l.blink = (c.attr & 0x80) && blink;
     l.reverse = brightBg || bg == 2 || bg == 3 || bg == 6 || bg == 7;
     return l;
@@ -294,8 +298,8 @@ std::string Difference(const TerminalModel& m, const Screen& s, int rows, int co
       const Look& got = m.At(x, y);
       // A blank shows only its background.
       bool same = got.ch == want.ch && got.bg == want.bg && got.reverse == want.reverse &&
-                  (want.ch == U' ' ||
-                   (got.fg == want.fg && got.blink == want.blink && got.bold == want.bold));
+                  (want.ch == U' ' || (got.fg == want.fg && got.blink == want.blink &&
+                                       got.bold == want.bold && got.dim == want.dim));
       if (!same) {
         return "cell " + std::to_string(x) + "," + std::to_string(y) + ": got U+" +
                std::to_string(got.ch) + " fg " + std::to_string(got.fg) + " bg " +

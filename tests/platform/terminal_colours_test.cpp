@@ -1,5 +1,7 @@
-// How the PC's 16 colours reach terminals that have only 8, or none.
+// How the PC's 16 colours reach terminals that have only 8, 16 that cannot be changed, or none.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/renderer.h"
 
@@ -40,6 +42,86 @@ TEST(TerminalColours, SixteenColoursAreTakenAsTheyAre) {
   EXPECT_EQ(p.fg, 14);
   EXPECT_EQ(p.bg, kCyan);
   EXPECT_FALSE(p.bold);
+}
+
+// The standard VGA colours, worked out apart from the renderer: relative luminance of each PC
+// colour (components at 0, 85, 170 and 255; brown is 170, 85, 0).
+double Luminance(int pc) {
+  static const double kLinear[4] = {0.0, 0.0908, 0.4020, 1.0};
+  int hi = (pc & 8) ? 1 : 0;
+  int r = ((pc >> 2) & 1) * 2 + hi, g = ((pc >> 1) & 1) * 2 + hi, b = (pc & 1) * 2 + hi;
+  if (pc == 6) r = 2, g = 1, b = 0;
+  return 0.2126 * kLinear[r] + 0.7152 * kLinear[g] + 0.0722 * kLinear[b];
+}
+double Ratio(int a, int b) {
+  double x = Luminance(a), y = Luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+int PcColour(int ansi) {
+  return AnsiColour(ansi);  // the swap is its own inverse
+}
+
+// Every colour pair of the colour scheme the kit uses where the palette cannot be set (the
+// status line, message boxes, menus, pick lists, fields, windows, the viewer's keywords).
+TEST(TerminalColours, FixedSixteenColoursKeepEveryTextReadable) {
+  struct Case {
+    const char* what;
+    uint8_t attr;
+    int fg;  // PC colour shown, -1: any readable one
+  } cases[] = {
+      {"status hints: bright cyan on cyan", 0x3B, 1},  // blue, the nearest hue that reads
+      {"status keys: yellow on cyan", 0x3E, 14},
+      {"message titles, keywords: yellow on light grey", 0x7E, 4},  // red
+      {"a mark: bright red on cyan", 0x3C, 4},
+      {"menu hot keys: red on light grey", 0x74, 4},
+      {"window text", 0x70, 0},
+      {"window frame: dark grey on light grey", 0x78, 8},
+      {"menu bar", 0x1F, 15},
+      {"menu bar hot key", 0x1E, 14},
+      {"a field", 0x30, 0},
+      {"white on light grey", 0x7F, 0},
+      {"bright green on green", 0x2A, -1},
+      {"blue on black", 0x01, -1},
+  };
+  for (const Case& c : cases) {
+    Pen p = PenFor(c.attr, ColourMode::k16Fixed, true);
+    int fg = PcColour(p.fg), bg = PcColour(p.bg);
+    EXPECT_EQ(bg, (c.attr >> 4) & 7) << c.what;
+    EXPECT_GE(Ratio(fg, bg), 2.5) << c.what << ": " << fg << " on " << bg;
+    if (c.fg >= 0) {
+      EXPECT_EQ(fg, c.fg) << c.what;
+    }
+    EXPECT_FALSE(p.bold) << c.what;
+  }
+  // Meant to be hardly seen, or not at all: the shadow and a colour on itself stay as they are.
+  for (uint8_t attr : {0x08, 0x77, 0x33}) {
+    Pen p = PenFor(attr, ColourMode::k16Fixed, true);
+    EXPECT_EQ(PcColour(p.fg), attr & 0x0F) << std::hex << int(attr);
+  }
+  // Every pair: readable, or one of those.
+  for (int attr = 0; attr < 0x80; ++attr) {
+    int fg = attr & 0x0F, bg = attr >> 4;
+    if (fg == bg || (fg == 8 && bg == 0)) continue;
+    Pen p = PenFor(static_cast<uint8_t>(attr), ColourMode::k16Fixed, true);
+    EXPECT_GE(Ratio(PcColour(p.fg), PcColour(p.bg)), 2.5) << std::hex << attr;
+  }
+}
+
+TEST(TerminalColours, MonochromeShadowIsDim) {
+  struct Case {
+    uint8_t attr;
+    bool bold, dim, reverse;
+  } cases[] = {
+      {0x08, false, true, false},  // the shadow: never brighter than the normal text around it
+      {0x07, false, false, false}, {0x0F, true, false, false}, {0x70, false, false, true},
+      {0x78, false, true, true},   {0x7F, true, false, true},
+  };
+  for (const Case& c : cases) {
+    Pen p = PenFor(c.attr, ColourMode::kMono, true);
+    EXPECT_EQ(p.bold, c.bold) << std::hex << int(c.attr);
+    EXPECT_EQ(p.dim, c.dim) << std::hex << int(c.attr);
+    EXPECT_EQ(p.reverse, c.reverse) << std::hex << int(c.attr);
+  }
 }
 
 }  // namespace
