@@ -51,6 +51,10 @@ int PendingInterrupt() {
   return pendingSignal;
 }
 
+void RequestStop(int sig) {
+  if (pendingSignal == 0) pendingSignal = sig;
+}
+
 void SetInterruptRestore(std::function<void()> restore) {
   RestoreHook() = std::move(restore);
 }

@@ -20,6 +20,8 @@ void SetInterruptRestore(std::function<void()> restore);
 // A line (UTF-8) for standard error once the terminal is restored on the way out, where a guard
 // tells the user what became of the text.
 void AddExitNote(std::string line);
+// Notes a stop as if signal had come (the terminal gone is a hang-up); the first one counts.
+void RequestStop(int signal);
 // When a stop signal arrived: guards, restore, the exit notes, exit. Returns only when none did.
 void CheckInterrupt();
 // Installs the handlers (the real terminal does this at start-up).

@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -28,33 +29,9 @@ namespace {
 constexpr int kColumns = 80;                // the emulated BIOS screen's width
 constexpr int kPollSliceMs = 50;            // how soon a stop signal is seen while waiting
 constexpr int kPaletteReplyWaitMs = 150;    // a silent terminal costs this once
-constexpr int kMouseKey = KEY_MAX + 0x300;  // our binding of the SGR mouse introducer
-constexpr int kOwnKeyBase = KEY_MAX + 0x310;
+constexpr int kDefaultEscapeDelayMs = 25;
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
-
-// The xterm sequences of the extended keys, bound where the terminfo entry lacks them.
-struct OwnKey {
-  const char* name;
-  const char* sequence;
-};
-constexpr OwnKey kOwnKeys[] = {
-    {"kLFT5", "\x1b[1;5D"}, {"kRIT5", "\x1b[1;5C"}, {"kUP5", "\x1b[1;5A"},
-    {"kDN5", "\x1b[1;5B"},  {"kEND5", "\x1b[1;5F"}, {"kHOM5", "\x1b[1;5H"},
-    {"kPRV5", "\x1b[5;5~"}, {"kNXT5", "\x1b[6;5~"}, {"kDC5", "\x1b[3;5~"},
-};
-// Other spellings of the block keys that terminals send, bound when nothing else uses them.
-struct Alias {
-  const char* sequence;
-  int code;
-};
-constexpr Alias kAliases[] = {
-    {"\x1b[A", KEY_UP},    {"\x1b[B", KEY_DOWN}, {"\x1b[C", KEY_RIGHT},  {"\x1b[D", KEY_LEFT},
-    {"\x1bOA", KEY_UP},    {"\x1bOB", KEY_DOWN}, {"\x1bOC", KEY_RIGHT},  {"\x1bOD", KEY_LEFT},
-    {"\x1b[H", KEY_HOME},  {"\x1b[F", KEY_END},  {"\x1bOH", KEY_HOME},   {"\x1bOF", KEY_END},
-    {"\x1b[1~", KEY_HOME}, {"\x1b[4~", KEY_END}, {"\x1b[7~", KEY_HOME},  {"\x1b[8~", KEY_END},
-    {"\x1b[2~", KEY_IC},   {"\x1b[3~", KEY_DC},  {"\x1b[5~", KEY_PPAGE}, {"\x1b[6~", KEY_NPAGE},
-};
 
 int64_t NowMs() {
   timespec ts;
@@ -86,6 +63,37 @@ extern "C" void OnCrashSignal(int sig) {
   raise(sig);
 }
 
+// A resize only sets this: the key loop redraws (a waiting poll returns at once).
+volatile std::sig_atomic_t resizePending = 0;
+extern "C" void OnResize(int) {
+  resizePending = 1;
+}
+
+// ESCDELAY in the environment overrides the escape delay, as it does for ncurses programs.
+int EscapeDelayMs() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return kDefaultEscapeDelayMs;
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || value < 0 || value > 10000) return kDefaultEscapeDelayMs;
+  return static_cast<int>(value);
+}
+
+// Every key sequence of the terminfo entry as ncurses holds them, the extended keys (which have
+// numbers above KEY_MAX) included. Keys no screen knows are bound too, so that they stay one key
+// that does nothing instead of Escape and letters.
+void BindTerminfoKeys(termkeys::InputDecoder& decoder) {
+  for (int code = KEY_MIN; code < KEY_MAX + 0x400; ++code) {
+    KeyCode k = termkeys::FromFunctionKey(code, keyname(code));
+    for (int n = 0;; ++n) {
+      char* sequence = keybound(code, n);
+      if (sequence == nullptr) break;
+      decoder.Bind(sequence, k);
+      std::free(sequence);
+    }
+  }
+}
+
 NcursesTerminal* liveTerminal = nullptr;
 extern "C" void RestoreAtExit() {
   if (liveTerminal) liveTerminal->Restore();
@@ -108,12 +116,11 @@ struct NcursesTerminal::State {
   bool presented = false;
   std::string out;
   std::deque<KeyCode> keys;
-  termkeys::MouseButtons mouse;
-  uint8_t backspaceByte = 0x7F;
-  // The palette: as the terminal reported it, and what we changed.
+  std::unique_ptr<termkeys::InputDecoder> decoder;
+  int escapeDelayMs = kDefaultEscapeDelayMs;
+  // The palette: as the terminal reported it (the decoder keeps the answers), and what we changed.
   bool paletteRead = false;
   Palette found;
-  termkeys::PaletteReply reply;
   std::array<std::array<uint8_t, 3>, 16> written{};  // per PC colour, 0..63
   std::array<bool, 16> writtenKnown{};
   std::array<bool, 16> changed{};  // per ANSI colour
@@ -191,11 +198,14 @@ bool NcursesTerminal::Setup(std::string& error) {
   const char* codeset = nl_langinfo(CODESET);
   s.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 
-  // Our handlers first: ncurses then leaves SIGINT and SIGTERM alone.
+  // Our handlers first: ncurses then leaves SIGINT, SIGTERM and SIGWINCH alone.
   InstallInterruptHandlers();
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  sigemptyset(&resize.sa_mask);
+  sigaction(SIGWINCH, &resize, nullptr);  // no SA_RESTART: a waiting poll returns
   // Raw mode makes Ctrl-Z a key; a stop from outside would leave the screen in disorder.
   std::signal(SIGTSTP, SIG_IGN);
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
 
   s.screen = newterm(nullptr, stdout, stdin);
   if (s.screen == nullptr) {
@@ -206,9 +216,11 @@ bool NcursesTerminal::Setup(std::string& error) {
   raw();
   noecho();
   nonl();
+  // The keypad in application mode (keypad keys then send sequences of their own, not Enter
+  // and digits that look like the main keys), and terminfo's keys read into ncurses' table. We
+  // read the input ourselves: ncurses never sees a byte of it.
   s.input = newpad(1, 1);
   keypad(s.input, TRUE);
-  meta(s.input, TRUE);
 
   TermCaps& c = s.caps;
   c.cup = Capability("cup");
@@ -241,6 +253,7 @@ bool NcursesTerminal::Setup(std::string& error) {
   c.smacs = Capability("smacs");
   c.rmacs = Capability("rmacs");
   c.acsc = Capability("acsc");
+  c.dim = Capability("dim");
   c.bce = tigetflag("bce") > 0;
   c.am = tigetflag("am") > 0;
   c.xenl = tigetflag("xenl") > 0;
@@ -248,27 +261,28 @@ bool NcursesTerminal::Setup(std::string& error) {
   int colours = tigetnum("colors");
   const char* noColour = std::getenv("NO_COLOR");
   bool mono = (noColour != nullptr && *noColour != '\0') || colours < 8;
-  s.mode = mono ? ColourMode::kMono : colours >= 16 ? ColourMode::k16 : ColourMode::k8;
   s.adapter = mono ? 0 : (can_change_color() && colours >= 16) ? 2 : 1;
+  s.mode = mono             ? ColourMode::kMono
+           : colours < 16   ? ColourMode::k8
+           : s.adapter == 2 ? ColourMode::k16
+                            : ColourMode::k16Fixed;
   s.renderer = std::make_unique<Renderer>(c, s.mode, s.utf8, s.terminalRows, s.terminalColumns);
   s.last.Resize(s.rows, kColumns);
 
   // Backspace: what the tty's erase character says the key sends; the other byte is then
-  // Ctrl-Backspace, so ncurses must hand both over as they are.
+  // Ctrl-Backspace.
   std::string kbs = Capability("kbs");
   uint8_t erase = s.shellModes.c_cc[VERASE];
-  s.backspaceByte = (erase == 0x08 || erase == 0x7F)                          ? erase
-                    : (kbs.size() == 1 && (kbs[0] == 0x08 || kbs[0] == 0x7F)) ? kbs[0]
-                                                                              : 0x7F;
-  if (kbs.size() == 1) define_key(kbs.c_str(), 0);
-  // Keys the entry may lack: by the xterm sequences, under names of our own.
-  for (size_t i = 0; i < sizeof kOwnKeys / sizeof kOwnKeys[0]; ++i) {
-    if (!Capability(kOwnKeys[i].name).empty() || key_defined(kOwnKeys[i].sequence) != 0) continue;
-    define_key(kOwnKeys[i].sequence, kOwnKeyBase + static_cast<int>(i));
-  }
-  for (const Alias& a : kAliases)
-    if (key_defined(a.sequence) == 0) define_key(a.sequence, a.code);
-  define_key("\x1b[<", kMouseKey);  // replaces ncurses' own mouse decoding: we read SGR reports
+  termkeys::InputDecoder::Settings input;
+  input.backspaceByte = (erase == 0x08 || erase == 0x7F)                          ? erase
+                        : (kbs.size() == 1 && (kbs[0] == 0x08 || kbs[0] == 0x7F)) ? kbs[0]
+                                                                                  : 0x7F;
+  input.utf8 = s.utf8;
+  input.escapeDelayMs = s.escapeDelayMs = EscapeDelayMs();
+  s.decoder = std::make_unique<termkeys::InputDecoder>(input);
+  // The usual xterm forms of the keys an entry lacks (Ctrl with the cursor block on
+  // screen-256color, the keypad on tmux-256color) the decoder knows by their syntax.
+  BindTerminfoKeys(*s.decoder);
 
   s.out += kMouseOn;
   if (!c.civis.empty()) s.out += c.civis;
@@ -315,11 +329,7 @@ void NcursesTerminal::Flush() {
     }
   }
   s.out.clear();
-  if (s.terminalGone && !s.restoring) {
-    // Ends the program as a hangup would: the guards still save what they must.
-    if (PendingInterrupt() == 0) raise(SIGHUP);
-    CheckInterrupt();
-  }
+  if (s.terminalGone && !s.restoring) HangUp();  // the guards still save what they must
 }
 
 void NcursesTerminal::Present(const Screen& screen) {
@@ -349,51 +359,49 @@ void NcursesTerminal::HandleResize() {
 
 // ---- input ----
 
-void NcursesTerminal::TakeMouseReport() {
-  State& s = *s_;
-  std::string body;
-  while (body.size() < 24) {
-    wtimeout(s.input, 50);
-    int ch = wgetch(s.input);
-    if (ch == ERR) return;
-    body.push_back(static_cast<char>(ch));
-    if (ch == 'M' || ch == 'm') break;
-  }
-  termkeys::MouseReport report;
-  if (!termkeys::ParseSgrMouse(body, report)) return;
-  KeyCode k = s.mouse.Event(report);
-  if (k != key::kNone) s.keys.push_back(k);
-}
-
 bool NcursesTerminal::Poll(int waitMs) {
   State& s = *s_;
-  wtimeout(s.input, waitMs);
-  wint_t ch = 0;
-  int r = wget_wch(s.input, &ch);
-  if (r == ERR) return false;
-  if (r == KEY_CODE_YES) {
-    int code = static_cast<int>(ch);
-    if (code == KEY_RESIZE) {
-      HandleResize();
-      return true;
-    }
-    if (code == kMouseKey || code == KEY_MOUSE) {
-      TakeMouseReport();
-      return true;
-    }
-    const char* name = nullptr;
-    int own = code - kOwnKeyBase;
-    if (own >= 0 && own < static_cast<int>(sizeof kOwnKeys / sizeof kOwnKeys[0]))
-      name = kOwnKeys[own].name;
-    else
-      name = keyname(code);
-    KeyCode k = termkeys::FromFunctionKey(code, name);
-    if (k != key::kNone) s.keys.push_back(k);
+  if (resizePending) {
+    resizePending = 0;
+    HandleResize();
     return true;
   }
-  KeyCode k = termkeys::FromCharacter(static_cast<char32_t>(ch), s.backspaceByte);
-  if (k != key::kNone) s.keys.push_back(k);
-  return true;
+  // Held bytes (a lone Escape, half a sequence) are decided at their time, input or not.
+  int64_t due = s.decoder->Deadline();
+  if (due >= 0) waitMs = static_cast<int>(std::clamp<int64_t>(due - NowMs(), 0, waitMs));
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  int ready = poll(&p, 1, waitMs);
+  bool came = false;
+  if (ready > 0 && (p.revents & POLLIN)) {
+    char buffer[4096];
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n > 0) {
+      s.decoder->Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs());
+      came = true;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      HangUp();  // end of input (EOF, EIO): the terminal is gone
+    }
+  } else if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    HangUp();
+  }
+  if (resizePending) {
+    resizePending = 0;
+    HandleResize();
+    came = true;
+  }
+  s.decoder->Decode(NowMs(), s.keys);
+  // A palette answer that came late still makes the restore exact.
+  if (s.decoder->TakePaletteNews()) PrepareCrashRestore();
+  return came;
+}
+
+void NcursesTerminal::HangUp() {
+  State& s = *s_;
+  s.terminalGone = true;
+  if (s.restoring) return;
+  // No SIGHUP need reach us (a session of our own, a killed multiplexer): the same way out.
+  RequestStop(SIGHUP);
+  CheckInterrupt();
 }
 
 KeyCode NcursesTerminal::ReadKey(int64_t timeoutMs) {
@@ -422,10 +430,15 @@ KeyCode NcursesTerminal::ReadKey(int64_t timeoutMs) {
 bool NcursesTerminal::KeyWaiting() {
   State& s = *s_;
   CheckInterrupt();
-  // Whatever is waiting is decoded now and kept for ReadKey; a character CP437 lacks or a
-  // resize decodes to nothing, so look on.
-  for (int i = 0; i < 64 && s.keys.empty() && !s.restored; ++i)
-    if (!Poll(0)) break;
+  // Whatever is waiting is decoded now and kept for ReadKey; a character CP437 lacks, a report
+  // or a resize decodes to nothing, so look on. A lone Escape is known within the escape delay:
+  // that long is waited for it, so that a pressed Escape is never passed over.
+  for (int i = 0; i < 64 && s.keys.empty() && !s.restored && !s.terminalGone; ++i) {
+    int64_t due = s.decoder->Deadline();
+    int64_t left = due >= 0 ? due - NowMs() : -1;
+    bool soon = due >= 0 && left <= s.escapeDelayMs;
+    if (!Poll(soon ? static_cast<int>(std::max<int64_t>(left, 0)) : 0) && !soon) break;
+  }
   return !s.keys.empty();
 }
 
@@ -446,25 +459,14 @@ void NcursesTerminal::QueryPalette() {
   query += "\x1b\\\x1b[c";
   s.out += query;
   Flush();
-  std::string pending, other;
+  // Keys typed meanwhile stay queued for ReadKey; answers that come after the wait are dropped
+  // by the decoder whenever they come.
   int64_t deadline = NowMs() + kPaletteReplyWaitMs;
-  while (!s.reply.ended) {
+  while (!s.decoder->Palette().ended && !s.terminalGone) {
     int64_t left = deadline - NowMs();
     if (left <= 0) break;
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    char buffer[512];
-    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n <= 0) break;
-    pending.append(buffer, static_cast<size_t>(n));
-    size_t used = termkeys::ParsePaletteReply(pending, s.reply, other);
-    pending.erase(0, used);
+    Poll(static_cast<int>(left));
   }
-  // Keys typed meanwhile go back to the keyboard, first key first.
-  other += pending;
-  for (size_t i = other.size(); i-- > 0;) ungetch(static_cast<unsigned char>(other[i]));
 }
 
 void NcursesTerminal::ReadPalette(Palette& out) {
@@ -473,17 +475,17 @@ void NcursesTerminal::ReadPalette(Palette& out) {
     s.paletteRead = true;
     s.found = vga::StandardPalette();
     if (s.adapter == 2 && !s.terminalGone && !s.restored) QueryPalette();
+    const termkeys::PaletteReply& reply = s.decoder->Palette();
     for (int n = 0; n < 16; ++n) {
-      if (!s.reply.found[n]) continue;
+      if (!reply.found[n]) continue;
       int pc = AnsiColour(n);  // the swap is its own inverse
       auto& rgb = s.found.rgb[vga::kColourRegister[pc]];
-      for (int c = 0; c < 3; ++c)
-        rgb[c] = static_cast<uint8_t>((s.reply.rgb[n][c] * 63 + 127) / 255);
+      for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>((reply.rgb[n][c] * 63 + 127) / 255);
     }
     for (int pc = 0; pc < 16; ++pc) {
       if (s.writtenKnown[pc]) continue;  // written before the palette was read
       s.written[pc] = s.found.rgb[vga::kColourRegister[pc]];
-      s.writtenKnown[pc] = s.reply.found[AnsiColour(pc)];
+      s.writtenKnown[pc] = reply.found[AnsiColour(pc)];
     }
   }
   out = s.found;
@@ -529,17 +531,18 @@ void NcursesTerminal::WritePalette(const Palette& p) {
 
 std::string NcursesTerminal::PaletteRestoreBytes() const {
   const State& s = *s_;
+  const termkeys::PaletteReply& reply = s.decoder->Palette();
   std::string bytes;
   bool unknown = false;
-  for (int n = 0; n < 16; ++n) unknown = unknown || (s.changed[n] && !s.reply.found[n]);
+  for (int n = 0; n < 16; ++n) unknown = unknown || (s.changed[n] && !reply.found[n]);
   if (unknown) {
     // A colour we changed but never learnt: the terminal's own default is the best we have.
     std::string oc = Capability("oc");
     bytes += oc.empty() ? std::string("\x1b]104\x1b\\") : oc;
   }
   for (int n = 0; n < 16; ++n) {
-    if (!s.changed[n] || !s.reply.found[n]) continue;
-    bytes += ColourBytes(n, {s.reply.rgb[n][0], s.reply.rgb[n][1], s.reply.rgb[n][2]});
+    if (!s.changed[n] || !reply.found[n]) continue;
+    bytes += ColourBytes(n, {reply.rgb[n][0], reply.rgb[n][1], reply.rgb[n][2]});
   }
   return bytes;
 }
@@ -580,6 +583,7 @@ void NcursesTerminal::Restore() {
     s.out += s.caps.cnorm;
     s.out += kMouseOff;
     s.out += PaletteRestoreBytes();
+    s.out += Capability("rmkx");
     Flush();
   }
   // endwin leaves the alternate screen and puts the tty modes back.

@@ -30,8 +30,10 @@ class NcursesTerminal : public Terminal {
   NcursesTerminal();
   bool Setup(std::string& error);
   void Flush();
-  bool Poll(int waitMs);  // false when nothing came
-  void TakeMouseReport();
+  // Waits at most waitMs for input and decodes it; false when nothing came.
+  bool Poll(int waitMs);
+  // The terminal is gone (end of input, EIO, a hang-up): the way out of SIGHUP.
+  void HangUp();
   void HandleResize();
   void QueryPalette();
   std::string PaletteRestoreBytes() const;

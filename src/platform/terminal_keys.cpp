@@ -3,6 +3,7 @@
 #include <curses.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "platform/cp437.h"
 
@@ -28,6 +29,19 @@ constexpr BlockKey kBlockKeys[] = {
     {"kDC", key::kDelete, 0x9300, 0xA300},
 };
 
+// A block key with the xterm modifier bits (bit 0 Shift, bit 1 Alt, bit 2 Ctrl).
+KeyCode Modified(const BlockKey& k, int modifiers) {
+  if (modifiers & 4) return k.ctrl;
+  if (modifiers & 2) return k.alt;
+  return k.plain;
+}
+
+const BlockKey& Block(const char* stem) {
+  for (const BlockKey& k : kBlockKeys)
+    if (std::strcmp(k.stem, stem) == 0) return k;
+  return kBlockKeys[0];
+}
+
 // An extended key name: stem and the xterm modifier digit (2 Shift ... 7 Ctrl-Alt). "kUP" and
 // "kDN" without a digit are Shift-Up and Shift-Down.
 KeyCode FromExtendedName(const char* name) {
@@ -37,11 +51,34 @@ KeyCode FromExtendedName(const char* name) {
     const char* rest = name + n;
     if (*rest == '\0') return k.plain;
     if (rest[0] < '2' || rest[0] > '8' || rest[1] != '\0') return key::kNone;
-    int modifiers = rest[0] - '1';  // bit 0 Shift, bit 1 Alt, bit 2 Ctrl
-    if (modifiers & 4) return k.ctrl;
-    if (modifiers & 2) return k.alt;
-    return k.plain;
+    return Modified(k, rest[0] - '1');
   }
+  return key::kNone;
+}
+
+// F1..F12 with the xterm modifier bits, as the PC numbers them: Shift, Ctrl and Alt each have a
+// row of their own.
+KeyCode FunctionKey(int n, int modifiers) {
+  static constexpr KeyCode kRow[4] = {key::kF1, key::kShiftF1, 0x5E00, 0x6800};
+  static constexpr KeyCode kEleven[4] = {0x8500, 0x8700, 0x8900, 0x8B00};
+  int row = (modifiers & 2) ? 3 : (modifiers & 4) ? 2 : (modifiers & 1) ? 1 : 0;
+  if (n >= 1 && n <= 10) return static_cast<KeyCode>(kRow[row] + ((n - 1) << 8));
+  if (n == 11 || n == 12) return static_cast<KeyCode>(kEleven[row] + ((n - 11) << 8));
+  return key::kNone;
+}
+
+// The keypad in application mode: SS3 (or CSI 1 ; m) and these final bytes. NumLock decides
+// between digits and the cursor block on the terminal's side, so what comes here is a digit.
+KeyCode KeypadKey(char final, int modifiers) {
+  if (modifiers & 2) return key::kNone;  // an Alt combination
+  static constexpr char kFinals[] = "jklmnopqrstuvwxyX";
+  static constexpr char kChars[] = "*+,-./0123456789=";
+  if (final == 'M') return key::kEnter;
+  if (final == 'I') return key::kTab;
+  if (final == ' ') return key::kSpace;
+  if (final == 'E') return 0x4C00;  // the middle key without NumLock
+  for (size_t i = 0; kFinals[i]; ++i)
+    if (kFinals[i] == final) return key::ForCharacter(static_cast<uint8_t>(kChars[i]));
   return key::kNone;
 }
 
@@ -243,45 +280,358 @@ void TakeColours(std::string_view body, PaletteReply& reply) {
 }
 }  // namespace
 
-size_t ParsePaletteReply(std::string_view in, PaletteReply& reply, std::string& other) {
-  size_t i = 0;
-  while (i < in.size()) {
-    if (in[i] != '\x1b') {
-      other.push_back(in[i++]);
-      continue;
+// ---- the input decoder ----
+
+namespace {
+constexpr char kEsc = '\x1b';
+constexpr size_t kLongestSequence = 64;  // a key sequence or a CSI report
+constexpr size_t kLongestString = 4096;  // an OSC or DCS answer
+
+// "n;m;..." of a CSI sequence: up to four numbers, absent ones 0. false when it holds other
+// bytes (sub-parameters, private markers).
+bool Numbers(std::string_view params, std::array<int, 4>& out, int& count) {
+  out = {0, 0, 0, 0};
+  count = 0;
+  if (params.empty()) return true;
+  count = 1;
+  for (char c : params) {
+    if (c == ';') {
+      if (count == 4) return false;
+      ++count;
+    } else if (c >= '0' && c <= '9') {
+      int& v = out[count - 1];
+      if (v < 10000) v = v * 10 + (c - '0');
+    } else {
+      return false;
     }
-    if (i + 1 >= in.size()) return i;  // may be the start of an answer
-    if (in[i + 1] == ']') {
-      // OSC: up to BEL or ESC backslash.
-      size_t end = i + 2;
-      while (end < in.size() && in[end] != '\a' && in[end] != '\x1b') ++end;
-      if (end >= in.size()) return i;
-      size_t after = end + 1;
-      if (in[end] == '\x1b') {
-        if (end + 1 >= in.size()) return i;
-        after = end + 2;  // the backslash (or whatever follows) ends it
-      }
-      std::string_view body = in.substr(i + 2, end - (i + 2));
-      if (body.substr(0, 2) == "4;") TakeColours(body.substr(2), reply);
-      i = after;
-      continue;
-    }
-    if (in[i + 1] == '[') {
-      // CSI: parameters up to a final byte.
-      size_t end = i + 2;
-      while (end < in.size() && !(in[end] >= 0x40 && in[end] <= 0x7E)) ++end;
-      if (end >= in.size()) return i;
-      if (in[end] == 'c' && i + 2 < in.size() && in[i + 2] == '?') {
-        reply.ended = true;
-      } else {
-        other.append(in.substr(i, end + 1 - i));  // a key typed while we waited
-      }
-      i = end + 1;
-      continue;
-    }
-    other.push_back(in[i++]);
   }
-  return i;
+  return true;
+}
+
+// The key of a CSI sequence by its syntax (what no terminfo entry bound).
+KeyCode GenericCsiKey(std::string_view params, char final) {
+  std::array<int, 4> n;
+  int count = 0;
+  if (!Numbers(params, n, count)) return key::kNone;
+  int modifiers = count >= 2 && n[1] >= 1 ? n[1] - 1 : 0;
+  switch (final) {
+    case 'A':
+      return Modified(Block("kUP"), modifiers);
+    case 'B':
+      return Modified(Block("kDN"), modifiers);
+    case 'C':
+      return Modified(Block("kRIT"), modifiers);
+    case 'D':
+      return Modified(Block("kLFT"), modifiers);
+    case 'H':
+      return Modified(Block("kHOM"), modifiers);
+    case 'F':
+      return Modified(Block("kEND"), modifiers);
+    case 'P':
+      return count <= 1 || n[0] == 1 ? FunctionKey(1, modifiers) : key::kNone;
+    case 'Q':
+      return count <= 1 || n[0] == 1 ? FunctionKey(2, modifiers) : key::kNone;
+    case 'S':
+      return count <= 1 || n[0] == 1 ? FunctionKey(4, modifiers) : key::kNone;
+    case 'Z':
+      return 0x0F00;  // Shift-Tab
+    case 'E':
+    case 'G':
+      return 0x4C00;  // the keypad's middle key
+    case '~':
+      switch (n[0]) {
+        case 1:
+        case 7:
+          return Modified(Block("kHOM"), modifiers);
+        case 2:
+          return Modified(Block("kIC"), modifiers);
+        case 3:
+          return Modified(Block("kDC"), modifiers);
+        case 4:
+        case 8:
+          return Modified(Block("kEND"), modifiers);
+        case 5:
+          return Modified(Block("kPRV"), modifiers);
+        case 6:
+          return Modified(Block("kNXT"), modifiers);
+        default:
+          break;
+      }
+      if (n[0] >= 11 && n[0] <= 15) return FunctionKey(n[0] - 10, modifiers);
+      if (n[0] >= 17 && n[0] <= 21) return FunctionKey(n[0] - 11, modifiers);
+      if (n[0] == 23 || n[0] == 24) return FunctionKey(n[0] - 12, modifiers);
+      return key::kNone;
+    default:
+      break;
+  }
+  // The keypad with a modifier: CSI 1 ; m and the SS3 final byte.
+  if (count == 2 && n[0] == 1) return KeypadKey(final, modifiers);
+  return key::kNone;
+}
+
+// The key of an SS3 sequence: the cursor keys in application mode, F1 to F4 and the keypad.
+// Digits before the final byte are an old way of sending a modifier.
+KeyCode GenericSs3Key(std::string_view params, char final) {
+  int modifiers = 0;
+  if (!params.empty()) {
+    std::array<int, 4> n;
+    int count = 0;
+    if (!Numbers(params, n, count)) return key::kNone;
+    int m = n[count - 1];
+    modifiers = m >= 1 ? m - 1 : 0;
+  }
+  switch (final) {
+    case 'A':
+      return Modified(Block("kUP"), modifiers);
+    case 'B':
+      return Modified(Block("kDN"), modifiers);
+    case 'C':
+      return Modified(Block("kRIT"), modifiers);
+    case 'D':
+      return Modified(Block("kLFT"), modifiers);
+    case 'H':
+      return Modified(Block("kHOM"), modifiers);
+    case 'F':
+      return Modified(Block("kEND"), modifiers);
+    case 'P':
+      return FunctionKey(1, modifiers);
+    case 'Q':
+      return FunctionKey(2, modifiers);
+    case 'R':
+      return FunctionKey(3, modifiers);
+    case 'S':
+      return FunctionKey(4, modifiers);
+    default:
+      return KeypadKey(final, modifiers);
+  }
+}
+}  // namespace
+
+void InputDecoder::Bind(std::string_view sequence, KeyCode code) {
+  if (sequence.size() < 2 || sequence[0] != kEsc) return;
+  bound_.insert_or_assign(std::string(sequence), code);
+}
+
+void InputDecoder::Feed(std::string_view bytes, int64_t nowMs) {
+  bytes_.append(bytes);
+  times_.insert(times_.end(), bytes.size(), nowMs);
+}
+
+void InputDecoder::Drop(size_t n) {
+  bytes_.erase(0, n);
+  times_.erase(times_.begin(), times_.begin() + static_cast<long>(n));
+}
+
+bool InputDecoder::TakePaletteNews() {
+  bool news = paletteNews_;
+  paletteNews_ = false;
+  return news;
+}
+
+size_t InputDecoder::Reach(size_t from) const {
+  size_t k = from + 1;
+  while (k < bytes_.size() && times_[k] - times_[k - 1] <= kReportGapMs) ++k;
+  return k;
+}
+
+InputDecoder::Step InputDecoder::Unfinished(size_t at, size_t limit, int64_t nowMs) const {
+  // Cut off by a pause: what came of it is dropped, and what followed is read anew.
+  if (limit < bytes_.size()) return Step{limit - at, key::kNone, false};
+  if (nowMs - times_.back() >= kReportGapMs) return Step{bytes_.size() - at, key::kNone, false};
+  return Held(times_.back() + kReportGapMs);
+}
+
+InputDecoder::Step InputDecoder::Next(size_t at, int64_t nowMs) {
+  if (bytes_[at] != kEsc) return Character(at, nowMs);
+  const int delay = settings_.escapeDelayMs;
+  if (at + 1 >= bytes_.size()) {
+    if (nowMs - times_[at] >= delay) return Step{1, key::kEscape, false};
+    return Held(times_[at] + delay);
+  }
+  // What came after the escape delay was typed after a lone Escape.
+  if (times_[at + 1] - times_[at] > delay) return Step{1, key::kEscape, false};
+  switch (bytes_[at + 1]) {
+    case '[':
+      return ControlSequence(at, nowMs);
+    case 'O':
+      return SingleShift(at, nowMs);
+    case ']':
+    case 'P':
+    case '_':
+    case '^':
+    case 'X':
+      return ControlString(at, nowMs);
+    case kEsc: {
+      // Escape before a key sequence is Alt with that key (ESC ESC [ A); two Escapes otherwise.
+      size_t second = at + 1;
+      if (second + 1 >= bytes_.size()) {
+        if (nowMs - times_[second] >= delay) return Step{1, key::kEscape, false};
+        return Held(times_[second] + delay);
+      }
+      char after = bytes_[second + 1];
+      if (times_[second + 1] - times_[second] <= delay && (after == '[' || after == 'O')) {
+        Step inner = Next(second, nowMs);
+        if (inner.hold) return inner;
+        return Step{inner.length + 1, key::kNone, false};
+      }
+      return Step{1, key::kEscape, false};
+    }
+    default: {
+      // Alt with a character (Alt-x, Alt-Enter, Alt-Backspace): one key, which does nothing.
+      Step inner = Character(at + 1, nowMs);
+      if (inner.hold) return inner;
+      return Step{inner.length + 1, key::kNone, false};
+    }
+  }
+}
+
+InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
+  const unsigned char lead = static_cast<unsigned char>(bytes_[at]);
+  if (lead < 0x80) return Step{1, FromCharacter(lead, settings_.backspaceByte), false};
+  if (!settings_.utf8) {
+    wchar_t wc = 0;
+    std::mbstate_t state{};
+    size_t r = std::mbrtowc(&wc, bytes_.data() + at, bytes_.size() - at, &state);
+    if (r == static_cast<size_t>(-2)) return Unfinished(at, Reach(at), nowMs);
+    if (r == static_cast<size_t>(-1) || r == 0) return Step{1, key::kNone, false};
+    return Step{r, FromCharacter(static_cast<char32_t>(wc), settings_.backspaceByte), false};
+  }
+  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (lead > 0xF4 || length == 0) return Step{1, key::kNone, false};  // not a lead byte
+  char32_t cp = lead & (0x7F >> length);
+  const size_t limit = Reach(at);
+  for (size_t k = 1; k < length; ++k) {
+    if (at + k >= limit) return Unfinished(at, limit, nowMs);
+    unsigned char b = static_cast<unsigned char>(bytes_[at + k]);
+    if ((b & 0xC0) != 0x80) return Step{k, key::kNone, false};  // broken off: the rest is read anew
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    return Step{length, key::kNone, false};
+  return Step{length, FromCharacter(cp, settings_.backspaceByte), false};
+}
+
+InputDecoder::Step InputDecoder::ControlSequence(size_t at, int64_t nowMs) {
+  const int delay = settings_.escapeDelayMs;
+  size_t start = at + 2;
+  if (start >= bytes_.size()) {
+    if (nowMs - times_[at + 1] >= delay) return Step{2, key::kNone, false};  // Alt-[
+    return Held(times_[at + 1] + delay);
+  }
+  if (times_[start] - times_[at + 1] > delay) return Step{2, key::kNone, false};
+  const size_t limit = Reach(start);
+  if (bytes_[start] == 'M') {
+    // An X10 mouse report (ESC [ M and three bytes), from a terminal without SGR reports.
+    if (start + 3 >= limit) return Unfinished(at, limit, nowMs);
+    return Step{start + 4 - at, key::kNone, false};
+  }
+  size_t k = start;
+  while (k < limit && bytes_[k] >= 0x30 && bytes_[k] <= 0x3F) ++k;
+  size_t paramsEnd = k;
+  while (k < limit && bytes_[k] >= 0x20 && bytes_[k] <= 0x2F) ++k;
+  if (k - at > kLongestSequence) return Step{k - at, key::kNone, false};
+  if (k >= limit) return Unfinished(at, limit, nowMs);
+  char final = bytes_[k];
+  // Not a sequence after all: what it held goes, the byte that broke it is read on its own.
+  if (final < 0x40 || final > 0x7E) return Step{k - at, key::kNone, false};
+  if (final == '[' && k == start) {
+    // The Linux console's F1 to F5: ESC [ [ and a letter.
+    if (k + 1 >= limit) return Unfinished(at, limit, nowMs);
+    auto it = bound_.find(std::string_view(bytes_).substr(at, k + 2 - at));
+    return Step{k + 2 - at, it != bound_.end() ? it->second : key::kNone, false};
+  }
+  std::string_view all(bytes_);
+  KeyCode code = CsiKey(all.substr(at, k + 1 - at), all.substr(start, paramsEnd - start),
+                        all.substr(paramsEnd, k - paramsEnd), final);
+  return Step{k + 1 - at, code, false};
+}
+
+KeyCode InputDecoder::CsiKey(std::string_view sequence, std::string_view params,
+                             std::string_view intermediates, char final) {
+  if (!params.empty() && params[0] == '<') {
+    MouseReport report;
+    if ((final == 'M' || final == 'm') &&
+        ParseSgrMouse(std::string(params.substr(1)) + final, report))
+      return mouse_.Event(report);
+    return key::kNone;
+  }
+  // Answers: DA1 (ESC [ ? ... c, which ends the palette query), DA2 (ESC [ > ... c), modes.
+  if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '=')) {
+    if (params[0] == '?' && final == 'c' && intermediates.empty()) reply_.ended = true;
+    return key::kNone;
+  }
+  if (!intermediates.empty()) return key::kNone;  // mode reports and the like
+  if (final == 'R') return key::kNone;            // a cursor position report
+  if ((final == 'I' || final == 'O') && params.empty()) return key::kNone;  // focus in, out
+  auto it = bound_.find(sequence);
+  if (it != bound_.end()) return it->second;
+  return GenericCsiKey(params, final);
+}
+
+InputDecoder::Step InputDecoder::SingleShift(size_t at, int64_t nowMs) {
+  const int delay = settings_.escapeDelayMs;
+  size_t start = at + 2;
+  if (start >= bytes_.size()) {
+    if (nowMs - times_[at + 1] >= delay) return Step{2, key::kNone, false};  // Alt-O
+    return Held(times_[at + 1] + delay);
+  }
+  if (times_[start] - times_[at + 1] > delay) return Step{2, key::kNone, false};
+  const size_t limit = Reach(start);
+  size_t k = start;
+  while (k < limit && ((bytes_[k] >= '0' && bytes_[k] <= '9') || bytes_[k] == ';')) ++k;
+  if (k - at > kLongestSequence) return Step{k - at, key::kNone, false};
+  if (k >= limit) return Unfinished(at, limit, nowMs);
+  char final = bytes_[k];
+  if (final < 0x20 || final > 0x7E) return Step{k - at, key::kNone, false};
+  std::string_view all(bytes_);
+  std::string_view sequence = all.substr(at, k + 1 - at);
+  // The keypad is bound here whatever the terminfo entry says (some call keypad 7 "Home").
+  bool keypad = k == start && KeypadKey(final, 0) != key::kNone;
+  auto it = keypad ? bound_.end() : bound_.find(sequence);
+  KeyCode code =
+      it != bound_.end() ? it->second : GenericSs3Key(all.substr(start, k - start), final);
+  return Step{k + 1 - at, code, false};
+}
+
+InputDecoder::Step InputDecoder::ControlString(size_t at, int64_t nowMs) {
+  const int delay = settings_.escapeDelayMs;
+  const char kind = bytes_[at + 1];
+  size_t start = at + 2;
+  if (start >= bytes_.size()) {
+    if (nowMs - times_[at + 1] >= delay) return Step{2, key::kNone, false};  // Alt and the letter
+    return Held(times_[at + 1] + delay);
+  }
+  if (times_[start] - times_[at + 1] > delay) return Step{2, key::kNone, false};
+  // An OSC answer starts with its number (or a title's l or L): anything else is Alt-] and keys.
+  char first = bytes_[start];
+  if (kind == ']' && !(first >= '0' && first <= '9') && first != 'l' && first != 'L')
+    return Step{2, key::kNone, false};
+  const size_t limit = Reach(start);
+  size_t k = start;
+  for (; k < limit; ++k) {
+    unsigned char b = static_cast<unsigned char>(bytes_[k]);
+    if (b == '\a') break;
+    if (b == 0x1B) {
+      if (k + 1 >= limit) return Unfinished(at, limit, nowMs);
+      break;
+    }
+    // A control character cannot stand in a string: it was cut off, and this is a key again.
+    if (b == 0x18 || b == 0x1A || (b < 0x20 && b != '\t')) return Step{k - at, key::kNone, false};
+    if (k - at > kLongestString) return Step{k - at, key::kNone, false};
+  }
+  if (k >= limit) return Unfinished(at, limit, nowMs);
+  // BEL or ESC \ ends it; an Escape before anything else ends it too and starts what follows.
+  size_t length = bytes_[k] == '\a' ? k + 1 - at : bytes_[k + 1] == '\\' ? k + 2 - at : k - at;
+  if (kind == ']') {
+    std::string_view body = std::string_view(bytes_).substr(start, k - start);
+    if (body.substr(0, 2) == "4;") {
+      std::array<bool, 16> before = reply_.found;
+      TakeColours(body.substr(2), reply_);
+      if (reply_.found != before) paletteNews_ = true;
+    }
+  }
+  return Step{length, key::kNone, false};
 }
 
 std::string WithoutPadding(std::string_view capability) {

@@ -4,8 +4,10 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/keys.h"
 
@@ -45,9 +47,84 @@ struct PaletteReply {
   std::array<bool, 16> found{};
   bool ended = false;  // the DA1 answer came: nothing more is on its way
 };
-// Takes the bytes read so far; returns how many of them it used up (a reply cut short at the end
-// stays for the next call). Bytes that belong to no reply (keys typed meanwhile) go to other.
-size_t ParsePaletteReply(std::string_view in, PaletteReply& reply, std::string& other);
+
+// The bytes a terminal sends, taken apart: key sequences (those bound from terminfo first, then
+// the usual xterm, SS3 and keypad forms), characters (UTF-8 or the locale's), SGR mouse reports,
+// Alt combinations (Escape and a character within the escape delay: one key that does nothing),
+// and the terminal's answers and reports (OSC, DCS, DA, cursor position, focus), which are never
+// keys: the palette's are kept, the rest dropped. Each byte carries the time it came, so that a
+// lone Escape is told from the start of a sequence whichever read brought it.
+class InputDecoder {
+ public:
+  struct Settings {
+    uint8_t backspaceByte = 0x7F;  // what plain Backspace sends (see FromCharacter)
+    bool utf8 = true;              // else the locale's multibyte characters
+    int escapeDelayMs = 25;
+  };
+  // The longest a report may pause between two of its pieces before what came of it is dropped.
+  static constexpr int kReportGapMs = 500;
+
+  explicit InputDecoder(const Settings& settings) : settings_(settings) {}
+  // A key sequence beginning with Escape; it wins over the forms decoded by their syntax.
+  void Bind(std::string_view sequence, KeyCode code);
+  // Bytes that arrived at nowMs.
+  void Feed(std::string_view bytes, int64_t nowMs);
+  // Appends every key that is whole at nowMs to keys (a caller's queue). The start of a sequence
+  // that may still grow stays held until Deadline.
+  template <typename Queue>
+  void Decode(int64_t nowMs, Queue& keys) {
+    size_t used = 0;
+    deadline_ = -1;
+    while (used < bytes_.size()) {
+      Step step = Next(used, nowMs);
+      if (step.hold) {
+        deadline_ = step.until;
+        break;
+      }
+      if (step.key != key::kNone) keys.push_back(step.key);
+      used += step.length;
+    }
+    Drop(used);
+  }
+  // When the bytes held back must be decided (a time to decode again), or -1: none are held.
+  int64_t Deadline() const { return deadline_; }
+  // The palette answers, whenever they came.
+  const PaletteReply& Palette() const { return reply_; }
+  // Whether a palette colour was learnt since the last call.
+  bool TakePaletteNews();
+
+ private:
+  struct Step {
+    size_t length = 0;
+    KeyCode key = key::kNone;
+    bool hold = false;
+    int64_t until = 0;  // when held: the time at which it is decided
+  };
+  static Step Held(int64_t until) { return Step{0, key::kNone, true, until}; }
+  Step Next(size_t at, int64_t nowMs);
+  Step Character(size_t at, int64_t nowMs);
+  Step ControlSequence(size_t at, int64_t nowMs);
+  Step SingleShift(size_t at, int64_t nowMs);
+  Step ControlString(size_t at, int64_t nowMs);
+  // The end of what belongs together from byte from on: the first byte after a pause longer
+  // than kReportGapMs, or the end of the bytes.
+  size_t Reach(size_t from) const;
+  // A sequence that stops at limit before it is whole: wait for its rest, or drop what came of
+  // it once the rest is overdue (or a pause cut it off).
+  Step Unfinished(size_t at, size_t limit, int64_t nowMs) const;
+  KeyCode CsiKey(std::string_view sequence, std::string_view params, std::string_view intermediates,
+                 char final);
+  void Drop(size_t n);
+
+  Settings settings_;
+  std::string bytes_;
+  std::vector<int64_t> times_;  // per byte of bytes_
+  std::map<std::string, KeyCode, std::less<>> bound_;
+  PaletteReply reply_;
+  bool paletteNews_ = false;
+  int64_t deadline_ = -1;
+  MouseButtons mouse_;
+};
 
 // A terminfo string without its padding delays ("$<5>", "$<2*/>"): they are meant for tputs, and
 // written as they stand they would show up on the screen as text.

@@ -126,18 +126,250 @@ TEST(TerminalKeys, MouseButtons) {
   }
 }
 
-TEST(TerminalKeys, PaletteReplies) {
-  termkeys::PaletteReply reply;
-  std::string other;
-  std::string in =
-      "\x1b]4;0;rgb:0000/0000/0000\x1b\\"
-      "x"  // a key typed meanwhile
-      "\x1b]4;1;rgb:cdcd/0000/0000\a"
-      "\x1b]4;12;rgb:5c/5c/ff\x1b\\"
-      "\x1b[A"  // another key
-      "\x1b]4;3;rgb:zz/00/00\a";
-  size_t used = termkeys::ParsePaletteReply(in, reply, other);
-  EXPECT_EQ(used, in.size());
+// ---- the input decoder ----
+
+// Bytes as they come from the terminal: each piece at its time (ms). The decoder runs after each
+// piece, as the terminal does after each read, and once more at the end, long after everything.
+struct Piece {
+  int64_t at;
+  std::string bytes;
+};
+std::vector<KeyCode> Decoded(termkeys::InputDecoder& d, const std::vector<Piece>& pieces,
+                             int64_t endAt = -1) {
+  std::vector<KeyCode> keys;
+  int64_t last = 0;
+  for (const Piece& p : pieces) {
+    d.Feed(p.bytes, p.at);
+    d.Decode(p.at, keys);
+    last = p.at;
+  }
+  d.Decode(endAt >= 0 ? endAt : last + 10000, keys);
+  return keys;
+}
+std::vector<KeyCode> Decoded(const std::vector<Piece>& pieces) {
+  termkeys::InputDecoder d({});
+  return Decoded(d, pieces);
+}
+
+std::string Hex(const std::vector<KeyCode>& keys) {
+  std::string out;
+  char text[8];
+  for (KeyCode k : keys) {
+    std::snprintf(text, sizeof text, "%04X ", k);
+    out += text;
+  }
+  return out;
+}
+
+constexpr KeyCode kX = 0x2D78, kA = 0x1E61, kB = 0x3062;
+
+TEST(InputDecoder, AltCombinationsAreOneKeyThatDoesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<Piece> in;
+    std::vector<KeyCode> want;
+  } cases[] = {
+      {"Alt-x", {{0, "\x1bx"}}, {}},
+      {"Alt-a then b",
+       {{0,
+         "\x1b"
+         "a"},
+        {200, "b"}},
+       {kB}},
+      {"Alt-Enter", {{0, "\x1b\r"}}, {}},
+      {"Alt-Backspace", {{0, "\x1b\x7f"}}, {}},
+      {"Alt-Tab", {{0, "\x1b\t"}}, {}},
+      {"Alt with a UTF-8 letter",
+       {{0,
+         "\x1b\xc3\xab"
+         "a"}},
+       {kA}},
+      {"Alt-[ alone", {{0, "\x1b["}}, {}},
+      {"Alt-O alone, then x", {{0, "\x1bO"}, {100, "x"}}, {kX}},
+      {"Alt-] alone, then x", {{0, "\x1b]"}, {100, "x"}}, {kX}},
+      {"Alt-] and a letter is no OSC",
+       {{0,
+         "\x1b]x"
+         "a"}},
+       {kX, kA}},
+      {"Alt-Up as ESC ESC [ A", {{0, "\x1b\x1b[A"}}, {}},
+      {"Alt-Left as CSI", {{0, "\x1b[1;3D"}}, {0x9B00}},
+      {"Escape, x after the delay", {{0, "\x1b"}, {30, "x"}}, {key::kEscape, kX}},
+      {"x within the delay", {{0, "\x1b"}, {20, "x"}}, {}},
+      {"two Escapes", {{0, "\x1b\x1b"}}, {key::kEscape, key::kEscape}},
+      {"two Escapes, then x late", {{0, "\x1b\x1b"}, {40, "x"}}, {key::kEscape, key::kEscape, kX}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hex(Decoded(c.in)), Hex(c.want)) << c.name;
+}
+
+TEST(InputDecoder, LoneEscapeActsAfterTheEscapeDelay) {
+  termkeys::InputDecoder d({});
+  std::vector<KeyCode> keys;
+  d.Feed("\x1b", 1000);
+  d.Decode(1000, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(d.Deadline(), 1025);
+  d.Decode(1024, keys);
+  EXPECT_TRUE(keys.empty());
+  d.Decode(1025, keys);
+  EXPECT_EQ(Hex(keys), Hex({key::kEscape}));
+  EXPECT_EQ(d.Deadline(), -1);
+
+  // ESCDELAY's value counts.
+  termkeys::InputDecoder slow({0x7F, true, 100});
+  keys.clear();
+  slow.Feed("\x1b", 0);
+  slow.Decode(60, keys);
+  EXPECT_TRUE(keys.empty());
+  slow.Feed("x", 80);
+  slow.Decode(80, keys);
+  EXPECT_TRUE(keys.empty()) << "Alt-x within a delay of 100 ms";
+}
+
+TEST(InputDecoder, KeySequences) {
+  struct Case {
+    const char* in;
+    KeyCode want;
+  } cases[] = {
+      {"\x1b[A", key::kUp},
+      {"\x1bOB", key::kDown},
+      {"\x1b[C", key::kRight},
+      {"\x1bOD", key::kLeft},
+      {"\x1b[H", key::kHome},
+      {"\x1bOF", key::kEnd},
+      {"\x1b[1~", key::kHome},
+      {"\x1b[4~", key::kEnd},
+      {"\x1b[2~", key::kInsert},
+      {"\x1b[3~", key::kDelete},
+      {"\x1b[5~", key::kPgUp},
+      {"\x1b[6~", key::kPgDn},
+      {"\x1b[1;5D", key::kCtrlLeft},
+      {"\x1b[1;5C", key::kCtrlRight},
+      {"\x1b[1;5F", key::kCtrlEnd},
+      {"\x1b[1;5H", key::kCtrlHome},
+      {"\x1b[5;5~", key::kCtrlPgUp},
+      {"\x1b[6;5~", key::kCtrlPgDn},
+      {"\x1b[1;2A", key::kUp},
+      {"\x1bOP", key::kF1},
+      {"\x1bOS", key::kF4},
+      {"\x1b[15~", key::kF5},
+      {"\x1b[21~", key::kF10},
+      {"\x1b[1;2P", key::kShiftF1},
+      {"\x1b[21;2~", key::kShiftF10},
+      {"\x1b[23~", 0x8500},
+      {"\x1b[Z", 0x0F00},
+      {"\x1b[E", 0x4C00},
+      {"\x1b[99~", key::kNone},
+      {"\x1b[1;5Q", 0x5F00},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (char ch : std::string(c.in))
+      name += ch == '\x1b' ? std::string("ESC") : std::string(1, ch);
+    std::vector<KeyCode> want;
+    if (c.want != key::kNone) want.push_back(c.want);
+    EXPECT_EQ(Hex(Decoded({{0, c.in}})), Hex(want)) << name;
+  }
+}
+
+TEST(InputDecoder, KeypadInApplicationModeGivesEnterDigitsAndOperators) {
+  struct Case {
+    const char* in;
+    char want;
+  } cases[] = {
+      {"\x1bOM", '\r'},   {"\x1bOp", '0'}, {"\x1bOq", '1'}, {"\x1bOr", '2'},     {"\x1bOs", '3'},
+      {"\x1bOt", '4'},    {"\x1bOu", '5'}, {"\x1bOv", '6'}, {"\x1bOw", '7'},     {"\x1bOx", '8'},
+      {"\x1bOy", '9'},    {"\x1bOk", '+'}, {"\x1bOm", '-'}, {"\x1bOj", '*'},     {"\x1bOo", '/'},
+      {"\x1bOn", '.'},    {"\x1bOl", ','}, {"\x1bOX", '='}, {"\x1b[1;2M", '\r'}, {"\x1bO2M", '\r'},
+      {"\x1b[1;5k", '+'},
+  };
+  // Terminfo entries call keypad 7, 9, 5, 1 and 3 Home, PgUp, the middle key, End and PgDn; in
+  // application mode they are the digits all the same.
+  termkeys::InputDecoder d({});
+  d.Bind("\x1bOw", key::kHome);
+  d.Bind("\x1bOy", key::kPgUp);
+  d.Bind("\x1bOM", key::kEnter);
+  for (const Case& c : cases) {
+    std::vector<KeyCode> got = Decoded(d, {{0, c.in}});
+    KeyCode want = c.want == '\r' ? key::kEnter : key::ForCharacter(static_cast<uint8_t>(c.want));
+    EXPECT_EQ(Hex(got), Hex({want})) << (c.in + 1);
+  }
+  // Alt with a keypad key does nothing.
+  EXPECT_TRUE(Decoded(d, {{0, "\x1b[1;3M"}}).empty());
+}
+
+TEST(InputDecoder, TerminfoBindingsWin) {
+  termkeys::InputDecoder d({});
+  d.Bind("\x1b[[A", key::kF1);  // the Linux console
+  d.Bind("\x1b[11~", key::kF1);
+  d.Bind("\x1bOd", key::kCtrlLeft);  // rxvt
+  d.Bind("x", key::kF2);             // not a sequence: a key of its own
+  EXPECT_EQ(Hex(Decoded(d, {{0, "\x1b[[A\x1b[11~\x1bOdx"}})),
+            Hex({key::kF1, key::kF1, key::kCtrlLeft, kX}));
+}
+
+TEST(InputDecoder, AnswersAndReportsAreNeverKeys) {
+  struct Case {
+    const char* name;
+    std::vector<Piece> in;
+  } cases[] = {
+      {"DA1", {{0, "\x1b[?64;1;2;6;22c"}}},
+      {"DA2", {{0, "\x1b[>41;380;0c"}}},
+      {"cursor position", {{0, "\x1b[12;40R"}}},
+      {"focus in and out", {{0, "\x1b[I\x1b[O"}}},
+      {"OSC 11 with ST", {{0, "\x1b]11;rgb:0000/0000/0000\x1b\\"}}},
+      {"OSC 10 with BEL", {{0, "\x1b]10;rgb:ffff/ffff/ffff\a"}}},
+      {"OSC 4 late", {{900, "\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"}}},
+      {"DCS", {{0, "\x1bP1$r0;1m\x1b\\"}}},
+      {"a mode report", {{0, "\x1b[?1;2$y"}}},
+      {"a title report", {{0, "\x1b]lvindbak\x1b\\"}}},
+      {"X10 mouse", {{0, "\x1b[M !!"}}},
+      {"split after the introducer", {{0, "\x1b]1"}, {150, "1;rgb:0/0/0\a"}}},
+      {"split in the middle", {{0, "\x1b]4;1;rgb:cd"}, {200, "cd/00/00\x1b"}, {400, "\\"}}},
+      {"split DA1", {{0, "\x1b[?6"}, {100, "4;1c"}}},
+      {"answers back to back", {{0, "\x1b]4;2;rgb:0/cd/0\x1b\\\x1b[?62c\x1b[>1;2;0c\x1b[3;1R"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hex(Decoded(c.in)), "") << c.name;
+
+  // Keys around them stay keys, in their order.
+  EXPECT_EQ(Hex(Decoded({{0, "a\x1b]11;rgb:0/0/0\x1b\\x\x1b[5;9Rb\x1b[I"}})), Hex({kA, kX, kB}));
+  // A DA1 answer ends the palette query; a DA2 answer does not.
+  termkeys::InputDecoder d({});
+  Decoded(d, {{0, "\x1b[>0;276;0c"}});
+  EXPECT_FALSE(d.Palette().ended);
+  Decoded(d, {{0, "\x1b[?62;22c"}});
+  EXPECT_TRUE(d.Palette().ended);
+}
+
+TEST(InputDecoder, ReportCutOffIsDroppedAndKeysAfterItWork) {
+  // An answer that never ends: after a pause what came of it goes; the keys typed later count.
+  EXPECT_EQ(Hex(Decoded({{0, "\x1b]4;1;rgb:cd"}, {600, "x"}})), Hex({kX}));
+  EXPECT_EQ(Hex(Decoded({{0, "\x1b[?64;"}, {600, "a"}})), Hex({kA}));
+  // A control character cannot stand in an answer: Enter typed after a broken one is Enter.
+  EXPECT_EQ(Hex(Decoded({{0, "\x1b]4;1;rgb\rx"}})), Hex({key::kEnter, kX}));
+  // Within the pause the rest is awaited, however it is split.
+  termkeys::InputDecoder d({});
+  std::vector<KeyCode> keys;
+  d.Feed("\x1b]4;1;rgb:cdcd/00", 0);
+  d.Decode(0, keys);
+  EXPECT_EQ(d.Deadline(), termkeys::InputDecoder::kReportGapMs);
+  d.Feed("00/0000\x1b\\x", 450);
+  d.Decode(450, keys);
+  EXPECT_EQ(Hex(keys), Hex({kX}));
+  EXPECT_TRUE(d.Palette().found[1]);
+}
+
+TEST(InputDecoder, PaletteAnswersAmongKeys) {
+  termkeys::InputDecoder d({});
+  std::vector<KeyCode> keys = Decoded(d, {{0,
+                                           "\x1b]4;0;rgb:0000/0000/0000\x1b\\"
+                                           "x"  // a key typed meanwhile
+                                           "\x1b]4;1;rgb:cdcd/0000/0000\a"
+                                           "\x1b]4;12;rgb:5c/5c/ff\x1b\\"
+                                           "\x1b[A"  // another key
+                                           "\x1b]4;3;rgb:zz/00/00\a"}});
+  const termkeys::PaletteReply& reply = d.Palette();
+  EXPECT_EQ(Hex(keys), Hex({kX, key::kUp}));
   EXPECT_TRUE(reply.found[0]);
   EXPECT_TRUE(reply.found[1]);
   EXPECT_EQ(reply.rgb[1][0], 0xCD);
@@ -146,19 +378,55 @@ TEST(TerminalKeys, PaletteReplies) {
   EXPECT_FALSE(reply.found[3]);  // not a colour
   EXPECT_FALSE(reply.found[2]);
   EXPECT_FALSE(reply.ended);
-  EXPECT_EQ(other, "x\x1b[A");
+  EXPECT_TRUE(d.TakePaletteNews());
+  EXPECT_FALSE(d.TakePaletteNews());
 
-  // An answer cut short waits for the rest; the DA1 answer ends the wait.
-  std::string part = "\x1b]4;7;rgb:aaaa/bbbb/cc";
-  used = termkeys::ParsePaletteReply(part, reply, other);
-  EXPECT_EQ(used, 0u);
-  part += "cc\x1b\\\x1b[?64;1;2c";
-  used = termkeys::ParsePaletteReply(part, reply, other);
-  EXPECT_EQ(used, part.size());
+  // An answer cut short by a read waits for the rest; the DA1 answer ends the wait.
+  keys.clear();
+  d.Feed("\x1b]4;7;rgb:aaaa/bbbb/cc", 0);
+  d.Decode(0, keys);
+  EXPECT_FALSE(reply.found[7]);
+  d.Feed("cc\x1b\\\x1b[?64;1;2c", 5);
+  d.Decode(5, keys);
+  EXPECT_TRUE(keys.empty());
   EXPECT_TRUE(reply.found[7]);
   EXPECT_EQ(reply.rgb[7][1], 0xBB);
   EXPECT_TRUE(reply.ended);
-  EXPECT_EQ(other, "x\x1b[A");
+  EXPECT_TRUE(d.TakePaletteNews());
+}
+
+TEST(InputDecoder, CharactersAndMouse) {
+  struct Case {
+    const char* name;
+    std::vector<Piece> in;
+    std::vector<KeyCode> want;
+  } cases[] = {
+      {"UTF-8", {{0, "\xc3\xab\xe2\x94\x80"}}, {0x0089, 0x00C4}},
+      {"UTF-8 split across reads", {{0, "\xe2\x94"}, {30, "\x80"}}, {0x00C4}},
+      {"a stray byte",
+       {{0,
+         "\xff"
+         "a"}},
+       {kA}},
+      {"a broken character",
+       {{0,
+         "\xc3"
+         "a"}},
+       {kA}},
+      {"an overlong form",
+       {{0,
+         "\xc0\xaf"
+         "a"}},
+       {kA}},
+      {"Ctrl-Z is a key", {{0, "\x1a"}}, {0x2C1A}},
+      {"left click", {{0, "\x1b[<0;10;5M\x1b[<0;10;5m"}}, {key::kEnter}},
+      {"right click", {{0, "\x1b[<2;1;1M"}, {80, "\x1b[<2;1;1m"}}, {key::kEscape}},
+      {"wheel", {{0, "\x1b[<65;3;3M"}}, {key::kDown}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Hex(Decoded(c.in)), Hex(c.want)) << c.name;
+  // Backspace as the terminal sends it; the other byte is Ctrl-Backspace.
+  termkeys::InputDecoder h({0x08, true, 25});
+  EXPECT_EQ(Hex(Decoded(h, {{0, "\x08\x7f"}})), Hex({key::kBackspace, key::kCtrlBackspace}));
 }
 
 // ---- stop signals ----
