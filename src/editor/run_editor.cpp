@@ -10,6 +10,7 @@
 namespace {
 
 constexpr KeyCode kDelKey = 0x5300;
+constexpr uint8_t kEndOfFileByte = 0x1A;  // DOS text files end at this byte
 
 // One call of the editing loop: the text state of the buffer plus the loop's own redraw flags
 // and follow-up key.
@@ -398,7 +399,10 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
       break;
     default: {
       uint8_t ch = k == kDelKey ? 127 : static_cast<uint8_t>(k & 0xFF);
-      if (ch != 0) HandleCharacter(ch);
+      // Byte 0x1A ends a text file where it stands: in the text it would hide, and at the next
+      // save cut off, everything after it. Ctrl-Z (and the arrow glyph typed as itself) is no key
+      // here.
+      if (ch != 0 && ch != kEndOfFileByte) HandleCharacter(ch);
       break;
     }
   }

@@ -344,6 +344,31 @@ TEST(RunEditor, KeysWithoutACharacterAreIgnored) {
   }
 }
 
+// Byte 0x1A would end the text at the next load and cut it at the next save: neither Ctrl-Z nor
+// the arrow glyph typed as itself (the byte without a scan code) puts it in. The control bytes
+// around it still go in.
+TEST(RunEditor, TheEndOfFileByteIsNeverInserted) {
+  struct Case {
+    const char* what;
+    KeyCode k;
+    bool inserted;
+  } cases[] = {
+      {"Ctrl-Z", 0x2C1A, false},
+      {"the arrow glyph", 0x001A, false},
+      {"Ctrl-X", 0x2D18, true},
+      {"the left-arrow glyph, byte 0x1B", 0x001B, true},
+  };
+  for (const Case& c : cases) {
+    EditorTest t;
+    t.SetText({"ab", "cd"});
+    EXPECT_EQ(t.Run({kRight, c.k, kDown, kF10}), kF10) << c.what;
+    std::string first = c.inserted ? std::string("a") + static_cast<char>(c.k & 0xFF) + "b" : "ab";
+    EXPECT_EQ(t.Lines(), (Strings{first, "cd"})) << c.what;
+    EXPECT_EQ(t.s.textChanged, c.inserted) << c.what;
+    EXPECT_EQ(t.s.cursorColumn, c.inserted ? 2 : 1) << c.what;
+  }
+}
+
 TEST(RunEditor, BackspaceAtTheStartSetsOnlyTheMark) {
   EditorTest t;
   t.SetText({"abc"});
