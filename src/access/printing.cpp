@@ -185,6 +185,11 @@ int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
         caption = text;
       }
       PutText(kit, -1, rows / 2 - 2, kit.settings.windowTextColour, caption);
+      // Shown before the first block goes: a port that takes nothing keeps the program waiting
+      // in its first write, and the user must see that printing has begun.
+      DrawProgressBar(kit, -1, rows / 2, cols - 22, kit.settings.messageTitleColour,
+                      kit.settings.messageTitleColour, 0, -static_cast<int32_t>(total >> shift));
+      Present(kit);
     }
     int64_t remaining = total, sent = 0;
     bool failed = false;

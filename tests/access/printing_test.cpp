@@ -28,8 +28,10 @@ class RecordingTerminal : public HeadlessTerminal {
   void Present(const Screen& screen) override {
     HeadlessTerminal::Present(screen);
     screens.push_back(screen);
+    if (onPresent) onPresent();
   }
   std::vector<Screen> screens;
+  std::function<void()> onPresent;
 };
 
 std::string RowText(const Screen& s, int y) {
@@ -361,17 +363,23 @@ TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
   for (int x = 0; x < 80; ++x) kit.screen.Put(x, 12, 'z', 0x1F);
   const std::vector<Cell> before = kit.screen.Cells();
 
+  // How much the port had at each present.
+  std::vector<size_t> sentAtPresent;
+  terminal.onPresent = [&] { sentAtPresent.push_back(Printed().size()); };
   EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, 3), 1);
+  terminal.onPresent = nullptr;
   EXPECT_EQ(Printed(), job + "\x0C");
   EXPECT_TRUE(kit.screen.Cells() == before) << "the window is still there";
 
-  // One present per block, each with the bar so far.
-  ASSERT_EQ(terminal.screens.size(), 3u);
-  const int filled[] = {23, 47, 58};
-  const char* percent[] = {" 40%", " 81%", "100%"};
+  // The window with an empty bar before anything is written (a port that takes nothing keeps
+  // the first write waiting), then one present per block, each with the bar so far.
+  ASSERT_EQ(terminal.screens.size(), 4u);
+  EXPECT_EQ(sentAtPresent, (std::vector<size_t>{0, 1024, 2048, 2500}));
+  const int filled[] = {0, 23, 47, 58};
+  const char* percent[] = {"  0%", " 40%", " 81%", "100%"};
   const std::string caption = "job.prn \xCD\xCD\x10 LPT1";
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE("block " + std::to_string(i + 1));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("present " + std::to_string(i + 1));
     const Screen& s = terminal.screens[i];
     std::string row = RowText(s, 12);
     EXPECT_EQ(row.substr(9, 58),
@@ -395,7 +403,8 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
     int flags;
     const char* sent;
     size_t presents;
-  } cases[] = {{0, "abc", 0}, {1, "abc\x0C", 0}, {2, "abc", 1}, {3, "abc\x0C", 1}};
+  } cases[] = {
+      {0, "abc", 0}, {1, "abc\x0C", 0}, {2, "abc", 2}, {3, "abc\x0C", 2}};  // window, block
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     dir.Write("lpt1.out", "");
@@ -403,9 +412,8 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
     EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", "eigen tekst", c.flags), 1);
     EXPECT_EQ(Printed(), c.sent);
     EXPECT_EQ(terminal.screens.size(), c.presents);
-    if (c.presents) {
-      EXPECT_NE(RowText(terminal.screens[0], 10).find("eigen tekst"), std::string::npos);
-    }
+    for (const Screen& shown : terminal.screens)
+      EXPECT_NE(RowText(shown, 10).find("eigen tekst"), std::string::npos);
   }
 }
 
