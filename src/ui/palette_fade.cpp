@@ -11,6 +11,13 @@ void SetPaletteColour(Palette& p, int colour, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 void FadePalette(Kit& kit, const Palette& target, int step) {
+  if (kit.terminalRestored) {
+    // The shell's screen is back, in the terminal's own colours: steps would only be a pause
+    // nobody sees. The adapter gets the target at once.
+    kit.current = target;
+    kit.terminal.WritePalette(kit.current);
+    return;
+  }
   if (step < 1) step = 1;
   const int passes = (64 + step - 1) / step;
   // Retraces are counted from the start, so that the fade keeps 70 steps a second even when

@@ -85,6 +85,29 @@ TEST(FadePalette, FadesDownAndStartsFromTheAdaptersPalette) {
   EXPECT_EQ(terminal.palette, black);
 }
 
+// After the shell's screen is back there is nothing to see a fade on: the target is loaded at
+// once, with no steps, no presents and no time.
+TEST(FadePalette, AfterTheStartScreenIsBackItDoesNotWait) {
+  FakeClock clock;
+  RecordingTerminal terminal(clock);
+  Kit kit(terminal, clock);
+  VideoStart(kit);
+  SaveStartScreen(kit);
+  FadePalette(kit, Palette{}, 1);
+  const int64_t faded = clock.Millis();
+  EXPECT_GT(faded, 0);  // the fade on the program's screen takes its 64 retraces
+  RestoreStartScreen(kit);
+  const size_t writes = terminal.written.size();
+  const int presents = terminal.presentCount;
+  Palette target = Gradient(3);
+  FadePalette(kit, target, 1);
+  EXPECT_EQ(clock.Millis(), faded);
+  ASSERT_EQ(terminal.written.size(), writes + 1);
+  EXPECT_EQ(terminal.written.back(), target);
+  EXPECT_EQ(terminal.presentCount, presents);
+  EXPECT_EQ(kit.current, target);
+}
+
 TEST(Palette, SetColourUsesTheColoursRegisterAndReadAsksTheTerminal) {
   struct Case {
     int colour, reg;
