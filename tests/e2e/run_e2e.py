@@ -254,6 +254,45 @@ def edit_a_note_and_make_a_new_one():
 
 
 @e2e
+def alt_keys_and_the_keypad_in_the_editor():
+    """Alt combinations change nothing, keypad Enter breaks the line and the keypad's digits and
+    operators are typed, on a terminal whose entry knows the keypad and on one whose entry does
+    not (tmux-256color: keypad Enter comes as ESC O M)."""
+    for term in ("xterm-256color", "tmux-256color"):
+        pane, notes = start(term=term)
+        try:
+            to_main_menu(pane)
+            pane.keys("o", "t")
+            pane.wait_for("vindbakbestanden")
+            pane.keys("F5")
+            pane.wait_for("Wijzig bestandenlijst")
+            pane.keys("Enter")
+            pane.wait_for("F10 Bewaar")
+            pane.keys("C-PgDn", "End", "Enter")
+            pane.text("een")
+            pane.keys("M-x")
+            pane.text("twee")
+            pane.keys("M-Enter")
+            pane.text("drie")
+            pane.keys("M-a", "M-BSpace", "KPEnter")
+            pane.text("vier")
+            pane.keys("KP1", "KP+", "KP2", "KP*", "KP/", "KP-", "KP.")
+            s = pane.wait_for("vier1+2*/-.")
+            assert "CURSUS.VBK" in s, "%s: the editor was left:\n%s" % (term, s)
+            pane.keys("F10")
+            pane.wait_for("vindbakbestanden")
+            with open(os.path.join(notes, "Onderwijs", "CURSUS.VBK"), "rb") as f:
+                data = f.read()
+            assert data.endswith(b"\r\neentweedrie\r\nvier1+2*/-.\r\n"), (term, data[-80:])
+            pane.keys("Escape", "Escape")
+            pane.wait_for("Informatie over het programma")
+            finish(pane)
+            assert pane.exit_status() == 0
+        finally:
+            pane.close()
+
+
+@e2e
 def sigterm_restores_the_terminal():
     pane, _ = start()
     try:
