@@ -38,13 +38,13 @@ const char* FileNamePart(const char* path) {
   return slash ? slash + 1 : path;
 }
 
-// A name typed in the name form names a note the file list can show: not empty, no directory,
-// not hidden (a leading '.'), no control characters.
-bool IsUsableName(const char* name) {
-  if (name[0] == 0 || name[0] == '.') return false;
+// A new name typed in the name form must make a note the file list can show: not hidden (a
+// leading '.') and without control characters.
+bool IsUsableNewName(const char* name) {
+  if (name[0] == '.') return false;
   for (const char* c = name; *c; ++c) {
     unsigned char b = static_cast<unsigned char>(*c);
-    if (b == '/' || b < 0x20 || b == 0x7F) return false;
+    if (b < 0x20 || b == 0x7F) return false;
   }
   return true;
 }
@@ -208,13 +208,16 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path) {
   int capacity = static_cast<int>(kPathBufferSize - (name - path) - std::strlen(".VBK"));
   KeyCode k = FormDialog(kit, -1, -1, kNameForm, {FormField{name, 8, capacity}});
 
-  bool usable = k != key::kEscape && IsUsableName(name);
+  // The offered note, typed in whatever case, is the listed note itself.
+  const bool offeredNote = !stem.empty() && SameIgnoringCase(stem.c_str(), name);
+  bool usable = k != key::kEscape && name[0] != 0 && std::strchr(name, '/') == nullptr &&
+                (offeredNote || IsUsableNewName(name));
   if (!usable) {
     // Nothing is edited; the list comes back on the file it offered.
     std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
     return;
   }
-  if (SameIgnoringCase(stem.c_str(), name)) {
+  if (offeredNote) {
     // The offered file itself, whatever dots its name holds.
     std::strcat(path, ".VBK");
   } else {

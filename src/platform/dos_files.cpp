@@ -212,7 +212,6 @@ std::string FollowLinks(std::string path) {
   return path;
 }
 
-
 std::string ResolvePath(const char* path) {
   std::string_view p(path ? path : "");
   std::string out;
@@ -502,7 +501,8 @@ bool File::OpenReplace(const char* path, bool textMode, bool throughLinks) {
       return false;
     }
     // Only a file of its own hands its permissions on; what stood there otherwise is set aside.
-    if (S_ISREG(st.st_mode) && st.st_nlink == 1) replaceMode_ = static_cast<int>(st.st_mode & 07777);
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1)
+      replaceMode_ = static_cast<int>(st.st_mode & 07777);
   }
   size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);

@@ -214,8 +214,8 @@ TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThroug
        "elders/BUITEN.TXT"},
       {"a symbolic link to the note",
        [](TempDir&) { ASSERT_EQ(symlink("Notitie.vbk", "Notitie.PRN"), 0); }, ""},
-      {"a hard link to the note", [](TempDir&) { ASSERT_EQ(link("Notitie.vbk", "Notitie.PRN"), 0); },
-       ""},
+      {"a hard link to the note",
+       [](TempDir&) { ASSERT_EQ(link("Notitie.vbk", "Notitie.PRN"), 0); }, ""},
       {"a hard link to another file",
        [](TempDir& d) {
          d.Write("ANDER.TXT", "ander\r\n");
@@ -245,7 +245,8 @@ TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThroug
     ASSERT_EQ(lstat("Notitie.PRN", &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_nlink, 1u);
-    EXPECT_EQ(d.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "tekst met {trefwoord}\r\n"));
+    EXPECT_EQ(d.Read("Notitie.PRN"),
+              ExpectedPrintFile(1, "Notitie.PRN", "tekst met {trefwoord}\r\n"));
     EXPECT_FALSE(d.Exists("nergens"));
     EXPECT_EQ(d.Read("lpt1.out"), d.Read("Notitie.PRN") + "\x0C");
   }

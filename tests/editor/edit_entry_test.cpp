@@ -1,15 +1,14 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -225,7 +224,8 @@ TEST(EditTextFileDeathTest, AFolderThatTakesNoRecoveryFileSendsItToTheStateDirec
         Edit(t, "NOTITIE.VBK", {key::kEnd, Char('!'), kF10});
       },
       testing::ExitedWithCode(128 + SIGTERM),
-      "de niet bewaarde tekst van /.*/notitie.vbk staat in /.*/state/vindbak/%.*%notitie.vbk.herstel");
+      "de niet bewaarde tekst van /.*/notitie.vbk staat in "
+      "/.*/state/vindbak/%.*%notitie.vbk.herstel");
   EXPECT_EQ(dir.Read(spare.substr(dir.path().size() + 1)), "oud!\r\n");
   EXPECT_FALSE(dir.Exists("notitie.vbk.herstel"));
   EXPECT_EQ(dir.Read("notitie.vbk"), "oud\r\n");
@@ -252,9 +252,9 @@ TEST(EditTextFileDeathTest, AStopSignalKeepsTheUnsavedTextBesideTheNote) {
 
 TEST(EditTextFile, ANoteThatCannotBeReadWholeIsNotEdited) {
   const std::string big = std::string(70000, 'r') + "\r\n";
-  // As found: 16 bytes before a 0x1A, 41 after it.
-  const std::string hidden = std::string("Boodschappen\r\n\x1A", 15) + "\r\n" +
-                             "melk, brood, kaas, eieren en koffie\r\n";
+  // A 0x1A behind the first line hides the rest of the note from text mode.
+  const std::string hidden =
+      std::string("Boodschappen\r\n\x1A", 15) + "\r\n" + "melk, brood, kaas, eieren en koffie\r\n";
   struct Case {
     const char* what;
     std::function<void(TempDir&)> arrange;
@@ -300,18 +300,20 @@ TEST(EditTextFile, ANoteThatCannotBeReadWholeIsNotEdited) {
 TEST(EditTextFile, ANoteChangedOnDiskMeanwhileIsNotOverwrittenWithoutAQuestion) {
   struct Case {
     const char* what;
-    std::string theirs;                        // written on disk while the note is open
+    std::string theirs;                      // written on disk while the note is open
     std::initializer_list<KeyCode> answers;  // after F10
     const char* result;
     KeyCode ending;
   } cases[] = {
-      {"Nee goes back to the editor", "hun tekst\r\n", {Char('n'), Char('y'), kEscape},
-       "hun tekst\r\n", kEscape},
+      {"Nee goes back to the editor",
+       "hun tekst\r\n",
+       {Char('n'), Char('y'), kEscape},
+       "hun tekst\r\n",
+       kEscape},
       {"Enter keeps Nee", "hun tekst\r\n", {kEnter, kEscape}, "hun tekst\r\n", kEscape},
       {"Ja overwrites", "hun tekst\r\n", {Char('j')}, "xoud\r\n", kF10},
       {"the same size, another time", "OUD\r\n", {Char('n'), kEscape}, "OUD\r\n", kEscape},
-      {"Nee, then F10 asks again", "hun tekst\r\n", {Char('n'), kF10, Char('j')}, "xoud\r\n",
-       kF10},
+      {"Nee, then F10 asks again", "hun tekst\r\n", {Char('n'), kF10, Char('j')}, "xoud\r\n", kF10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -326,8 +328,7 @@ TEST(EditTextFile, ANoteChangedOnDiskMeanwhileIsNotOverwrittenWithoutAQuestion) 
     };
     t.terminal.PushKeys({Char('x'), kF10});
     t.terminal.PushKeys(c.answers);
-    EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "T.VBK", "T.VBK", 4, nullptr),
-              c.ending);
+    EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "T.VBK", "T.VBK", 4, nullptr), c.ending);
     EXPECT_EQ(dir.Read("T.VBK"), c.result);
     EXPECT_TRUE(t.terminal.EverShowed("Bestand T.VBK is intussen gewijzigd!"));
     EXPECT_TRUE(t.terminal.EverShowed("Bewaren?"));
@@ -384,15 +385,19 @@ TEST(EditTextFile, ARecoveryFileIsOfferedInsteadOfTheNote) {
     const char* note;
     bool recoveryStays;
   } cases[] = {
-      {"Ja edits and saves the recovered text", "notitie.vbk.herstel", {Char('j'), kF10},
-       "hersteld\r\n", false},
-      {"Nee edits the note", "notitie.vbk.herstel", {Char('n'), Char('x'), kF10}, "xoud\r\n",
-       true},
-      {"Escape after Ja keeps both", "notitie.vbk.herstel", {Char('j'), kEscape}, "oud\r\n", true},
-      {"the newest of several", "notitie.vbk.herstel.2", {Char('j'), kF10}, "hersteld\r\n",
+      {"Ja edits and saves the recovered text",
+       "notitie.vbk.herstel",
+       {Char('j'), kF10},
+       "hersteld\r\n",
        false},
-      {"in the state directory", "state/vindbak/%SPARE%.herstel", {Char('j'), kF10},
-       "hersteld\r\n", false},
+      {"Nee edits the note", "notitie.vbk.herstel", {Char('n'), Char('x'), kF10}, "xoud\r\n", true},
+      {"Escape after Ja keeps both", "notitie.vbk.herstel", {Char('j'), kEscape}, "oud\r\n", true},
+      {"the newest of several", "notitie.vbk.herstel.2", {Char('j'), kF10}, "hersteld\r\n", false},
+      {"in the state directory",
+       "state/vindbak/%SPARE%.herstel",
+       {Char('j'), kF10},
+       "hersteld\r\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -432,7 +437,7 @@ TEST(EditTextFile, TheRecoveredTextShowsTheChangeMark) {
   const Screen& editing = t.terminal.atRead.back();
   std::string bottom;
   for (int x = 0; x < 80; ++x) bottom.push_back(static_cast<char>(editing.At(x, 23).ch));
-  EXPECT_NE(bottom.find("*\xC4" "1/2"), std::string::npos) << bottom;
+  EXPECT_NE(bottom.find("*\3041/2"), std::string::npos) << bottom;
 }
 
 // ---- the name form ----
@@ -526,6 +531,19 @@ TEST(EditFromList, TheOfferedNameRetypedInAnotherCaseIsTheSameNote) {
   EXPECT_EQ(dir.Read("a.b.vbk"), "xtekst\r\n");
   EXPECT_FALSE(dir.Exists("A.VBK"));
   EXPECT_EQ(EntriesIn(dir.path()), 2) << "the note and the index";
+}
+
+TEST(EditFromList, AnOfferedNoteWhoseNameHoldsAControlCharacterIsEdited) {
+  // On disk the byte 0x7F of a name is its code page 437 glyph, U+2302.
+  TempDir dir;
+  dir.Write("a\342\214\202b.vbk", "tekst\r\n");
+  EditorTest t;
+  char path[kPathBufferSize];
+  std::snprintf(path, sizeof path, "a\177b.vbk");
+  t.terminal.PushKeys({kEnter, Char('x'), kF10});
+  EditFromList(t.kit, t.table(), path);
+  EXPECT_EQ(dir.Read("a\342\214\202b.vbk"), "xtekst\r\n");
+  EXPECT_EQ(t.terminal.PendingKeys(), 0u);
 }
 
 TEST(EditFromList, ADotInADirectoryName) {

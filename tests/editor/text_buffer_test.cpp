@@ -5,9 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
-
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -63,18 +62,22 @@ TEST(LoadTextFile, PiecesTabsAndTextMode) {
       {"78 characters and LF: one line", Repeat('x', 78) + "\n", {Repeat('x', 78)}},
       // The line feed right behind a full piece ends it: no empty line is added.
       {"79 characters and LF: one line", Repeat('x', 79) + "\n", {Repeat('x', 79)}},
-      {"79 characters and CR LF: one line", Repeat('x', 79) + "\r\n" + "y\r\n",
+      {"79 characters and CR LF: one line",
+       Repeat('x', 79) + "\r\n" + "y\r\n",
        {Repeat('x', 79), "y"}},
-      {"158 characters and LF: two lines", Repeat('x', 158) + "\n",
+      {"158 characters and LF: two lines",
+       Repeat('x', 158) + "\n",
        {Repeat('x', 79), Repeat('x', 79)}},
-      {"79 characters and two LFs: the empty line is the file's", Repeat('x', 79) + "\n\n",
+      {"79 characters and two LFs: the empty line is the file's",
+       Repeat('x', 79) + "\n\n",
        {Repeat('x', 79), ""}},
       {"CR-only line ends run together", "een\rtwee\rdrie\r", {"eentweedrie"}},
       {"a 0x1A as the very last byte ends the text", "boven\r\nonder\r\n\x1A", {"boven", "onder"}},
       // Tabs that expand past the window keep the rest of the piece on the next line.
       {"expanded rest continues", "\t" + Repeat('y', 76) + "\n", {"    " + Repeat('y', 75), "y"}},
       {"an expanded rest that fills a piece takes the line feed behind it",
-       "\t" + Repeat('y', 154) + "\nz\n", {"    " + Repeat('y', 75), Repeat('y', 79), "z"}},
+       "\t" + Repeat('y', 154) + "\nz\n",
+       {"    " + Repeat('y', 75), Repeat('y', 79), "z"}},
       {"expanded rest joins the long line's next piece",
        "\t\t" + Repeat('z', 100) + "\n",
        {Repeat(' ', 8) + Repeat('z', 71), Repeat('z', 29)}},
@@ -94,7 +97,9 @@ TEST(LoadTextFile, ANoteItCannotHoldWholeIsRefused) {
     std::string bytes;
     LoadResult result;
   } cases[] = {
-      {"0x1A with text behind it", "boven\r\nonder\x1A" "verborgen\r\n",
+      {"0x1A with text behind it",
+       "boven\r\nonder\x1A"
+       "verborgen\r\n",
        LoadResult::HiddenByEndMark},
       {"0x1A followed by a line end", "boven\x1A\r\n", LoadResult::HiddenByEndMark},
       {"two 0x1A at the end", "boven\r\n\x1A\x1A", LoadResult::HiddenByEndMark},

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -242,6 +244,35 @@ TEST_F(FileSaveTest, AWriteErrorPartWayPutsTheOldBytesBack) {
     now.erase("state/vindbak");
     EXPECT_EQ(now, tree);
   }
+}
+
+// The overwrite fails and then putting the old bytes back fails too: the copy stays, whole, and
+// the report names it.
+TEST_F(FileSaveTest, WhenTheOldBytesCannotBePutBackTheCopyStays) {
+  int kept = 0;
+  for (long n = 1; n <= 8; ++n) {
+    SCOPED_TRACE("write step " + std::to_string(n));
+    TempDir d;
+    setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+    d.Write("N.VBK", kOld);
+    ASSERT_EQ(link("N.VBK", "TWEEDE.VBK"), 0);
+    dos::FailWriteAfterBytes(static_cast<int64_t>(kOld.size()) + 2, EIO);
+    dos::FailNthWrite(n, EIO);
+    dos::SaveReport report;
+    bool saved = dos::SaveFile("N.VBK", kNew, &report);
+    dos::FailWriteAfterBytes(-1, 0);
+    dos::FailNthWrite(0, 0);
+    ASSERT_FALSE(saved);
+    if (report.keptCopy.empty()) {
+      EXPECT_EQ(d.Read("N.VBK"), kOld);
+      continue;
+    }
+    ++kept;
+    std::ifstream in(report.keptCopy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kOld) << report.keptCopy;
+    EXPECT_EQ(report.keptCopy, "N.VBK.oud") << "beside the note";
+  }
+  EXPECT_GE(kept, 1);
 }
 
 TEST_F(FileSaveTest, TheCopyGoesToTheStateDirectoryWhenItCannotStandBesideTheNote) {
