@@ -185,7 +185,8 @@ int main(int argc, char** argv) {
                  ec.message().c_str());
     return 1;
   }
-  // The printer is a file beside the notes.
+  // The printer is a file beside the notes; it must be there, as a missing one is not ready.
+  std::ofstream(work / "lpt1").close();
   setenv("VINDBAK_LPT1", (work / "lpt1").c_str(), 1);
   fs::current_path(work / "notities");
 
