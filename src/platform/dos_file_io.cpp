@@ -1,0 +1,509 @@
+// DOS-like open files: a buffered reader and writer with DOS text mode, the safe replace, and the
+// failure seams that let tests fail any read or write-side step.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+
+namespace dos {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+// ---- the write-failure seam ------------------------------------------------------------------
+
+long gWriteOperations = 0;
+long gFailAt = 0;  // the operation number that fails, 0 for none
+int gFailErrno = 0;
+long gReads = 0;
+long gFailReadAt = 0;
+int gFailReadErrno = 0;
+
+// Counts one write-side operation; true (with errno set) when this is the one that must fail.
+bool InjectedFailure() {
+  ++gWriteOperations;
+  if (gFailAt != 0 && gWriteOperations == gFailAt) {
+    gFailAt = 0;
+    errno = gFailErrno;
+    return true;
+  }
+  return false;
+}
+
+mode_t CreationMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// write(2) all of n bytes; every call counts for the seam. Returns the bytes written.
+size_t WriteAll(int fd, const unsigned char* p, size_t n, bool& ok) {
+  size_t done = 0;
+  ok = true;
+  while (done < n) {
+    if (InjectedFailure()) {
+      ok = false;
+      break;
+    }
+    ssize_t w = write(fd, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (w == 0) {
+      errno = ENOSPC;
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  return done;
+}
+
+}  // namespace
+
+// ---- the write-failure seam ------------------------------------------------------------------
+
+void FailNthWrite(long n, int errnoValue) {
+  gFailAt = n > 0 ? gWriteOperations + n : 0;
+  gFailErrno = errnoValue;
+}
+
+long WriteOperationCount() {
+  return gWriteOperations;
+}
+
+bool WriteFaultNow() {
+  return InjectedFailure();
+}
+
+void FailNthRead(long n, int errnoValue) {
+  gFailReadAt = n > 0 ? gReads + n : 0;
+  gFailReadErrno = errnoValue;
+}
+
+// ---- File ------------------------------------------------------------------------------------
+
+void File::Reset() {
+  fd_ = -1;
+  text_ = writing_ = eof_ = failed_ = sawCtrlZ_ = false;
+  canRead_ = canWrite_ = append_ = false;
+  pos_ = len_ = 0;
+  filePos_ = 0;
+  openSize_ = 0;
+  replaceTarget_.clear();
+  tempPath_.clear();
+  replaceMode_ = -1;
+}
+
+// Opens diskPath as a regular file only: O_NONBLOCK keeps a FIFO from hanging the open, and the
+// descriptor is checked before anything is read or written. A mode that writes looks first, so
+// that a FIFO or device is never even opened for writing.
+bool File::OpenFd(const std::string& diskPath, int flags) {
+  struct stat st;
+  if ((flags & (O_WRONLY | O_RDWR)) && stat(diskPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    return false;
+  }
+  int fd = open(diskPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool known = fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    int reason = known && S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+    close(fd);
+    errno = reason;
+    return false;
+  }
+  // O_NONBLOCK changes nothing for a regular file, so it stays: two calls less per note.
+  fd_ = fd;
+  openSize_ = st.st_size;
+  return true;
+}
+
+bool File::Open(const char* path, const char* mode) {
+  if (IsOpen()) Close();
+  Reset();
+  if (!path || !mode || !*path) return false;
+  bool plus = std::strchr(mode, '+') != nullptr;
+  int flags;
+  switch (mode[0]) {
+    case 'r':
+      flags = plus ? O_RDWR : O_RDONLY;
+      canRead_ = true;
+      canWrite_ = plus;
+      break;
+    case 'w':
+      flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      canWrite_ = true;
+      canRead_ = plus;
+      break;
+    case 'a':
+      flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      canWrite_ = true;
+      canRead_ = plus;
+      append_ = true;
+      break;
+    default:
+      return false;
+  }
+  // Text mode unless "b" is asked for, as the DOS library does.
+  text_ = std::strchr(mode, 'b') == nullptr;
+  // A name that exists as given is what ResolvePath would find too; trying it first saves a
+  // look-up per file. Only a missing name is resolved, and never for a mode that creates (the
+  // exact name would be made beside a case variant).
+  bool opened = false;
+  if (!(flags & O_CREAT)) {
+    opened = OpenFd(cp437::ToUtf8(path), flags);
+    if (!opened && errno != ENOENT) {
+      Reset();
+      return false;
+    }
+  }
+  if (!opened && !OpenFd(ResolvePath(path), flags)) {
+    Reset();
+    return false;
+  }
+  buf_.resize(kBufferSize);
+  if (append_) {
+    off_t end = lseek(fd_, 0, SEEK_END);
+    filePos_ = end < 0 ? 0 : end;
+  }
+  return true;
+}
+
+bool File::OpenReplace(const char* path, bool textMode, bool throughLinks) {
+  if (IsOpen()) Close();
+  Reset();
+  if (!path || !*path) return false;
+  std::string target = ResolvePath(path);
+  if (throughLinks) target = FollowLinks(target);
+  struct stat st;
+  if (throughLinks && stat(target.c_str(), &st) == 0) {
+    // What cannot be opened for writing is not replaced either: a directory, a FIFO, a device, or
+    // a file that is read-only to us.
+    if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0) {
+      errno = S_ISREG(st.st_mode) ? EACCES : ENXIO;
+      return false;
+    }
+    replaceMode_ = static_cast<int>(st.st_mode & 07777);
+  } else if (!throughLinks && lstat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    // Only a file of its own hands its permissions on; what stood there otherwise is set aside.
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1)
+      replaceMode_ = static_cast<int>(st.st_mode & 07777);
+  }
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // The temporary's name must stay within NAME_MAX however long the target's name is.
+  constexpr size_t kSuffix = sizeof(".vindbak-XXXXXX") - 1;
+  if (base.size() + 1 + kSuffix > NAME_MAX) base.resize(NAME_MAX - 1 - kSuffix);
+  std::string temp = dir + "." + base + ".vindbak-XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  fd_ = fd;
+  text_ = textMode;
+  canWrite_ = true;
+  buf_.resize(kBufferSize);
+  replaceTarget_ = target;
+  tempPath_ = temp;
+  return true;
+}
+
+bool File::Commit(bool durable) {
+  if (!IsOpen() || tempPath_.empty()) return false;
+  bool ok = !failed_ && FlushBuffer();
+  if (ok && (InjectedFailure() || (durable && fsync(fd_) != 0))) ok = false;
+  if (ok) {
+    mode_t mode = replaceMode_ >= 0 ? static_cast<mode_t>(replaceMode_) : CreationMode();
+    if (InjectedFailure() || fchmod(fd_, mode) != 0) ok = false;
+  }
+  bool closedOk = !InjectedFailure();
+  if (close(fd_) != 0) closedOk = false;
+  fd_ = -1;
+  ok = ok && closedOk;
+  if (ok && (InjectedFailure() || rename(tempPath_.c_str(), replaceTarget_.c_str()) != 0))
+    ok = false;
+  if (!ok) {
+    int saved = errno;
+    unlink(tempPath_.c_str());
+    errno = saved;
+    failed_ = true;
+  }
+  tempPath_.clear();
+  replaceTarget_.clear();
+  writing_ = false;
+  pos_ = len_ = 0;
+  return ok;
+}
+
+int File::GetCharSlow() {
+  for (;;) {
+    if (fd_ < 0 || !canRead_) return EOF;
+    if (writing_) StartReading();
+    if (pos_ < len_) {
+      int c = buf_[pos_];
+      if (text_) {
+        if (c == 0x1A) {
+          // The end of a DOS text: it stays where it is, so every later read ends here too.
+          sawCtrlZ_ = eof_ = true;
+          return EOF;
+        }
+        if (c == '\r') {
+          ++pos_;
+          continue;
+        }
+      }
+      ++pos_;
+      return c;
+    }
+    if (eof_ || !FillBuffer()) return EOF;
+  }
+}
+
+bool File::FillBuffer() {
+  filePos_ += static_cast<int64_t>(len_);
+  pos_ = len_ = 0;
+  // A file only read is taken as it was when opened: at its size then, it has ended. (A size of
+  // 0 proves nothing: files of /proc report it.)
+  if (!canWrite_ && openSize_ > 0 && filePos_ >= openSize_) {
+    eof_ = true;
+    return false;
+  }
+  for (;;) {
+    ssize_t n;
+    if (++gReads == gFailReadAt) {
+      gFailReadAt = 0;
+      errno = gFailReadErrno;
+      n = -1;
+    } else {
+      n = read(fd_, buf_.data(), buf_.size());
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed_ = true;
+    if (n <= 0) {
+      eof_ = true;
+      return false;
+    }
+    len_ = static_cast<size_t>(n);
+    return true;
+  }
+}
+
+size_t File::ReadToLineFeed(char* out, size_t max, int& stop) {
+  size_t n = 0;
+  for (;;) {
+    if (n >= max) {
+      stop = 0;
+      return n;
+    }
+    if (pos_ < len_ && !writing_) {
+      // The run up to the next byte that needs a decision: a line feed, and in text mode a CR
+      // (dropped) or 0x1A (the end).
+      const unsigned char* run = buf_.data() + pos_;
+      size_t span = std::min(len_ - pos_, max - n);
+      if (const void* lf = std::memchr(run, '\n', span))
+        span = static_cast<size_t>(static_cast<const unsigned char*>(lf) - run);
+      if (text_) {
+        if (const void* cr = std::memchr(run, '\r', span))
+          span = static_cast<size_t>(static_cast<const unsigned char*>(cr) - run);
+        if (const void* z = std::memchr(run, 0x1A, span))
+          span = static_cast<size_t>(static_cast<const unsigned char*>(z) - run);
+      }
+      if (span > 0) {
+        std::memcpy(out + n, run, span);
+        pos_ += span;
+        n += span;
+        continue;
+      }
+    }
+    int c = GetChar();
+    if (c == EOF || c == '\n') {
+      stop = c;
+      return n;
+    }
+    out[n++] = static_cast<char>(c);
+  }
+}
+
+size_t File::Read(void* out, size_t n) {
+  unsigned char* dst = static_cast<unsigned char*>(out);
+  size_t done = 0;
+  if (text_) {
+    while (done < n) {
+      int c = GetChar();
+      if (c == EOF) break;
+      dst[done++] = static_cast<unsigned char>(c);
+    }
+    return done;
+  }
+  while (done < n) {
+    if (pos_ >= len_ || writing_) {
+      if (fd_ < 0 || !canRead_) break;
+      if (writing_) StartReading();
+      if (eof_ || !FillBuffer()) break;
+    }
+    size_t take = len_ - pos_ < n - done ? len_ - pos_ : n - done;
+    std::memcpy(dst + done, buf_.data() + pos_, take);
+    pos_ += take;
+    done += take;
+  }
+  return done;
+}
+
+// Reading after writing: the pending bytes go out first.
+void File::StartReading() {
+  FlushBuffer();
+  writing_ = false;
+  pos_ = len_ = 0;
+}
+
+// Writing after reading: the descriptor goes back to where the reader stands.
+bool File::StartWriting() {
+  if (fd_ < 0 || !canWrite_) return false;
+  if (writing_) return true;
+  int64_t at = filePos_ + static_cast<int64_t>(pos_);
+  if (len_ != 0 && !append_ && lseek(fd_, at, SEEK_SET) < 0) {
+    failed_ = true;
+    return false;
+  }
+  filePos_ = at;
+  pos_ = len_ = 0;
+  writing_ = true;
+  eof_ = sawCtrlZ_ = false;
+  return true;
+}
+
+bool File::FlushBuffer() {
+  if (!writing_ || pos_ == 0) return !failed_;
+  bool ok = true;
+  size_t written = WriteAll(fd_, buf_.data(), pos_, ok);
+  filePos_ += static_cast<int64_t>(written);
+  pos_ = 0;  // bytes that could not be written are lost; the failure is remembered
+  if (!ok) failed_ = true;
+  return ok && !failed_;
+}
+
+bool File::Write(const void* data, size_t n) {
+  if (!StartWriting()) return false;
+  const unsigned char* src = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < n;) {
+    if (pos_ + 2 > buf_.size()) FlushBuffer();
+    if (text_) {
+      // Below the limit there is always room for the CR LF that a line feed becomes.
+      const size_t limit = buf_.size() - 1;
+      while (i < n && pos_ < limit) {
+        unsigned char c = src[i++];
+        if (c == '\n') buf_[pos_++] = '\r';
+        buf_[pos_++] = c;
+      }
+    } else {
+      size_t take = buf_.size() - pos_ < n - i ? buf_.size() - pos_ : n - i;
+      std::memcpy(buf_.data() + pos_, src + i, take);
+      pos_ += take;
+      i += take;
+    }
+  }
+  return !failed_;
+}
+
+bool File::PutChar(int c) {
+  unsigned char b = static_cast<unsigned char>(c);
+  return Write(&b, 1);
+}
+
+bool File::WriteString(const char* s) {
+  return Write(s, std::strlen(s));
+}
+
+bool File::Printf(const char* format, ...) {
+  char small[1024];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  bool ok;
+  if (n < 0) {
+    ok = false;
+  } else if (static_cast<size_t>(n) < sizeof small) {
+    ok = Write(small, static_cast<size_t>(n));
+  } else {
+    std::vector<char> big(static_cast<size_t>(n) + 1);
+    vsnprintf(big.data(), big.size(), format, again);
+    ok = Write(big.data(), static_cast<size_t>(n));
+  }
+  va_end(again);
+  return ok;
+}
+
+bool File::Flush() {
+  if (fd_ < 0) return false;
+  if (writing_) FlushBuffer();
+  return !failed_;
+}
+
+bool File::Seek(int64_t offset) {
+  if (fd_ < 0 || offset < 0) return false;
+  if (writing_) FlushBuffer();
+  writing_ = false;
+  if (lseek(fd_, offset, SEEK_SET) < 0) return false;
+  filePos_ = offset;
+  pos_ = len_ = 0;
+  eof_ = sawCtrlZ_ = false;
+  return true;
+}
+
+int64_t File::Tell() {
+  return fd_ < 0 ? -1 : filePos_ + static_cast<int64_t>(pos_);
+}
+
+int64_t File::Length() {
+  if (fd_ < 0) return -1;
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return -1;
+  int64_t size = st.st_size;
+  if (writing_ && filePos_ + static_cast<int64_t>(pos_) > size)
+    size = filePos_ + static_cast<int64_t>(pos_);
+  return size;
+}
+
+bool File::Close() {
+  if (fd_ < 0) return !failed_;
+  if (!tempPath_.empty()) {
+    // A replacement that was never committed: the target stays as it was.
+    close(fd_);
+    unlink(tempPath_.c_str());
+    tempPath_.clear();
+    replaceTarget_.clear();
+    fd_ = -1;
+    writing_ = false;
+    pos_ = len_ = 0;
+    failed_ = true;
+    return false;
+  }
+  if (writing_) FlushBuffer();
+  bool written = canWrite_;
+  bool ok = !(written && InjectedFailure());
+  if (close(fd_) != 0) ok = false;
+  fd_ = -1;
+  if (!ok) failed_ = true;
+  writing_ = false;
+  pos_ = len_ = 0;
+  return !failed_;
+}
+
+}  // namespace dos
