@@ -100,6 +100,7 @@ void File::Reset() {
   pos_ = len_ = 0;
   filePos_ = 0;
   openSize_ = 0;
+  lineCut_ = -1;
   replaceTarget_.clear();
   tempPath_.clear();
   replaceMode_ = -1;

@@ -112,6 +112,12 @@ class File {
   bool AtEnd() const { return eof_; }
   // Reading in text mode ended at a byte 0x1A; Tell() is then its offset.
   bool SawEndMark() const { return sawCtrlZ_; }
+  // A line reader's mark: where its last line was cut at the reader's buffer size inside a
+  // physical line, so that the next line goes on with the rest of that line. Only the position
+  // where it was made answers; opening the file clears it.
+  void MarkLineCut() { lineCut_ = Tell(); }
+  bool AtLineCut() { return lineCut_ > 0 && lineCut_ == Tell(); }
+  void ClearLineCut() { lineCut_ = -1; }
   bool Failed() const { return failed_; }
   // Closes; false when a write, flush or close failed at any time, and for a replacement that was
   // never committed (nothing was saved).
@@ -149,6 +155,7 @@ class File {
   int64_t openSize_ = 0;  // the size when opened: a reader that reached it needs no read for EOF
   std::string replaceTarget_, tempPath_;
   int replaceMode_ = -1;  // the permissions the replacement gets; -1 for a new file's
+  int64_t lineCut_ = -1;  // MarkLineCut's position, -1 for none
 };
 
 // Test seam: makes the nth write-side operation from now (1 = the next) fail with errnoValue

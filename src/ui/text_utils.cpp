@@ -22,32 +22,13 @@ const char* DateText(Clock& clock) {
   return text;
 }
 
-namespace {
-// Files whose last ReadLine stopped inside a physical line, with the position where it stopped.
-// The next call continues that line only while the file still stands there, so a file that was
-// reopened, rewound or is another File at the same address starts at a line of its own.
-struct MidLine {
-  const dos::File* file = nullptr;
-  int64_t position = 0;
-};
-MidLine midLines[16];
-
-MidLine* FindMidLine(const dos::File* file) {
-  for (MidLine& m : midLines)
-    if (m.file == file) return &m;
-  return nullptr;
-}
-}  // namespace
-
 bool ReadLine(char* buffer, int size, dos::File& file) {
   if (size < 1) return false;
   buffer[0] = 0;
   if (size < 2) return false;
-  bool continuing = false;
-  if (MidLine* m = FindMidLine(&file)) {
-    continuing = m->position == file.Tell() && m->position > 0;
-    m->file = nullptr;
-  }
+  // The last line was cut at the buffer's size: this one goes on with the rest of it.
+  bool continuing = file.AtLineCut();
+  file.ClearLineCut();
   // The first character decides what the line is; the rest is taken as a run.
   int c;
   for (;;) {
@@ -72,13 +53,7 @@ bool ReadLine(char* buffer, int size, dos::File& file) {
   int stop = 0;
   if (n < max) n += file.ReadToLineFeed(buffer + 1, max - 1, stop);
   buffer[n] = 0;
-  if (stop == 0) {
-    // Cut at the buffer's size: the next call goes on with the rest of this physical line.
-    MidLine* slot = FindMidLine(nullptr);
-    if (!slot) slot = &midLines[0];
-    slot->file = &file;
-    slot->position = file.Tell();
-  }
+  if (stop == 0) file.MarkLineCut();
   return true;
 }
 

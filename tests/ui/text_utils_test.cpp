@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ TEST(DateTimeText, YearsSince1900) {
   for (const Case& c : cases) {
     ScreenTest t;
     t.clock.SetLocal(c.t);
-    EXPECT_STREQ(DateText(t.kit), c.date);
-    EXPECT_STREQ(TimeText(t.kit), c.time);
+    EXPECT_EQ(DateText(t.kit), c.date);
+    EXPECT_EQ(TimeText(t.kit), c.time);
   }
 }
 
@@ -152,6 +153,38 @@ TEST(ReadLine, RewindingStartsAtALineAgain) {
   ASSERT_TRUE(g.Open("U.VBK", "rt"));
   ASSERT_TRUE(ReadLine(buffer, 5, g));
   EXPECT_STREQ(buffer, "z");
+}
+
+TEST(ReadLine, EveryOpenFileKeepsItsOwnCutLine) {
+  // Many files each stopped inside a long line: each goes on with the rest of its own line, as
+  // many as are open at once. A cut line's end is no line, and a ';' behind the cut no comment.
+  TempDir dir;
+  constexpr int kFiles = 40;
+  std::vector<std::unique_ptr<dos::File>> files;
+  char buffer[5];
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = "T" + std::to_string(i) + ".VBK";
+    dir.Write(name, i % 2 ? "abcd\r\nz\r\n" : "abcd;x\r\nz\r\n");
+    files.push_back(std::make_unique<dos::File>());
+    ASSERT_TRUE(files.back()->Open(name.c_str(), "rt"));
+    ASSERT_TRUE(ReadLine(buffer, 5, *files.back()));
+    EXPECT_STREQ(buffer, "abcd");
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_TRUE(ReadLine(buffer, 5, *files[i])) << i;
+    EXPECT_STREQ(buffer, i % 2 ? "z" : ";x") << i;
+  }
+
+  // Reading by character behind a cut moves the file off it: what follows is a line of its own.
+  dir.Write("C.VBK", "abcde\r\n;gh\r\nij\r\n");
+  dos::File c;
+  ASSERT_TRUE(c.Open("C.VBK", "rt"));
+  ASSERT_TRUE(ReadLine(buffer, 5, c));
+  EXPECT_EQ(c.GetChar(), 'e');
+  ASSERT_TRUE(ReadLine(buffer, 5, c));
+  EXPECT_STREQ(buffer, "");
+  ASSERT_TRUE(ReadLine(buffer, 5, c));  // ";gh" is a comment
+  EXPECT_STREQ(buffer, "ij");
 }
 
 }  // namespace
