@@ -98,7 +98,7 @@ bool WritePrintFile(Clock& clock, int printerType, dos::File& text, dos::File& o
   const PrinterCodes& codes = printerType == 0 ? kEpsonCodes : kDeskjetCodes;
   out.WriteString(codes.headerStart);
   char header[kPathBufferSize + 64];
-  std::snprintf(header, sizeof header, "   %s   %s\n\n", printName, LongDate(clock));
+  std::snprintf(header, sizeof header, "   %s   %s\n\n", printName, LongDate(clock).c_str());
   out.WriteString(header);
   out.WriteString(codes.bodyStart);
   out.WriteString(codes.leftMargin);
@@ -120,8 +120,8 @@ bool WritePrintFile(Clock& clock, int printerType, dos::File& text, dos::File& o
 
 }  // namespace
 
-const char* LongDate(Clock& clock) {
-  static char text[40];
+std::string LongDate(Clock& clock) {
+  char text[40];
   LocalTime now = clock.Now();
   const char* month = now.month >= 1 && now.month <= 12 ? kMonthNames[now.month - 1] : "?";
   std::snprintf(text, sizeof text, "%d %s %d", now.day, month, now.year);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ui/kit.h"
 #include "ui/yes_no.h"  // AskYesNo, the "Wis?" question
@@ -10,4 +11,5 @@ int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
                          const char* caption, int flags);
 void DrawProgressBar(Kit& kit, int x, int y, int width, uint8_t barColour, uint8_t percentColour,
                      int32_t done, int32_t total);
-const char* LongDate(Clock& clock);
+// "5 januari 1995": the date in the print file's header.
+std::string LongDate(Clock& clock);

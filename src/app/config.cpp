@@ -74,7 +74,7 @@ void Configuration::ReleaseNames() {
 bool WriteConfig(Clock& clock, int printerType, const char* const* names, int count) {
   dos::File file;
   if (!file.OpenReplace(kConfigName, true)) return false;
-  file.Printf(";Dit is een Configuratiebestand bij VINDBAK.EXE (%s)\n", DateText(clock));
+  file.Printf(";Dit is een Configuratiebestand bij VINDBAK.EXE (%s)\n", DateText(clock).c_str());
   file.Printf("%d\n", printerType);
   for (int i = 0; i < count; ++i) file.Printf("%s\n", names[i]);
   bool ok = !file.Failed() && file.Commit();

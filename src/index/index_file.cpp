@@ -230,7 +230,7 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
   int64_t ns = 0;
   if (dos::GetStamp(kIndexName, stamp, ns)) {
     std::snprintf(index.indexStampText, sizeof index.indexStampText, "%s",
-                  FormatDosStamp(stamp.date, stamp.time));
+                  FormatDosStamp(stamp.date, stamp.time).c_str());
   }
   return true;
 }
@@ -253,8 +253,8 @@ int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b) {
   return static_cast<int>(kFold[*x]) - static_cast<int>(kFold[*y]);
 }
 
-const char* FormatDosStamp(uint16_t date, uint16_t time) {
-  static char text[21];
+std::string FormatDosStamp(uint16_t date, uint16_t time) {
+  char text[21];
   unsigned d = date, t = time;
   std::snprintf(text, sizeof text, "%02u.%02u.%02u %02u:%02u:%02u", d & 0x1Fu, (d >> 5) & 0x0Fu,
                 (d >> 9) + 80u, t >> 11, (t >> 5) & 0x3Fu, (t & 0x1Fu) * 2u);

@@ -1,6 +1,7 @@
 // VINDBAK.DAT, its freshness, and the stamp helper.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "index/keyword_table.h"
 #include "platform/dos_files.h"
@@ -16,5 +17,5 @@ ReadResult UpdateIndex(KeywordTable& table);
 enum class IndexLoad { kLoaded, kFailed, kDamaged };
 IndexLoad LoadIndex(KeywordTable& table, ReadResult& result);
 int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b);
-// "%02u.%02u.%02u %02u:%02u:%02u" into a 20-character buffer (static, overwritten by each call).
-const char* FormatDosStamp(uint16_t date, uint16_t time);
+// "%02u.%02u.%02u %02u:%02u:%02u": at most 20 characters.
+std::string FormatDosStamp(uint16_t date, uint16_t time);

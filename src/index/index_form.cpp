@@ -44,9 +44,7 @@ int16_t IndexInfoForm(Kit& kit, KeywordTable& table, const char* subdir) {
   std::snprintf(files, sizeof files, "%d", table.fileCount);
   std::snprintf(keywords, sizeof keywords, "%d", table.keywordCount);
   std::snprintf(stamp, sizeof stamp, "%s", table.indexStampText);
-  char date[24];
-  std::snprintf(date, sizeof date, "%s", DateText(kit));
-  std::snprintf(now, sizeof now, "%s %s", date, TimeText(kit));
+  std::snprintf(now, sizeof now, "%s %s", DateText(kit).c_str(), TimeText(kit).c_str());
   std::snprintf(memory, sizeof memory, "%llu Bytes.",
                 static_cast<unsigned long long>(heap::FreeMemory()));
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -129,9 +130,9 @@ bool KeyWaiting(Kit& kit);
 
 // ---- texts ----
 void BigBanner(Kit& kit, int x, int y, uint8_t colour, const char* word);
-const char* TimeText(Kit& kit);  // "%02d:%02d:%02d"
-const char* DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year - 1900
-const char* DateText(Clock& clock);
+std::string TimeText(Kit& kit);  // "%02d:%02d:%02d"
+std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year - 1900
+std::string DateText(Clock& clock);
 // Reads a line of at most size - 1 characters; lines beginning with ';' are skipped; the '\n' is
 // removed. false (buffer empty) at the end of the file.
 bool ReadLine(char* buffer, int size, dos::File& file);

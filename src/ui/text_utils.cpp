@@ -4,19 +4,19 @@
 
 #include "ui/kit.h"
 
-const char* TimeText(Kit& kit) {
-  static char text[32];
+std::string TimeText(Kit& kit) {
+  char text[32];
   LocalTime t = kit.clock.Now();
   snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
   return text;
 }
 
-const char* DateText(Kit& kit) {
+std::string DateText(Kit& kit) {
   return DateText(kit.clock);
 }
 
-const char* DateText(Clock& clock) {
-  static char text[32];
+std::string DateText(Clock& clock) {
+  char text[32];
   LocalTime t = clock.Now();
   snprintf(text, sizeof text, "%02d.%02d.%02d", t.day, t.month, t.year - 1900);
   return text;

@@ -490,7 +490,7 @@ TEST_F(PrintingTest, LongDateInDutch) {
   };
   for (const Case& c : cases) {
     clock.SetLocal(LocalTime{c.year, c.month, c.day, 12, 0, 0});
-    EXPECT_STREQ(LongDate(clock), c.text);
+    EXPECT_EQ(LongDate(clock), c.text);
   }
 }
 

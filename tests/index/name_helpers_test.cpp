@@ -28,8 +28,7 @@ TEST(FormatDosStamp, DayMonthYearSince1900AndEvenSeconds) {
       {2107, 12, 31, 23, 59, 58, "31.12.207 23:59:58"},  // the last DOS year
   };
   for (const Case& c : cases) {
-    EXPECT_STREQ(FormatDosStamp(PackDate(c.y, c.mo, c.d), PackTime(c.h, c.mi, c.s)), c.text)
-        << c.text;
+    EXPECT_EQ(FormatDosStamp(PackDate(c.y, c.mo, c.d), PackTime(c.h, c.mi, c.s)), c.text) << c.text;
   }
 }
 
