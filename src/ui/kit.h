@@ -104,8 +104,10 @@ WindowHandle SaveScreen(Kit& kit);  // the whole screen
 void RestoreScreen(Kit& kit, const SavedArea& saved);
 WindowHandle OpenWindow(Kit& kit, int x, int y, int w, int h);  // saves the area
 void CloseWindow(Kit& kit, WindowHandle handle);                // restores it
-// A single-line frame with a shadow; inside filled with fill.
-void DrawFrame(Kit& kit, int x, int y, int w, int h, uint8_t frame, uint8_t fill);
+// A single-line frame, with a shadow unless shadow is false or the kit's shadows are off; inside
+// filled with fill.
+void DrawFrame(Kit& kit, int x, int y, int w, int h, uint8_t frame, uint8_t fill,
+               bool shadow = true);
 // A single-line box around the rectangle x,y,w,h (the line lies one cell outside it), inside
 // blanked.
 void DrawBox(Kit& kit, int x, int y, int w, int h, uint8_t colour);
@@ -142,7 +144,8 @@ void Trim(char* text);
 void ExpandTabs(const char* text, char* out, int max, int tab);
 
 // ---- dialogs ----
-KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice);
+// shadow false: a menu drawn again over itself does not cast its shadow a second time.
+KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice, bool shadow = true);
 WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* title, int count,
                       const char* const* items, int& top, int& selected, KeyCode& key);
 struct FormField {

@@ -70,7 +70,7 @@ void DrawRow(Kit& kit, int x, int y, int w, StringTable menu, int row, bool bar)
 }
 }  // namespace
 
-KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice) {
+KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice, bool shadow) {
   int count = kit_detail::TableCount(menu);
   int rows = count > 0 ? count - 1 : 0;
   const char* title = count > 0 && menu[0][0] ? menu[0] + 1 : "";
@@ -87,7 +87,7 @@ KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice) {
 
   const KitSettings& s = kit.settings;
   HideCursor(kit);
-  DrawFrame(kit, x, y, w, rows, s.menuFrameColour, s.menuColour);
+  DrawFrame(kit, x, y, w, rows, s.menuFrameColour, s.menuColour, shadow);
   PutText(kit, x + (w - Length(title)) / 2, y - 1, s.menuFrameColour, title);
   for (int row = 1; row <= rows; ++row) DrawRow(kit, x, y, w, menu, row, row == choice);
 

@@ -226,12 +226,12 @@ void CloseWindow(Kit& kit, WindowHandle handle) {
   if (handle) RestoreScreen(kit, *handle);
 }
 
-void DrawFrame(Kit& kit, int x, int y, int w, int h, uint8_t frame, uint8_t fill) {
+void DrawFrame(Kit& kit, int x, int y, int w, int h, uint8_t frame, uint8_t fill, bool shadow) {
   x = kit_detail::CentreX(kit, x, w);
   y = kit_detail::CentreY(kit, y, h);
   DrawBox(kit, x, y, w, h, frame);
   Fill(kit, x, y, w, h, ' ', fill);
-  kit_detail::DrawShadow(kit, x - 1, y - 1, w + 2, h + 2);
+  if (shadow) kit_detail::DrawShadow(kit, x - 1, y - 1, w + 2, h + 2);
 }
 
 void DrawBox(Kit& kit, int x, int y, int w, int h, uint8_t colour) {

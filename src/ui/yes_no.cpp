@@ -11,12 +11,8 @@ int16_t AskYesNo(Kit& kit, const char* question) {
   WindowHandle saved = SaveScreen(kit);
   FillBackground(kit, 0, rows - 1, cols, 1);
   int choice = 0;
-  KeyCode k;
-  do {
-    k = PopupMenu(kit, cols - 12, rows - 8, menu, choice);
-    kit.settings.shadows = false;  // the menu shown again must not cast a second shadow
-  } while (k != key::kEnter);
-  kit.settings.shadows = true;
+  bool first = true;  // the menu shown again must not cast a second shadow
+  while (PopupMenu(kit, cols - 12, rows - 8, menu, choice, first) != key::kEnter) first = false;
   if (saved) RestoreScreen(kit, *saved);
   return choice == 4 ? 2 : 0;
 }

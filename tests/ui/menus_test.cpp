@@ -141,6 +141,35 @@ TEST(PopupMenu, DrawsTitleMarksDividerBarAndHotKeys) {
   EXPECT_EQ(t.terminal.Row(kY + 1), ScreenRow(kit, kY + 1));
 }
 
+TEST(PopupMenu, ShadowOnlyWhenAskedForAndSwitchedOn) {
+  struct Case {
+    bool argument, kitShadows, shadowed;
+  } cases[] = {
+      {true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "argument " << c.argument << " kit " << c.kitShadows);
+    ScreenTest t;
+    t.Start();
+    FillSentinel(t.kit);
+    t.kit.settings.shadows = c.kitShadows;
+    t.terminal.PushKeys({key::kEscape});
+    int choice = 2;
+    PopupMenu(t.kit, -1, -1, kMenu, choice, c.argument);
+    const Kit& kit = t.kit;
+    // The shadow's cells: two columns right of the frame, one row below it.
+    const std::pair<int, int> shadowCells[] = {
+        {kX + kWidth + 1, kY}, {kX + kWidth + 2, kY + kRows}, {kX + 2, kY + kRows + 1}};
+    for (auto [x, y] : shadowCells) {
+      EXPECT_EQ(IsSentinel(kit, x, y), !c.shadowed) << x << "," << y;
+      if (c.shadowed) {
+        EXPECT_EQ(kit.screen.At(x, y).attr, kit.settings.shadowColour);
+      }
+    }
+    EXPECT_EQ(kit.settings.shadows, c.kitShadows);
+    EXPECT_EQ(kit.screen.At(kX - 1, kY - 1).ch, 0xDA);  // the frame is there either way
+  }
+}
+
 TEST(PopupMenu, DividerTextIsCentredAndAMenuInTheCornerFits) {
   const char* const menu[] = {"*Wis?", "* ", "%   ~Nee  ", "-Of", "%   ~Ja", "* ", ""};
   ScreenTest t;
