@@ -130,7 +130,7 @@ std::string LongDate(Clock& clock) {
 
 void DrawProgressBar(Kit& kit, int x, int y, int width, uint8_t barColour, uint8_t percentColour,
                      int32_t done, int32_t total) {
-  const int rows = kit.settings.rows, cols = kit.settings.columns;
+  const int rows = kit.screen.Rows(), cols = kit.screen.Columns();
   width = std::max(0, std::min({width, cols, 140}));
   bool showPercent = total < 0;
   // 64 bits: the absolute value of the smallest total and done * width of a large file do not
@@ -173,7 +173,7 @@ int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
   PrinterPort port;
   WindowHandle window;
   if (port.Open(deviceName)) {
-    const int rows = kit.settings.rows, cols = kit.settings.columns;
+    const int rows = kit.screen.Rows(), cols = kit.screen.Columns();
     bool progress = (flags & kFlagProgress) != 0;
     if (progress) {
       window = OpenWindow(kit, 3, rows / 2 - 4, cols - 6, 8);

@@ -46,7 +46,7 @@ void PreparePalette(Kit& kit, StartupPalettes& p) {
 
 void ShowBanner(Kit& kit, const StartupPalettes& p) {
   ClearScreen(kit);
-  DrawFrame(kit, -1, -1, kit.settings.columns - 10, 9, kit.settings.statusColour,
+  DrawFrame(kit, -1, -1, kit.screen.Columns() - 10, 9, kit.settings.statusColour,
             kit.settings.statusKeyColour);
   if (p.vgaPresent) FadePalette(kit, p.programPalette, 4);
   BigBanner(kit, -1, -1, kit.settings.statusKeyColour, "VINDBAK");

@@ -29,7 +29,6 @@
 using StringTable = const char* const*;
 
 struct KitSettings {
-  int rows = 25, columns = 80;
   bool shadows = true;
   uint8_t backgroundAttr = 0x70;
   uint8_t backgroundChar = 0xB0;  // light shade

@@ -144,8 +144,6 @@ void DrawShadow(Kit& kit, int fx, int fy, int fw, int fh) {
 
 void VideoStart(Kit& kit) {
   int rows = kit.terminal.Rows();
-  kit.settings.rows = rows;
-  kit.settings.columns = 80;
   kit.screen.Resize(rows, 80);
   kit.adapter = kit.terminal.DetectAdapter();
   ChooseColours(kit.settings, kit.adapter);

@@ -6,7 +6,7 @@ int16_t AskYesNo(Kit& kit, const char* question) {
   char title[14];
   std::snprintf(title, sizeof title, "*%s", question);
   const char* const menu[] = {title, "* ", "%   ~Nee  ", "* ", "%   ~Ja", "* ", ""};
-  const int rows = kit.settings.rows, cols = kit.settings.columns;
+  const int rows = kit.screen.Rows(), cols = kit.screen.Columns();
 
   WindowHandle saved = SaveScreen(kit);
   FillBackground(kit, 0, rows - 1, cols, 1);

@@ -28,8 +28,6 @@ TEST(VideoStart, ScreenSizeAdapterAndBackground) {
     SCOPED_TRACE(c.rows);
     EXPECT_EQ(t.kit.screen.Rows(), c.rows);
     EXPECT_EQ(t.kit.screen.Columns(), 80);
-    EXPECT_EQ(t.kit.settings.rows, c.rows);
-    EXPECT_EQ(t.kit.settings.columns, 80);
     EXPECT_EQ(t.kit.adapter, c.adapter);
     EXPECT_FALSE(t.kit.screen.cursorVisible);
     const Cell bg{t.kit.settings.backgroundChar, t.kit.settings.backgroundAttr};
