@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr KeyCode kDelKey = 0x5300;
 constexpr uint8_t kEndOfFileByte = 0x1A;  // DOS text files end at this byte
 
 // One call of the editing loop: the text state of the buffer plus the loop's own redraw flags
@@ -291,22 +290,24 @@ void EditorLoop::PreviousWord() {
   lineRedraw_ = true;
 }
 
+// Keys act by their character byte, so that a control letter does what its key does (Ctrl-M is
+// Enter, Ctrl-H Backspace, Ctrl-I Tab); Delete arrives as the DEL byte of Ctrl-Backspace.
 void EditorLoop::HandleCharacter(uint8_t ch) {
   s_.textChanged = true;
   switch (ch) {
-    case 13:
+    case key::Character(key::kEnter):
       Enter();
       break;
-    case 8:
+    case key::Character(key::kBackspace):
       Backspace();
       break;
-    case 25:
+    case key::Character(key::kCtrlY):
       DeleteLine();
       break;
-    case 127:
+    case key::Character(key::kCtrlBackspace):
       Delete();
       break;
-    case 9:
+    case key::Character(key::kTab):
       Tab();
       break;
     default:
@@ -398,7 +399,7 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
       PreviousWord();
       break;
     default: {
-      uint8_t ch = k == kDelKey ? 127 : static_cast<uint8_t>(k & 0xFF);
+      uint8_t ch = key::Character(k == key::kDelete ? key::kCtrlBackspace : k);
       // Byte 0x1A ends a text file where it stands: in the text it would hide, and at the next
       // save cut off, everything after it. Ctrl-Z (and the arrow glyph typed as itself) is no key
       // here.

@@ -11,6 +11,7 @@ constexpr KeyCode kEscape = 0x011B;
 constexpr KeyCode kBackspace = 0x0E08;
 constexpr KeyCode kCtrlBackspace = 0x0E7F;
 constexpr KeyCode kTab = 0x0F09;
+constexpr KeyCode kShiftTab = 0x0F00;
 constexpr KeyCode kSpace = 0x3920;
 constexpr KeyCode kCtrlY = 0x1519;
 constexpr KeyCode kF1 = 0x3B00;
@@ -44,6 +45,10 @@ constexpr KeyCode kCtrlPgUp = 0x8400;
 
 constexpr bool IsFunctionKey(KeyCode k) {
   return (k >= kF1 && k <= kF10) || (k >= kShiftF1 && k <= kShiftF10);
+}
+// The character byte of a KeyCode: 0 for an extended key.
+constexpr uint8_t Character(KeyCode k) {
+  return static_cast<uint8_t>(k & 0xFF);
 }
 // The KeyCode a printable CP437 character gives, with its US-keyboard scan code where it has one.
 KeyCode ForCharacter(uint8_t ch);

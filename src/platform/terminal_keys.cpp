@@ -135,7 +135,7 @@ KeyCode FromFunctionKey(int code, const char* name) {
     case KEY_ENTER:
       return key::kEnter;
     case KEY_BTAB:
-      return 0x0F00;
+      return key::kShiftTab;
     default:
       break;
   }

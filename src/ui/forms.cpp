@@ -142,7 +142,7 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
       states[inputs[active]].fresh = true;
       continue;
     }
-    if (k == key::kUp || k == 0x0F00 /* Shift-Tab */) {
+    if (k == key::kUp || k == key::kShiftTab) {
       active = (active + n - 1) % n;
       states[inputs[active]].fresh = true;
       continue;
@@ -162,7 +162,7 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
       st.fresh = false;
       if (len < MaxLength(f)) {
         std::memmove(f.buffer + st.pos + 1, f.buffer + st.pos, len - st.pos + 1);
-        f.buffer[st.pos++] = static_cast<char>(k & 0xFF);
+        f.buffer[st.pos++] = static_cast<char>(key::Character(k));
       }
       continue;
     }
