@@ -145,4 +145,28 @@ std::string FromUtf8(std::string_view s, bool* lossless) {
   if (lossless) *lossless = ok;
   return out;
 }
+
+uint8_t FoldCase(uint8_t c) {
+  if (c < 0x80) return AsciiUpper(c);
+  switch (c) {
+    case 0x81:
+      return 0x9A;  // u umlaut
+    case 0x82:
+      return 0x90;  // e acute
+    case 0x84:
+      return 0x8E;  // a umlaut
+    case 0x86:
+      return 0x8F;  // a ring
+    case 0x87:
+      return 0x80;  // c cedilla
+    case 0x91:
+      return 0x92;  // ae
+    case 0x94:
+      return 0x99;  // o umlaut
+    case 0xA4:
+      return 0xA5;  // n tilde
+    default:
+      return c;
+  }
+}
 }  // namespace cp437

@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "platform/interrupt.h"
 
 namespace {
@@ -24,7 +24,7 @@ int ParallelPortNumber(const char* deviceName) {
   size_t n = 0;
   for (const char* s = deviceName; *s && *s != ':'; ++s) {
     if (n + 1 >= sizeof name) return 0;
-    name[n++] = static_cast<char>(std::toupper(static_cast<unsigned char>(*s)));
+    name[n++] = static_cast<char>(cp437::AsciiUpper(static_cast<uint8_t>(*s)));
   }
   if (std::strcmp(name, "PRN") == 0) return 1;
   if (n == 4 && std::strncmp(name, "LPT", 3) == 0 && name[3] >= '1' && name[3] <= '9')

@@ -1,6 +1,7 @@
 // The large-letter banner: a 5 x 7 block font of our own, each dot one full-block cell.
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "ui/kit.h"
 #include "ui/kit_internal.h"
 
@@ -55,7 +56,7 @@ constexpr Glyph kFont[] = {
 };
 
 const Glyph* Find(char c) {
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  c = static_cast<char>(cp437::AsciiUpper(static_cast<uint8_t>(c)));
   for (const Glyph& g : kFont)
     if (g.ch == c) return &g;
   return nullptr;  // a blank

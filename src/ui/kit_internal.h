@@ -19,13 +19,9 @@ inline int Length(const char* s) {
   return s ? static_cast<int>(std::strlen(s)) : 0;
 }
 
-// Case folding for typed search text and hot keys: ASCII letters and the accented CP437 letters
-// that have both cases.
-uint8_t FoldCase(uint8_t c);
-
 // A printable character KeyCode (not an extended key, not a control byte).
 inline bool IsPrintableKey(KeyCode k) {
-  uint8_t ch = k & 0xFF;
+  uint8_t ch = key::Character(k);
   return ch >= 0x20 && k != key::kCtrlBackspace;
 }
 

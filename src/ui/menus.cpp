@@ -1,6 +1,7 @@
 // The pop-up menu.
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "ui/kit.h"
 #include "ui/kit_internal.h"
 
@@ -116,10 +117,10 @@ KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice, bool sh
       default:
         if (k >= key::kF1 && k <= key::kF10) return k;
         if (kit_detail::IsPrintableKey(k)) {
-          uint8_t typed = kit_detail::FoldCase(k & 0xFF);
+          uint8_t typed = cp437::FoldCase(key::Character(k));
           for (int row = 1; row <= rows; ++row) {
             uint8_t hot = HotKey(menu[row]);
-            if (Selectable(menu[row]) && hot && kit_detail::FoldCase(hot) == typed) {
+            if (Selectable(menu[row]) && hot && cp437::FoldCase(hot) == typed) {
               moved = row;
               chosen = true;
               break;

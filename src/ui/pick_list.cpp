@@ -1,11 +1,12 @@
 // The pick list: a framed, scrolling list with a bar, moved by the cursor keys or by typing.
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "ui/kit.h"
 #include "ui/kit_internal.h"
 
 namespace {
-using kit_detail::FoldCase;
+using cp437::FoldCase;
 using kit_detail::Length;
 
 // Where needle (already folded) stands in text, without regard to case; -1 when it does not.
@@ -119,7 +120,7 @@ WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* t
       default:
         if (kit_detail::IsPrintableKey(k) && count > 0 &&
             searchLen < static_cast<int>(sizeof search)) {
-          search[searchLen] = static_cast<char>(FoldCase(k & 0xFF));
+          search[searchLen] = static_cast<char>(FoldCase(key::Character(k)));
           for (int i = 0; i < count; ++i) {
             int item = (selected + i) % count;
             if (items[item] && FindFolded(items[item], search, searchLen + 1) >= 0) {

@@ -102,30 +102,6 @@ void Fill(Kit& kit, int x, int y, int w, int h, uint8_t ch, uint8_t attr) {
 }  // namespace
 
 namespace kit_detail {
-uint8_t FoldCase(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  switch (c) {
-    case 0x81:
-      return 0x9A;  // u umlaut
-    case 0x82:
-      return 0x90;  // e acute
-    case 0x84:
-      return 0x8E;  // a umlaut
-    case 0x86:
-      return 0x8F;  // a ring
-    case 0x87:
-      return 0x80;  // c cedilla
-    case 0x91:
-      return 0x92;  // ae
-    case 0x94:
-      return 0x99;  // o umlaut
-    case 0xA4:
-      return 0xA5;  // n tilde
-    default:
-      return c;
-  }
-}
-
 void DrawShadow(Kit& kit, int fx, int fy, int fw, int fh) {
   if (!kit.settings.shadows) return;
   Screen& sc = kit.screen;

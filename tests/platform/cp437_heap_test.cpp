@@ -30,6 +30,31 @@ TEST(Cp437, CharactersCp437LacksAreDropped) {
   EXPECT_EQ(cp437::FromUtf8("Financi\xC3\xABn"), "Financi\x89n");
 }
 
+TEST(Cp437, CaseFoldingOfLettersWithBothCases) {
+  struct Case {
+    uint8_t in, ascii, folded;
+  } cases[] = {
+      {'a', 'A', 'A'},    {'z', 'Z', 'Z'},    {'A', 'A', 'A'},    {'m', 'M', 'M'},
+      {'@', '@', '@'},    {'[', '[', '['},    {'`', '`', '`'},    {'{', '{', '{'},
+      {'1', '1', '1'},    {0x81, 0x81, 0x9A}, {0x82, 0x82, 0x90}, {0x84, 0x84, 0x8E},
+      {0x86, 0x86, 0x8F}, {0x87, 0x87, 0x80}, {0x91, 0x91, 0x92}, {0x94, 0x94, 0x99},
+      {0xA4, 0xA4, 0xA5}, {0x9A, 0x9A, 0x9A}, {0x89, 0x89, 0x89}, {0xE1, 0xE1, 0xE1},
+      {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cp437::AsciiUpper(c.in), c.ascii) << int(c.in);
+    EXPECT_EQ(cp437::FoldCase(c.in), c.folded) << int(c.in);
+  }
+  // Every byte folds to a byte that folds to itself, and only letters change.
+  for (int c = 0; c < 256; ++c) {
+    uint8_t f = cp437::FoldCase(static_cast<uint8_t>(c));
+    EXPECT_EQ(cp437::FoldCase(f), f) << c;
+    if (c < 0x80 && !(c >= 'a' && c <= 'z')) {
+      EXPECT_EQ(f, c) << c;
+    }
+  }
+}
+
 TEST(Heap, NthAllocationFailsOnceAndStringsAreExact) {
   long live = heap::LiveAllocations();
   heap::FailNth(2);
