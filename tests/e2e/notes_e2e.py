@@ -5,10 +5,9 @@ import shutil
 import signal
 import stat
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import Pane, run_tests, sample_notes  # noqa: E402
+from tmux_driver import Pane, run_tests, sample_notes, temp_dir  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -25,7 +24,7 @@ def e2e(f):
 def notes_for_nobody():
     """A copy of the sample notes that nobody owns, and a home directory for nobody."""
     notes = sample_notes(ROOT)
-    home = tempfile.mkdtemp(prefix="vindbak-home-")
+    home = temp_dir("vindbak-home-")
     for top in (notes, home):
         os.chmod(top, 0o755)
         for d, dirs, files in os.walk(top):

@@ -2,12 +2,11 @@
 import os
 import shutil
 import signal
-import tempfile
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import Pane, run_tests, sample_notes  # noqa: E402
+from tmux_driver import Pane, run_tests, sample_notes, temp_dir  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -42,7 +41,7 @@ def main_menu_and_farewell():
 
 @e2e
 def first_start_elsewhere_tells_where_the_configuration_went():
-    empty = tempfile.mkdtemp(prefix="vindbak-empty-")
+    empty = temp_dir("vindbak-empty-")
     pane, _ = start(notes=empty)
     try:
         s = to_main_menu(pane)
@@ -152,7 +151,7 @@ def keyword_list_viewer_and_file_list_road():
 
 @e2e
 def print_from_the_viewer():
-    port = os.path.join(tempfile.mkdtemp(prefix="vindbak-lpt-"), "lpt1")
+    port = os.path.join(temp_dir("vindbak-lpt-"), "lpt1")
     open(port, "wb").close()  # a printer that writes to a file: a missing one is not ready
     pane, notes = start(env={"VINDBAK_LPT1": port})
     try:

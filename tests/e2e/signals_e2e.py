@@ -9,11 +9,10 @@ Usage: signals_e2e.py [path/to/vindbak]. The last line says "N passed, N failed"
 import os
 import signal
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import Pane, run_tests, sample_notes  # noqa: E402
+from tmux_driver import Pane, run_tests, sample_notes, temp_dir  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -158,7 +157,7 @@ def print_transfer_case(sig):
     """A printer that takes the first 64 KiB and then nothing: the signal comes mid-transfer."""
     def run():
         notes = sample_notes(ROOT)
-        fifo = os.path.join(tempfile.mkdtemp(prefix="vindbak-lpt-"), "lpt1")
+        fifo = os.path.join(temp_dir("vindbak-lpt-"), "lpt1")
         os.mkfifo(fifo)
         holder = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)  # a reader that never reads
         big = os.path.join(notes, "Financi\u00ebn", "AAGROOT.VBK")

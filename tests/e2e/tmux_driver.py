@@ -11,6 +11,21 @@ import traceback
 # sanitizer build) needs more of them, so they are scaled.
 TIMEOUT_SCALE = float(os.environ.get("VINDBAK_E2E_TIMEOUT_SCALE", "3"))
 
+# The temporary directories made for the test that runs; run_tests removes them after each test.
+_temporary_dirs = []
+
+
+def temp_dir(prefix):
+    """A fresh directory under the system's temp folder, removed when the test has run."""
+    d = tempfile.mkdtemp(prefix=prefix)
+    _temporary_dirs.append(d)
+    return d
+
+
+def remove_temp_dirs():
+    while _temporary_dirs:
+        shutil.rmtree(_temporary_dirs.pop(), ignore_errors=True)
+
 
 class Pane:
     def __init__(self, program, cwd, args=(), width=80, height=25, term="xterm-256color", env=None):
@@ -19,7 +34,7 @@ class Pane:
         environment = {"TERM": term, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         environment.update(env or {})
         exports = " ".join("%s=%s" % (k, _quote(v)) for k, v in environment.items())
-        self.status_file = os.path.join(tempfile.mkdtemp(prefix="vindbak-e2e-"), "status")
+        self.status_file = os.path.join(temp_dir("vindbak-e2e-"), "status")
         command = "cd %s && env %s %s %s; echo $? > %s; sleep 30" % (
             _quote(cwd), exports, _quote(program), " ".join(_quote(a) for a in args),
             _quote(self.status_file))
@@ -102,7 +117,7 @@ def _quote(s):
 
 def sample_notes(root):
     """A fresh copy of the sample notes."""
-    d = tempfile.mkdtemp(prefix="vindbak-notes-")
+    d = temp_dir("vindbak-notes-")
     shutil.copytree(os.path.join(root, "examples", "notes"), d, dirs_exist_ok=True)
     return d
 
@@ -124,5 +139,7 @@ def run_tests(tests):
             failed += 1
             print("FAILED %s" % t.__name__, flush=True)
             traceback.print_exc()
+        finally:
+            remove_temp_dirs()
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
