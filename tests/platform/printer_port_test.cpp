@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "support/scoped_env.h"
 #include "support/test_env.h"
 
 namespace {
@@ -21,20 +22,9 @@ namespace {
 // The program ignores SIGPIPE; so do these tests, so that a broken pipe shows as EPIPE.
 class PrinterPortTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    oldPipe_ = signal(SIGPIPE, SIG_IGN);
-    const char* old = std::getenv("VINDBAK_LPT1");
-    hadLpt_ = old != nullptr;
-    if (old) oldLpt_ = old;
-  }
-  void TearDown() override {
-    signal(SIGPIPE, oldPipe_);
-    if (hadLpt_)
-      setenv("VINDBAK_LPT1", oldLpt_.c_str(), 1);
-    else
-      unsetenv("VINDBAK_LPT1");
-  }
-  void UsePort(const std::string& path) { setenv("VINDBAK_LPT1", path.c_str(), 1); }
+  void SetUp() override { oldPipe_ = signal(SIGPIPE, SIG_IGN); }
+  void TearDown() override { signal(SIGPIPE, oldPipe_); }
+  void UsePort(const std::string& path) { lpt.Set(path); }
   std::string MakeFifo(const char* name) {
     std::string path = dir.path() + "/" + name;
     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
@@ -42,11 +32,10 @@ class PrinterPortTest : public ::testing::Test {
   }
 
   TempDir dir;
+  ScopedEnv lpt{"VINDBAK_LPT1"};
 
  private:
   sighandler_t oldPipe_ = SIG_DFL;
-  bool hadLpt_ = false;
-  std::string oldLpt_;
 };
 
 // The other end of a FIFO, read by a thread: opened first (so that the port finds a reader), it
@@ -102,7 +91,7 @@ std::string Pattern(size_t n) {
 
 TEST_F(PrinterPortTest, DeviceNamesOfTheFirstPortFollowTheEnvironment) {
   for (const char* name : {"LPT1", "lpt1", "LPT1:", "PRN"}) {
-    unsetenv("VINDBAK_LPT1");
+    lpt.Unset();
     EXPECT_EQ(PrinterPort::PathFor(name), "/dev/lp0") << name;
     UsePort("/tmp/spool/lp");
     EXPECT_EQ(PrinterPort::PathFor(name), "/tmp/spool/lp") << name;
