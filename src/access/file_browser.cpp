@@ -9,6 +9,7 @@
 
 #include "access/viewer.h"
 #include "editor/editor.h"
+#include "platform/cp437.h"
 #include "platform/heap.h"
 #include "ui/kit.h"
 #include "ui/names.h"
@@ -37,9 +38,7 @@ bool SameStartIgnoringCase(const char* name, const char* start, size_t n) {
     unsigned char a = static_cast<unsigned char>(name[i]);
     unsigned char b = static_cast<unsigned char>(start[i]);
     if (a == 0) return false;
-    if (a >= 'A' && a <= 'Z') a = static_cast<unsigned char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<unsigned char>(b - 'A' + 'a');
-    if (a != b) return false;
+    if (cp437::AsciiLower(a) != cp437::AsciiLower(b)) return false;
   }
   return true;
 }
@@ -129,8 +128,7 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   // The remembered name: what stands behind the last '/', moved to the front of the buffer.
   size_t rememberedLength = 0;
   {
-    char* slash = std::strrchr(path, '/');
-    char* name = slash ? slash + 1 : path;
+    char* name = FileNamePart(path);
     size_t n = std::strlen(name);
     if (n >= 1 && n <= kMaxNameLength) {
       std::memmove(path, name, n + 1);
@@ -140,8 +138,7 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
 
   std::string directory = dos::CurrentDir();
   if (directory.empty() || directory.back() != '/') directory += '/';
-  for (char& c : directory)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : directory) c = static_cast<char>(cp437::AsciiLower(static_cast<uint8_t>(c)));
 
   std::vector<dos::DirEntry> entries = dos::FindFiles(pattern, 0);
   if (entries.empty()) return 0;

@@ -234,8 +234,7 @@ void PrintTextFile(Kit& kit, int printerType, const char* name) {
 
   // The print file stands in the current directory, whatever directory the text's name holds.
   char printName[kPathBufferSize + 8];
-  const char* slash = std::strrchr(name, '/');
-  std::snprintf(printName, kPathBufferSize, "%s", slash ? slash + 1 : name);
+  std::snprintf(printName, kPathBufferSize, "%s", FileNamePart(name));
   ReplaceExtension(printName, ".PRN");
 
   // A text that is itself named .PRN would be replaced by its own print file. The print file is

@@ -32,12 +32,6 @@ const char* const kNameForm[] = {
     "",
 };
 
-// The part of a path behind its last '/'.
-const char* FileNamePart(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
-
 // A new name typed in the name form must make a note the file list can show: not hidden (a
 // leading '.') and without control characters.
 bool IsUsableNewName(const char* name) {
@@ -197,7 +191,7 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
 void EditFromList(Kit& kit, KeywordTable& table, char* path) {
   // path is the file list's chosen-path buffer of kPathBufferSize bytes.
   std::string offered(path);
-  char* name = const_cast<char*>(FileNamePart(path));
+  char* name = FileNamePart(path);
   // Only the file name's dot: a directory on the path may hold one too.
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
 
@@ -223,7 +217,7 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path) {
   } else {
     ReplaceExtension(path, ".VBK");
   }
-  BaseName(path);  // the whole path in capitals
+  UpperCaseAscii(path);
 
   KeyCode result = EditTextFile(kit, 1, 1, kit.screen.Columns() - 2, kit.screen.Rows() - 3, 30000,
                                 path, path, 4, kEditorStatusLine);

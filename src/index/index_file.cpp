@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "index/keywords.h"
+#include "platform/cp437.h"
 #include "ui/kit.h"
 
 namespace {
@@ -24,8 +25,7 @@ constexpr size_t kListLineSize = kRecordLineSize + 16;
 // ASCII a-z fold to A-Z; every other byte keeps its code.
 constexpr std::array<unsigned char, 256> MakeFoldTable() {
   std::array<unsigned char, 256> t{};
-  for (int c = 0; c < 256; ++c)
-    t[c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  for (int c = 0; c < 256; ++c) t[c] = cp437::AsciiUpper(static_cast<uint8_t>(c));
   return t;
 }
 constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "index/index_file.h"
+#include "platform/cp437.h"
 #include "platform/heap.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
@@ -26,7 +27,7 @@ const char* const kIndexForm[] = {
 };
 
 char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+  return static_cast<char>(cp437::AsciiUpper(static_cast<uint8_t>(c)));
 }
 
 }  // namespace

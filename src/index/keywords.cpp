@@ -7,6 +7,7 @@
 
 #include "platform/dos_files.h"
 #include "ui/kit.h"
+#include "ui/names.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ bool FindKeyword(const char* line, const char*& start, size_t& length) {
   length = close ? static_cast<size_t>(close - start) : std::strlen(start);
   if (length > kMaxKeywordLength) length = kMaxKeywordLength;
   return length > 0;
-}
-
-const char* NameOnly(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  return slash ? slash + 1 : path;
 }
 
 }  // namespace
@@ -41,7 +37,7 @@ ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
   char message[ReadResult::kMessageSize];
   dos::File file;
   if (!file.Open(fileName, "rt")) {
-    std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", NameOnly(fileName));
+    std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", FileNamePart(fileName));
     return fail(message);
   }
   char line[kNoteLineSize];
@@ -68,7 +64,7 @@ ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
   }
   // A read error is not the end of the note: what follows it was never searched.
   if (file.Failed()) {
-    std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", NameOnly(fileName));
+    std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", FileNamePart(fileName));
     return fail(message);
   }
   return result;

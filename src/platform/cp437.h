@@ -18,8 +18,12 @@ std::string ToUtf8(std::string_view cp437Text);
 // false when something was dropped.
 std::string FromUtf8(std::string_view utf8, bool* lossless = nullptr);
 // Upper/lower case of ASCII letters only, as DOS does for names.
-inline uint8_t AsciiUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-inline uint8_t AsciiLower(uint8_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+constexpr uint8_t AsciiUpper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+constexpr uint8_t AsciiLower(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 // Upper case of every letter that has both cases in CP437, the accented ones included: what
 // typed search text and hot keys are compared in.
 uint8_t FoldCase(uint8_t c);

@@ -1,29 +1,39 @@
 // File names as the program shows and makes them.
 #include "ui/names.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "platform/cp437.h"
+
+const char* FileNamePart(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+char* FileNamePart(char* path) {
+  char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+char* UpperCaseAscii(char* text) {
+  for (char* c = text; *c; ++c) *c = static_cast<char>(cp437::AsciiUpper(static_cast<uint8_t>(*c)));
+  return text;
+}
 
 char* CapitaliseName(char* name) {
   if (!name) return name;
-  for (char* c = name; *c; ++c) {
-    if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c + 32);
-  }
-  if (*name >= 'a' && *name <= 'z') *name = static_cast<char>(*name - 32);
+  for (char* c = name; *c; ++c) *c = static_cast<char>(cp437::AsciiLower(static_cast<uint8_t>(*c)));
+  *name = static_cast<char>(cp437::AsciiUpper(static_cast<uint8_t>(*name)));
   return name;
 }
 
 char* BaseName(char* path) {
-  char* base = path;
-  for (char* c = path; *c; ++c) {
-    if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 32);
-    if (*c == '/') base = c + 1;
-  }
-  return base;
+  return FileNamePart(UpperCaseAscii(path));
 }
 
 char* ReplaceExtension(char* path, const char* extension) {
-  const char* slash = std::strrchr(path, '/');
-  char* name = slash ? path + (slash - path) + 1 : path;
+  char* name = FileNamePart(path);
   char* dot = std::strrchr(name, '.');
   std::strcpy(dot ? dot : name + std::strlen(name), extension);
   return path;

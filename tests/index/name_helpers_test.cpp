@@ -78,6 +78,50 @@ TEST(BaseName, UpperCasesInPlaceAndReturnsThePartBehindTheLastSlash) {
   }
 }
 
+TEST(FileNamePart, ThePartBehindTheLastSlashInPlace) {
+  struct Case {
+    const char* in;
+    const char* part;
+  } cases[] = {
+      {"naam.vbk", "naam.vbk"},
+      {"sub/dir/Naam.vbk", "Naam.vbk"},
+      {"dir/", ""},
+      {"/abs", "abs"},
+      {"", ""},
+      {"back\\slash", "back\\slash"},
+      {"a.d/b.e/c", "c"},
+      {"Financi\x89n/x y.vbk", "x y.vbk"},
+  };
+  for (const Case& c : cases) {
+    char buffer[64];
+    std::strcpy(buffer, c.in);
+    char* part = FileNamePart(buffer);
+    const char* constPart = FileNamePart(static_cast<const char*>(buffer));
+    EXPECT_STREQ(part, c.part) << c.in;
+    EXPECT_EQ(part, constPart) << c.in;
+    EXPECT_EQ(part, buffer + std::strlen(c.in) - std::strlen(c.part)) << "a pointer into the path";
+    EXPECT_STREQ(buffer, c.in) << "the path is not changed";
+  }
+}
+
+TEST(UpperCaseAscii, AsciiLettersOnlyInPlace) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"sub/dir/naam.vbk", "SUB/DIR/NAAM.VBK"},
+      {"Financi\x89n \x84x", "FINANCI\x89N \x84X"},  // CP437 letters are not touched
+      {"@[`{ 09", "@[`{ 09"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char buffer[64];
+    std::strcpy(buffer, c.in);
+    EXPECT_EQ(UpperCaseAscii(buffer), buffer);
+    EXPECT_STREQ(buffer, c.out) << c.in;
+  }
+}
+
 TEST(ReplaceExtension, WorksOnTheDotOfTheFileNameOnly) {
   struct Case {
     const char* in;
