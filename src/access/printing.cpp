@@ -19,8 +19,6 @@ namespace {
 const char kPrinterDevice[] = "LPT1";
 constexpr int kBlockSize = 1024;
 constexpr int kFileBufferSize = 10240;
-constexpr int kFlagFormFeed = 1;
-constexpr int kFlagProgress = 2;
 
 struct PrinterCodes {
   const char* headerStart;

@@ -367,7 +367,7 @@ TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
   // How much the port had at each present.
   std::vector<size_t> sentAtPresent;
   terminal.onPresent = [&] { sentAtPresent.push_back(Printed().size()); };
-  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, 3), 1);
+  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, kFlagFormFeed | kFlagProgress), 1);
   terminal.onPresent = nullptr;
   EXPECT_EQ(Printed(), job + "\x0C");
   EXPECT_TRUE(kit.screen.Cells() == before) << "the window is still there";
@@ -404,8 +404,10 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
     int flags;
     const char* sent;
     size_t presents;
-  } cases[] = {
-      {0, "abc", 0}, {1, "abc\x0C", 0}, {2, "abc", 2}, {3, "abc\x0C", 2}};  // window, block
+  } cases[] = {{0, "abc", 0},
+               {kFlagFormFeed, "abc\x0C", 0},
+               {kFlagProgress, "abc", 2},  // the window, then the block
+               {kFlagFormFeed | kFlagProgress, "abc\x0C", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     dir.Write("lpt1.out", "");
@@ -420,15 +422,16 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
 
 TEST_F(PrintingTest, TransferFailuresReturnZero) {
   dir.Write("job.prn", std::string(3000, 'p'));
-  EXPECT_EQ(SendFileToDevice(kit, "missing.prn", "LPT1", nullptr, 3), 0);
+  EXPECT_EQ(SendFileToDevice(kit, "missing.prn", "LPT1", nullptr, kFlagFormFeed | kFlagProgress),
+            0);
   heap::FailNth(2);  // the transfer block; the file buffer before it is taken
-  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, 3), 0);
+  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, kFlagFormFeed | kFlagProgress), 0);
   heap::FailNth(0);
   EXPECT_EQ(Printed(), "");
   // Without the file buffer the file is read straight through, and all of it arrives.
   long live = heap::LiveAllocations();
   heap::FailNth(1);
-  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, 1), 1);
+  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, kFlagFormFeed), 1);
   heap::FailNth(0);
   EXPECT_EQ(Printed(), std::string(3000, 'p') + "\x0C");
   EXPECT_EQ(heap::LiveAllocations(), live);
