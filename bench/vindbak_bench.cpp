@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "access/viewer.h"
-#include "editor/editor.h"
+#include "editor/edit_entry.h"
 #include "index/index_file.h"
 #include "platform/dos_files.h"
 #include "platform/headless_terminal.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "access/viewer.h"
-#include "editor/editor.h"
+#include "editor/edit_entry.h"
 #include "platform/cp437.h"
 #include "platform/heap.h"
 #include "ui/kit.h"

@@ -1,8 +1,10 @@
+// The editor's entry points: one file edited and saved, and F5 in the file list.
+#include "editor/edit_entry.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "editor/editor.h"
 #include "editor/run_editor.h"
 #include "editor/text_buffer.h"
 #include "index/index_file.h"

@@ -19,7 +19,7 @@
 #include "access/viewer.h"
 #include "app/config.h"
 #include "app/main_menu.h"
-#include "editor/editor.h"
+#include "editor/edit_entry.h"
 #include "index/index_file.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"

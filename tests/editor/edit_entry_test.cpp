@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "editor/editor.h"
+#include "editor/edit_entry.h"
 #include "editor_fixture.h"
 #include "platform/dos_files.h"
 #include "platform/file_save.h"

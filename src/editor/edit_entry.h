@@ -1,3 +1,4 @@
+// The editor's entry points: one file edited and saved, and F5 in the file list.
 #pragma once
 #include <cstdint>
 
