@@ -54,9 +54,11 @@ int16_t ShowKeywordList(Kit& kit, const KeywordTable& ix, const char* subdir, in
     WindowHandle window = PickList(kit, -1, -1, width, kVisibleRows, title, count, items.data(),
                                    top, selected, ended);
     if (ended == key::kEnter && selected >= 0 && selected < count) {
-      // The entry, not the display line, names the file: a long name is not cut.
+      // The entry, not the display line, names the file: a long name is not cut, and the name
+      // as on disk opens this note even where another differs from it only in case.
       const KeywordEntry& entry = ix.table[selected];
-      ViewTextFile(kit, printerType, entry.fileName.c_str(), entry.line);
+      const HeapString& name = entry.diskName.size() > 0 ? entry.diskName : entry.fileName;
+      ViewTextFile(kit, printerType, name.c_str(), entry.line);
     }
     CloseWindow(kit, std::move(window));
     if (ended == key::kEscape) return 1;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "index/keywords.h"
@@ -30,15 +31,28 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 }
 constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
-// A name that the record format can carry back: no tilde (it separates name and keyword), no
-// line break, no end-of-text byte, no ';' at the start (such lines are skipped when read).
-bool Recordable(const std::string& name) {
-  if (name.empty() || name[0] == ';') return false;
-  return name.find_first_of("~/\r\n\x1A") == std::string::npos;
+bool HasControlByte(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
 }
 
-// Display lines for every entry, from the (already capitalised) names.
+// A name that the record format can carry back: no tilde (it separates name and keyword), no
+// control byte (a line break or an end-of-text byte would cut the record), no ';' at the start
+// (such lines are comments to every reader of the file).
+bool Recordable(const std::string& name) {
+  if (name.empty() || name[0] == ';' || HasControlByte(name)) return false;
+  return name.find_first_of("~/") == std::string::npos;
+}
+
+// Display lines for every entry, from the names as recorded. The name column is the classic 12
+// unless a name is longer: then it takes the longest, up to kNameColumnMax, so that the ';'
+// stands in one column for every entry.
 bool MakeListLines(KeywordTable& index, ReadResult& result) {
+  size_t column = kDosNameColumn;
+  for (int i = 0; i < index.keywordCount; ++i)
+    column = std::max(column, std::min(index.table[i].fileName.size(), kNameColumnMax));
   char line[kListLineSize];
   for (int i = 0; i < index.keywordCount; ++i) {
     const KeywordEntry& e = index.table[i];
@@ -50,9 +64,10 @@ bool MakeListLines(KeywordTable& index, ReadResult& result) {
       std::memcpy(line + length, text, n);
       length += n;
     };
+    const size_t shown = std::min(e.fileName.size(), column);
     put(" ", 1);
-    put(e.fileName.c_str(), e.fileName.size());
-    for (size_t pad = e.fileName.size(); pad < 12; ++pad) put(" ", 1);
+    put(e.fileName.c_str(), shown);
+    for (size_t pad = shown; pad < column; ++pad) put(" ", 1);
     put(" ; ", 3);
     put(e.keyword.c_str(), e.keyword.size());
     put(" ", 1);
@@ -65,24 +80,39 @@ bool MakeListLines(KeywordTable& index, ReadResult& result) {
 }
 
 // Reads every note into the (empty) table, sorts it and writes VINDBAK.DAT.
-bool Build(KeywordTable& index, ReadResult& result) {
-  for (const dos::DirEntry& note : dos::FindFiles("*.VBK", 0)) {
+bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes) {
+  const std::vector<std::string> recorded = RecordedNoteNames(notes);
+  bool named = true;
+  for (size_t n = 0; n < notes.size(); ++n) {
+    const dos::DirEntry& note = notes[n];
     // Counted but left out, so that the count of notes still matches the directory.
     if (!Recordable(note.name)) {
       ++index.fileCount;
       continue;
     }
-    // A note not read to its end is not counted: the index then never passes for current, and
-    // the next entry reads the notes (and tells the trouble) again.
+    const int first = index.keywordCount;
     ReadResult read = ReadKeywords(index, note.name.c_str());
     result.Append(read);
-    if (!read.ok) break;
+    const bool whole = read.ok;
+    // The reader names its entries as on disk; that name opens the note, the recorded one is
+    // what the index file and the list show.
+    for (int i = first; named && i < index.keywordCount; ++i) {
+      KeywordEntry& e = index.table[i];
+      e.diskName = std::move(e.fileName);
+      named = e.fileName.Assign(recorded[n].c_str(), recorded[n].size());
+    }
+    // A note not read to its end is not counted: the index then never passes for current, and
+    // the next entry reads the notes (and tells the trouble) again.
+    if (!whole || !named) break;
     ++index.fileCount;
+  }
+  if (!named) {
+    result.Add("Geheugenprobleem!");
+    return false;
   }
 
   std::sort(index.table.data(), index.table.data() + index.keywordCount,
             [](const KeywordEntry& a, const KeywordEntry& b) { return CompareKeywords(a, b) < 0; });
-  for (int i = 0; i < index.keywordCount; ++i) CapitaliseName(index.table[i].fileName.data());
   if (!MakeListLines(index, result)) return false;
 
   // Written beside the old place and put there only when complete, so that a half-written index
@@ -94,8 +124,8 @@ bool Build(KeywordTable& index, ReadResult& result) {
     // cost more than reading the notes.
     std::string records;
     records.reserve(static_cast<size_t>(index.keywordCount) * 40 + 16);
-    auto number = [&records](int value) {
-      char digits[16];
+    auto number = [&records](long value) {
+      char digits[24];
       auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
       records.append(digits, end);
       records.push_back('\n');
@@ -135,20 +165,50 @@ bool ParseNumber(char* text, long max, long& value) {
   return true;
 }
 
-bool Rebuild(KeywordTable& index, ReadResult& result) {
-  index.Clear();
-  dos::Delete(kIndexName);
-  return Build(index, result);
+// One line of the index, terminated; false at the end of the file and for a line that cannot be
+// one Build wrote: longer than the buffer, or holding a NUL.
+bool ReadIndexLine(dos::File& file, char (&line)[kRecordLineSize]) {
+  int stop = 0;
+  size_t length = file.ReadToLineFeed(line, sizeof line - 1, stop);
+  line[length] = 0;
+  if (stop == 0 || (stop == EOF && length == 0)) return false;
+  return std::strlen(line) == length;
 }
 
-}  // namespace
-
-// The caller rebuilds a damaged index rather than show half of one.
-IndexLoad LoadIndex(KeywordTable& index, ReadResult& result) {
-  if (!index.Reserve()) {
-    result.Add("Geheugenprobleem!");
-    return IndexLoad::kFailed;
+// Which note of the folder a recorded name stands for: its name as on disk, or its capitalised
+// name where no other note capitalises alike. Anything else (a name of another kind of entry, a
+// dot-file, a note that is gone) is not a name Build could have written.
+class NoteNames {
+ public:
+  explicit NoteNames(const std::vector<dos::DirEntry>& notes) : notes_(notes) {
+    recorded_ = RecordedNoteNames(notes);
+    for (size_t i = 0; i < notes.size(); ++i) {
+      exact_.emplace(notes[i].name, i);
+      std::string capitalised = notes[i].name;
+      CapitaliseName(capitalised.data());
+      auto [at, added] = capitalised_.emplace(capitalised, i);
+      if (!added) at->second = kAmbiguous;
+    }
   }
+  // The index of the note, or -1.
+  long Find(const std::string& name) const {
+    if (auto at = exact_.find(name); at != exact_.end()) return static_cast<long>(at->second);
+    auto at = capitalised_.find(name);
+    if (at == capitalised_.end() || at->second == kAmbiguous) return -1;
+    return static_cast<long>(at->second);
+  }
+  const std::string& DiskName(long i) const { return notes_[static_cast<size_t>(i)].name; }
+  const std::string& Recorded(long i) const { return recorded_[static_cast<size_t>(i)]; }
+
+ private:
+  static constexpr size_t kAmbiguous = static_cast<size_t>(-1);
+  const std::vector<dos::DirEntry>& notes_;
+  std::vector<std::string> recorded_;
+  std::unordered_map<std::string, size_t> exact_, capitalised_;
+};
+
+// Reads VINDBAK.DAT into the (empty) table; the records may name only the notes given.
+IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes) {
   dos::File file;
   if (!file.Open(kIndexName, "rt")) {
     result.Add("Vindbak.dat niet te openen!");
@@ -156,26 +216,31 @@ IndexLoad LoadIndex(KeywordTable& index, ReadResult& result) {
   }
   char line[kRecordLineSize];
   long keywords = 0, files = 0;
-  if (!ReadLine(line, sizeof line, file) ||
-      !ParseNumber(line, KeywordTable::kMaxKeywords, keywords))
+  if (!ReadIndexLine(file, line) || !ParseNumber(line, KeywordTable::kMaxKeywords, keywords))
     return IndexLoad::kDamaged;
-  if (!ReadLine(line, sizeof line, file) || !ParseNumber(line, INT16_MAX, files))
+  if (!ReadIndexLine(file, line) || !ParseNumber(line, INT32_MAX, files))
     return IndexLoad::kDamaged;
-  index.fileCount = static_cast<int16_t>(files);
+  index.fileCount = static_cast<int32_t>(files);
 
+  const NoteNames names(notes);
   for (long k = 0; k < keywords; ++k) {
-    if (!ReadLine(line, sizeof line, file)) return IndexLoad::kDamaged;
+    if (!ReadIndexLine(file, line)) return IndexLoad::kDamaged;
     char* tilde = std::strchr(line, '~');
     if (!tilde || tilde == line || !tilde[1]) return IndexLoad::kDamaged;
     *tilde = 0;
-    const char* name = line;
+    const std::string name(line);
     const char* keyword = tilde + 1;
-    if (std::strchr(keyword, '~') || std::strchr(name, '/') ||
-        std::strlen(keyword) > kMaxKeywordLength)
+    if (std::strchr(keyword, '~') || std::strlen(keyword) > kMaxKeywordLength || !Recordable(name))
       return IndexLoad::kDamaged;
+    const long note = names.Find(name);
+    if (note < 0) return IndexLoad::kDamaged;
     KeywordEntry& e = index.table[index.keywordCount];
-    if (!e.fileName.Assign(name) || !e.keyword.Assign(keyword)) {
+    const std::string& recorded = names.Recorded(note);
+    const std::string& disk = names.DiskName(note);
+    if (!e.fileName.Assign(recorded.c_str(), recorded.size()) ||
+        !e.diskName.Assign(disk.c_str(), disk.size()) || !e.keyword.Assign(keyword)) {
       e.fileName.Reset();
+      e.diskName.Reset();
       e.keyword.Reset();
       result.Add("Geheugenprobleem!");
       return IndexLoad::kFailed;
@@ -183,17 +248,21 @@ IndexLoad LoadIndex(KeywordTable& index, ReadResult& result) {
     // Counted at once, so that Clear releases the strings of an entry whose number is bad.
     ++index.keywordCount;
     long number = 0;
-    if (!ReadLine(line, sizeof line, file) || !ParseNumber(line, INT16_MAX, number))
+    if (!ReadIndexLine(file, line) || !ParseNumber(line, INT16_MAX, number))
       return IndexLoad::kDamaged;
     e.line = static_cast<int16_t>(number);
   }
   // More records than the header counts, or a read error, is not the index Build wrote.
-  if (ReadLine(line, sizeof line, file) || file.Failed()) return IndexLoad::kDamaged;
+  if (file.GetChar() != EOF || file.Failed()) return IndexLoad::kDamaged;
   file.Close();
   return MakeListLines(index, result) ? IndexLoad::kLoaded : IndexLoad::kFailed;
 }
 
-namespace {
+bool Rebuild(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes) {
+  index.Clear();
+  dos::Delete(kIndexName);
+  return Build(index, result, notes);
+}
 
 bool Refresh(KeywordTable& index, ReadResult& result) {
   index.Clear();
@@ -204,24 +273,26 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
     return false;
   }
 
+  const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0);
   if (!dos::Exists(kIndexName)) {
-    if (!Build(index, result)) return false;
+    if (!Build(index, result, notes)) return false;
   } else {
     dos::DosStamp stamp;
-    int64_t indexTime = 0;
-    bool stale = !dos::GetStamp(kIndexName, stamp, indexTime);
-    // Full-precision times: a note saved in the same two-second DOS step is still newer.
-    std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0);
+    int64_t indexModified = 0, indexChanged = 0;
+    bool stale = !dos::GetStamp(kIndexName, stamp, indexModified, indexChanged);
+    // Full-precision times: a note saved in the same two-second DOS step is still newer. The
+    // status-change time also moves when a note is renamed, or moved or unpacked into the folder
+    // under an older modification time.
     for (const dos::DirEntry& note : notes) {
-      if (note.mtimeNs > indexTime) stale = true;
+      if (note.mtimeNs > indexModified || note.ctimeNs > indexChanged) stale = true;
     }
     if (stale) {
-      if (!Rebuild(index, result)) return false;
+      if (!Rebuild(index, result, notes)) return false;
     } else {
-      IndexLoad loaded = LoadIndex(index, result);
+      IndexLoad loaded = Load(index, result, notes);
       if (loaded == IndexLoad::kFailed) return false;
       if (loaded == IndexLoad::kDamaged || static_cast<size_t>(index.fileCount) != notes.size()) {
-        if (!Rebuild(index, result)) return false;
+        if (!Rebuild(index, result, notes)) return false;
       }
     }
   }
@@ -237,10 +308,33 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
 
 }  // namespace
 
+// The caller rebuilds a damaged index rather than show half of one.
+IndexLoad LoadIndex(KeywordTable& index, ReadResult& result) {
+  if (!index.Reserve()) {
+    result.Add("Geheugenprobleem!");
+    return IndexLoad::kFailed;
+  }
+  return Load(index, result, dos::FindFiles("*.VBK", 0));
+}
+
 ReadResult UpdateIndex(KeywordTable& index) {
   ReadResult result;
   result.ok = Refresh(index, result);
   return result;
+}
+
+std::vector<std::string> RecordedNoteNames(const std::vector<dos::DirEntry>& notes) {
+  std::vector<std::string> names;
+  names.reserve(notes.size());
+  std::unordered_map<std::string, int> alike;
+  for (const dos::DirEntry& note : notes) {
+    names.push_back(note.name);
+    CapitaliseName(names.back().data());
+    ++alike[names.back()];
+  }
+  for (size_t i = 0; i < notes.size(); ++i)
+    if (alike[names[i]] > 1) names[i] = notes[i].name;
+  return names;
 }
 
 int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b) {

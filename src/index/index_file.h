@@ -1,7 +1,9 @@
 // VINDBAK.DAT, its freshness, and the stamp helper.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "index/keyword_table.h"
 #include "platform/dos_files.h"
@@ -16,6 +18,12 @@ ReadResult UpdateIndex(KeywordTable& table);
 // for anything UpdateIndex would not have written.
 enum class IndexLoad { kLoaded, kFailed, kDamaged };
 IndexLoad LoadIndex(KeywordTable& table, ReadResult& result);
+// The names of a folder's notes as the index records them and the lists show them, in the order
+// given: capitalised, or as on disk where two of the notes would capitalise alike.
+std::vector<std::string> RecordedNoteNames(const std::vector<dos::DirEntry>& notes);
+// The name column of the lists: a DOS name's 12 characters, widened for longer names up to this.
+constexpr size_t kDosNameColumn = 12;
+constexpr size_t kNameColumnMax = 30;
 int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b);
 // "%02u.%02u.%02u %02u:%02u:%02u": at most 20 characters.
 std::string FormatDosStamp(uint16_t date, uint16_t time);

@@ -1,6 +1,7 @@
 // The index form: the figures of the current subdirectory's index, and its rebuild on request.
 #include "index/index_form.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -41,7 +42,7 @@ int16_t IndexInfoForm(Kit& kit, KeywordTable& table, const char* subdir) {
   // Copies, so that the form never touches the program's own texts.
   char name[kSubdirNameSize];
   std::snprintf(name, sizeof name, "%s", subdir);
-  char files[8], keywords[8], stamp[sizeof table.indexStampText], now[48], memory[32];
+  char files[16], keywords[8], stamp[sizeof table.indexStampText], now[48], memory[32];
   std::snprintf(files, sizeof files, "%d", table.fileCount);
   std::snprintf(keywords, sizeof keywords, "%d", table.keywordCount);
   std::snprintf(stamp, sizeof stamp, "%s", table.indexStampText);
@@ -53,7 +54,9 @@ int16_t IndexInfoForm(Kit& kit, KeywordTable& table, const char* subdir) {
   do {
     key = FormDialog(kit, -1, -1, kIndexForm,
                      {{name, 10, sizeof name},
-                      {files, 3, sizeof files},
+                      // Wider for a count of more than three digits; up to five still
+                      // stand in the form's line.
+                      {files, std::max(3, static_cast<int>(std::strlen(files))), sizeof files},
                       {keywords, static_cast<int>(std::strlen(keywords)), sizeof keywords},
                       {stamp, 17, sizeof stamp},
                       {now, 20, sizeof now},
@@ -63,7 +66,12 @@ int16_t IndexInfoForm(Kit& kit, KeywordTable& table, const char* subdir) {
 
   if (key != key::kEnter || Upper(answer[0]) != 'J') return 0;
   HideCursor(kit);
-  dos::Delete("VINDBAK.DAT");
+  // An index that stays (a folder we may not write) would be loaded again and shown as if it
+  // were new.
+  if (!dos::Delete("VINDBAK.DAT") && dos::Exists("VINDBAK.DAT")) {
+    ShowError(kit, "VINDBAK.DAT is niet opnieuw te maken!");
+    return 0;
+  }
   ShowMessages(kit, UpdateIndex(table));
   return 1;
 }

@@ -6,8 +6,10 @@
 
 struct KeywordEntry {
   HeapString keyword;   // the text between the tildes, unchanged
-  HeapString fileName;  // the note's name without directory
-  int16_t line = 0;     // 0-based line number, as the viewer counts lines
+  HeapString fileName;  // the note's name without directory, as the index records it
+  // The name as it is on disk, which opens this note and no other (fileName may be capitalised).
+  HeapString diskName;
+  int16_t line = 0;  // 0-based line number, as the viewer counts lines
 };
 
 struct KeywordTable {
@@ -17,7 +19,8 @@ struct KeywordTable {
   // run: the program starts, and shows its main menu, without them.
   HeapArray<KeywordEntry> table;
   int16_t keywordCount = 0;
-  int16_t fileCount = 0;
+  // A folder may hold more notes than a 16-bit count.
+  int32_t fileCount = 0;
   HeapArray<HeapString> listLines;
   char indexStampText[21] = {};
 
@@ -34,6 +37,7 @@ struct KeywordTable {
     for (int i = 0; i < keywordCount; ++i) {
       table[i].keyword.Reset();
       table[i].fileName.Reset();
+      table[i].diskName.Reset();
       table[i].line = 0;
     }
     for (size_t i = 0; i < listLines.size(); ++i) listLines[i].Reset();

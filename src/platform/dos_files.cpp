@@ -117,8 +117,8 @@ DosStamp StampOf(time_t seconds) {
   return PackStamp(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
-int64_t NanosecondsOf(const struct stat& st) {
-  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+int64_t NanosecondsOf(const timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 bool StatPath(const char* path, struct stat& st) {
@@ -227,7 +227,8 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr) {
     }
     entry.name = cp;
     entry.stamp = StampOf(st.st_mtim.tv_sec);
-    entry.mtimeNs = NanosecondsOf(st);
+    entry.mtimeNs = NanosecondsOf(st.st_mtim);
+    entry.ctimeNs = NanosecondsOf(st.st_ctim);
     entry.size = static_cast<uint64_t>(st.st_size);
     found.push_back(std::move(entry));
   }
@@ -252,10 +253,16 @@ bool IsDirectory(const char* path) {
 }
 
 bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs) {
+  int64_t ctimeNs;
+  return GetStamp(path, stamp, mtimeNs, ctimeNs);
+}
+
+bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs, int64_t& ctimeNs) {
   struct stat st;
   if (!StatPath(path, st)) return false;
   stamp = StampOf(st.st_mtim.tv_sec);
-  mtimeNs = NanosecondsOf(st);
+  mtimeNs = NanosecondsOf(st.st_mtim);
+  ctimeNs = NanosecondsOf(st.st_ctim);
   return true;
 }
 

@@ -27,6 +27,7 @@ struct DirEntry {
   unsigned attr = 0;    // kAttr* bits
   DosStamp stamp;       // from the local modification time
   int64_t mtimeNs = 0;  // the full-precision modification time
+  int64_t ctimeNs = 0;  // the full-precision status-change time: a rename or a move-in sets it
   uint64_t size = 0;
 };
 
@@ -45,6 +46,7 @@ bool Exists(const char* path);         // any kind of entry
 bool IsRegularFile(const char* path);  // follows symbolic links
 bool IsDirectory(const char* path);
 bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs);
+bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs, int64_t& ctimeNs);
 bool Delete(const char* path);
 bool Rename(const char* from, const char* to);
 // Current directory, CP437, without a trailing '/' (except the root).

@@ -1,8 +1,10 @@
 #include "index/index_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A string of every byte of a literal, NULs included.
+template <size_t N>
+std::string B(const char (&s)[N]) {
+  return std::string(s, N - 1);
+}
 
 class UpdateIndexTest : public IndexTest {
  protected:
@@ -76,19 +84,18 @@ TEST_F(UpdateIndexTest, CurrentIndexIsLoadedWithoutReadingANote) {
   Note("NOTA.VBK", "~alfa~\r\n~Beta~\r\n");
   Note("TWEE.VBK", "\r\n~gamma~\r\n");
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-  const std::string built = dir.Read("VINDBAK.DAT");
-  std::vector<Entry> entries = Entries();
-  std::vector<std::string> lines = ListLines();
+  // Keywords the notes do not hold: only the index can give them.
+  const std::string other = "2\r\n2\r\nTwee.vbk~anders\r\n3\r\nNota.vbk~ook anders\r\n1\r\n";
+  dir.Write("VINDBAK.DAT", other);
   MarkIndex();
-  // Other keywords under the old time: only reading the note could find them.
-  Note("NOTA.VBK", "~anders~\r\n");
-  Note("TWEE.VBK", "~ook anders~\r\n");
 
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_FALSE(Rebuilt());
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"), built);
-  EXPECT_EQ(Entries(), entries);
-  EXPECT_EQ(ListLines(), lines);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), other);
+  EXPECT_EQ(Entries(),
+            (std::vector<Entry>{{"anders", "Twee.vbk", 3}, {"ook anders", "Nota.vbk", 1}}));
+  EXPECT_EQ(ListLines(),
+            (std::vector<std::string>{" Twee.vbk     ; anders ", " Nota.vbk     ; ook anders "}));
   EXPECT_EQ(Index().fileCount, 2);
   EXPECT_EQ(AllMessages(), 0);
 }
@@ -132,6 +139,131 @@ TEST_F(UpdateIndexTest, NoteAddedOrRemovedUnderAnOldStampRebuilds) {
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"twee", "Twee.vbk", 0}}));
 }
 
+// A rename, a note moved over another, or a recovered text renamed over its note: the count and
+// every modification time stay as they were, only the status-change time tells.
+TEST_F(UpdateIndexTest, RenameOrMoveUnderAnOldStampRebuilds) {
+  struct Case {
+    const char* what;
+    void (*change)(const TempDir& dir, time_t old);
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"renamed",
+       [](const TempDir&, time_t) { ASSERT_EQ(std::rename("EEN.VBK", "VIER.VBK"), 0); },
+       {{"een", "Vier.vbk", 0}, {"twee", "Twee.vbk", 0}}},
+      {"moved in over a note",
+       [](const TempDir& dir, time_t old) {
+         dir.Write("elders/TWEE.VBK", "~verhuisd~\r\n");
+         SetModified("elders/TWEE.VBK", old);
+         ASSERT_EQ(std::rename("elders/TWEE.VBK", "TWEE.VBK"), 0);
+       },
+       {{"een", "Een.vbk", 0}, {"verhuisd", "Twee.vbk", 0}}},
+      {"recovered text renamed over its note",
+       [](const TempDir& dir, time_t old) {
+         dir.Write("EEN.VBK.herstel", "~hersteld~\r\n");
+         SetModified("EEN.VBK.herstel", old);
+         ASSERT_EQ(std::rename("EEN.VBK.herstel", "EEN.VBK"), 0);
+       },
+       {{"hersteld", "Een.vbk", 0}, {"twee", "Twee.vbk", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("VINDBAK.DAT");
+    fs::remove("VIER.VBK");
+    Note("EEN.VBK", "~een~\r\n");
+    Note("TWEE.VBK", "~twee~\r\n");
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    MarkIndex();
+    PassChangeTimeOf("VINDBAK.DAT");
+    c.change(dir, base - 100);
+
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_TRUE(Rebuilt());
+    EXPECT_EQ(Entries(), c.entries);
+    // The stamp shown is still the one of the last write.
+    dos::DosStamp stamp;
+    int64_t modified = 0;
+    ASSERT_TRUE(dos::GetStamp("VINDBAK.DAT", stamp, modified));
+    EXPECT_STREQ(Index().indexStampText, FormatDosStamp(stamp.date, stamp.time).c_str());
+    // Built after the change: current again.
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    MarkIndex();
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_FALSE(Rebuilt());
+  }
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+// NOTE.VBK and note.vbk are two notes: each keeps its own name, in the index file and in the
+// table, and the name on disk opens it.
+TEST_F(UpdateIndexTest, NotesDifferingOnlyInCaseKeepTheirNames) {
+  Note("NOTE.VBK", "~groot~\r\n");
+  Note("note.vbk", "\r\n~klein~\r\n");
+  Note("EEN.VBK", "~een~\r\n");
+  const std::string built =
+      "3\r\n3\r\nEen.vbk~een\r\n0\r\nNOTE.VBK~groot\r\n0\r\nnote.vbk~klein\r\n1\r\n";
+  const std::vector<Entry> entries = {
+      {"een", "Een.vbk", 0}, {"groot", "NOTE.VBK", 0}, {"klein", "note.vbk", 1}};
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), built);
+  EXPECT_EQ(Entries(), entries);
+  EXPECT_EQ(ListLines(), (std::vector<std::string>{" Een.vbk      ; een ", " NOTE.VBK     ; groot ",
+                                                   " note.vbk     ; klein "}));
+  std::vector<std::string> disk;
+  for (int i = 0; i < Index().keywordCount; ++i) disk.push_back(Index().table[i].diskName.c_str());
+  EXPECT_EQ(disk, (std::vector<std::string>{"EEN.VBK", "NOTE.VBK", "note.vbk"}));
+
+  // Read back as written; a name in either form is taken where it names one note.
+  struct Case {
+    const char* what;
+    std::string text;
+    bool rebuilt;
+  } cases[] = {
+      {"as written", built, false},
+      {"a single note's name as on disk",
+       "3\r\n3\r\nEEN.VBK~een\r\n0\r\nNOTE.VBK~groot\r\n0\r\nnote.vbk~klein\r\n1\r\n", false},
+      {"a capitalised name two notes share",
+       "3\r\n3\r\nEen.vbk~een\r\n0\r\nNote.vbk~groot\r\n0\r\nnote.vbk~klein\r\n1\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("VINDBAK.DAT", c.text);
+    MarkIndex();
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_EQ(Rebuilt(), c.rebuilt);
+    EXPECT_EQ(Entries(), entries);
+    disk.clear();
+    for (int i = 0; i < Index().keywordCount; ++i)
+      disk.push_back(Index().table[i].diskName.c_str());
+    EXPECT_EQ(disk, (std::vector<std::string>{"EEN.VBK", "NOTE.VBK", "note.vbk"}));
+  }
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+// The note count is not held in 16 bits: the index of a folder of more than 32767 notes is
+// current once built.
+TEST_F(UpdateIndexTest, MoreNotesThanASixteenBitCount) {
+  constexpr int kNotes = 32768;
+  for (int i = 0; i < kNotes; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "N%05d.VBK", i);
+    std::FILE* f = std::fopen(name, "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  std::FILE* f = std::fopen("N00000.VBK", "w");
+  std::fputs("~eerste~\r\n", f);
+  std::fclose(f);
+  for (const auto& e : fs::directory_iterator(dir.path())) SetModified(e.path(), base - 100);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "1\r\n32768\r\nN00000.vbk~eerste\r\n0\r\n");
+  EXPECT_EQ(Index().fileCount, kNotes);
+  MarkIndex();
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  EXPECT_FALSE(Rebuilt());
+  EXPECT_EQ(Index().fileCount, kNotes);
+  EXPECT_EQ(Entries(), (std::vector<Entry>{{"eerste", "N00000.vbk", 0}}));
+}
+
 TEST_F(UpdateIndexTest, DamagedIndexIsRebuiltSilently) {
   const std::string good = "2\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n";
   const std::string k63(63, 'k');
@@ -156,8 +288,27 @@ TEST_F(UpdateIndexTest, DamagedIndexIsRebuiltSilently) {
       {"empty keyword", "2\r\n1\r\nNota.vbk~\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
       {"second tilde", "2\r\n1\r\nNota.vbk~al~fa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
       {"keyword too long", "2\r\n1\r\nNota.vbk~" + k63 + "\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      // An index names the notes of its folder, nothing else.
+      {"name ..", "2\r\n1\r\n..~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"name .", "2\r\n1\r\n.~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"the index itself", "2\r\n1\r\nVINDBAK.DAT~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"a dot-file", "2\r\n1\r\n.geheim~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"a dot-file note", "2\r\n1\r\n.verborgen.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"a directory", "2\r\n1\r\nMap.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"a note that is not there", "2\r\n1\r\nWeg.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"a file that is no note", "2\r\n1\r\nAnder.txt~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"a NUL in the name", B("2\r\n1\r\nNota.vbk\0x~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n")},
+      {"a NUL after the keyword", B("2\r\n1\r\nNota.vbk~alfa\0\r\n0\r\nNota.vbk~beta\r\n1\r\n")},
+      {"a control byte in the name", "2\r\n1\r\nNota\x01.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"an escape in the name", "2\r\n1\r\nNota.vbk\x1B~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
   };
   Note("NOTA.VBK", "~alfa~\r\n~beta~\r\n");
+  // Entries the records above name: a secret behind a hidden link, a directory, another file.
+  dir.Write("../geheim-buiten", "~geheim~\r\n");
+  ASSERT_EQ(symlink((dir.path() + "/../geheim-buiten").c_str(), ".geheim"), 0);
+  Note(".verborgen.vbk", "~alfa~\r\n");
+  fs::create_directory("Map.vbk");
+  Note("ANDER.TXT", "~alfa~\r\n");
   for (const Case& c : cases) {
     dir.Write("VINDBAK.DAT", c.text);
     MarkIndex();
@@ -168,6 +319,7 @@ TEST_F(UpdateIndexTest, DamagedIndexIsRebuiltSilently) {
     EXPECT_EQ(ListLines().size(), 2u) << c.what;
   }
   EXPECT_EQ(AllMessages(), 0);
+  fs::remove(dir.path() + "/../geheim-buiten");
 }
 
 TEST_F(UpdateIndexTest, LongNamesAndKeywordsReadBackAsBuilt) {
@@ -182,8 +334,10 @@ TEST_F(UpdateIndexTest, LongNamesAndKeywordsReadBackAsBuilt) {
   ASSERT_EQ(built.size(), 4u);
   EXPECT_EQ(built[0], Entry(" rand ", "A.vbk", 1));
   EXPECT_EQ(built[1], Entry(cut, shownName, 0));
-  EXPECT_EQ(lines[1], " " + shownName + " ; " + cut + " ");
-  EXPECT_EQ(lines[0], " A.vbk        ;  rand  ");
+  // The name column widens to the longest name, as far as the list leaves room for keywords;
+  // the entry keeps the whole name.
+  EXPECT_EQ(lines[1], " " + shownName.substr(0, kNameColumnMax) + " ; " + cut + " ");
+  EXPECT_EQ(lines[0], " A.vbk" + std::string(kNameColumnMax - 5, ' ') + " ;  rand  ");
 
   MarkIndex();
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
@@ -336,12 +490,13 @@ TEST_F(IndexMemoryTest, BuildStopsAtAFailedCopyAndLeaksNothing) {
 TEST_F(IndexMemoryTest, LoadFailsOnAFailedCopyAndLeaksNothing) {
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   MarkIndex();
-  const long live = heap::LiveAllocations() - 3 * Index().keywordCount;
+  // Per entry: the recorded name, the name on disk, the keyword and the display line.
+  const long live = heap::LiveAllocations() - 4 * Index().keywordCount;
   long first = heap::AllocationCount();
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   ASSERT_FALSE(Rebuilt());
   const long allocations = heap::AllocationCount() - first;
-  ASSERT_GE(allocations, 9);  // name, keyword and display line of three entries
+  ASSERT_GE(allocations, 12);  // two names, keyword and display line of three entries
   for (long n = 1; n <= allocations; ++n) {
     SCOPED_TRACE(n);
     int before = Messages("Geheugenprobleem!");
@@ -396,7 +551,8 @@ TEST_F(IndexMemoryTest, TheTableMakesItsRoomOnTheFirstEntryOnly) {
   ASSERT_TRUE(UpdateIndex(fresh).ok);
   fresh.Clear();
   EXPECT_EQ(heap::LiveAllocations(), live + 2);
-  EXPECT_EQ(heap::AllocationCount() - first, 3 * 3) << "name, keyword and line of three entries";
+  EXPECT_EQ(heap::AllocationCount() - first, 3 * 4)
+      << "recorded name, name on disk, keyword and line of three entries";
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "index/index_file.h"
 #include "index_test_env.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class IndexFormTest : public IndexTest {
  protected:
@@ -82,6 +85,41 @@ TEST_F(IndexFormTest, LongFiguresAreShownInTheirFieldWidths) {
   EXPECT_NE(form.find(" Aanmaakdatum en -tijd: 03.02.100 14:05:0  "), std::string::npos) << form;
   EXPECT_NE(form.find(" directory Onderwijs : 2 "), std::string::npos) << form;
   EXPECT_STREQ(session().currentSubdir, "Onderwijs en meer");
+}
+
+// More notes than three digits: the whole count, in the room the form's line leaves it.
+TEST_F(IndexFormTest, ANoteCountOfFiveDigitsIsShownWhole) {
+  struct Case {
+    int32_t count;
+    const char* line;
+  } cases[] = {
+      {32768, " Aantal VBK-bestanden in directory Personeel : 32768"},
+      {1234, " Aantal VBK-bestanden in directory Personeel : 1234 "},
+      {7, " Aantal VBK-bestanden in directory Personeel : 7    "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    terminal.waits.clear();
+    Index().fileCount = c.count;
+    terminal.PushKeys({key::kEnter});
+    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
+    const std::string form = FormScreen();
+    EXPECT_NE(form.find(std::string(c.line) + "\xB3"), std::string::npos) << form;
+  }
+}
+
+// "j" where VINDBAK.DAT cannot be deleted: the old index stays, and the form must not come back
+// as if it were new.
+TEST_F(IndexFormTest, JWhereTheIndexCannotBeDeletedSaysSo) {
+  fs::remove("VINDBAK.DAT");
+  fs::create_directories("VINDBAK.DAT/vast");
+  terminal.PushText("j");
+  terminal.PushKeys({key::kEnter, key::kNone});
+  EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
+  EXPECT_EQ(Messages("VINDBAK.DAT is niet opnieuw te maken!"), 1);
+  EXPECT_EQ(AllMessages(), 1);
+  EXPECT_TRUE(fs::is_directory("VINDBAK.DAT/vast"));
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
 }
 
 TEST_F(IndexFormTest, JAndEnterDeletesAndRebuildsTheIndex) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -104,4 +105,23 @@ inline int64_t ModifiedNs(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return -1;
   return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+inline int64_t ChangedNs(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+// Returns once the file system stamps a change later than path's status-change time, so that a
+// rename or move made now is seen as after it (the clock of a file system may step in ticks of
+// some milliseconds). Waits on the stamps themselves, never on a time.
+inline void PassChangeTimeOf(const std::string& path) {
+  const int64_t mark = ChangedNs(path);
+  const std::string probe = ".stempel";
+  std::FILE* f = std::fopen(probe.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  for (int mode = 0600; ChangedNs(probe) <= mark; mode ^= 0100) chmod(probe.c_str(), mode);
+  std::remove(probe.c_str());
 }
