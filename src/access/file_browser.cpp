@@ -9,6 +9,7 @@
 
 #include "access/viewer.h"
 #include "editor/edit_entry.h"
+#include "index/index_file.h"
 #include "platform/cp437.h"
 #include "platform/heap.h"
 #include "ui/kit.h"
@@ -20,14 +21,14 @@ namespace {
 constexpr int kTextLineMax = 149;
 constexpr int kDocumentLineMax = 150;
 constexpr size_t kMaxNameLength = 255;  // the longest name the file system allows
-constexpr int kNameLineLength = 16;     // "  %-13.13s "
+constexpr size_t kDosListColumn = 13;   // "  %-13.13s "
 constexpr int kTitleSize = 81;          // a screen row
 
 const char* const kFileListStatusLine[] = {
     "Escape ",           "Stop  ", "F5", " Wijzigen  ", "   ", "     ", VINDBAK_CREDIT_KEY,
     VINDBAK_CREDIT_TEXT, ""};
 
-// One listed note: the line shown and its whole name, kept together when sorted.
+// One listed note: the line shown and its whole name as on disk, kept together when sorted.
 struct ListedFile {
   HeapString line;
   HeapString name;
@@ -108,16 +109,19 @@ void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int prin
     ClearScreen(kit);
     StatusLine(kit, kFileListStatusLine);
     ShowSubdirTitle(kit, subdir);
+    // The notes the list shows: the index may have counted fewer (a note it could not read to
+    // its end).
     char title[kTitleSize];
-    std::snprintf(title, sizeof title, " %d vindbakbestanden ", table.fileCount);
+    std::snprintf(title, sizeof title, " %zu vindbakbestanden ", dos::FindFiles("*.vbk", 0).size());
     KeyCode k = BrowseFiles(kit, -1, -1, 15, title, "*.vbk", path);
     if (k == 0) {
       ShowError(kit, "Geen VINDBAK-bestanden gevonden!");
       return;
     }
     if (k == key::kEscape) return;
+    // The name as on disk: in capitals it could open another note that differs only in case.
     if (k == key::kEnter)
-      ViewTextFile(kit, printerType, BaseName(path), 0);
+      ViewTextFile(kit, printerType, FileNamePart(path), 0);
     else if (k == key::kF5)
       EditFromList(kit, table, path);
   }
@@ -136,37 +140,44 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
     }
   }
 
+  // As it stands on disk: in another case it could name a twin directory beside it.
   std::string directory = dos::CurrentDir();
   if (directory.empty() || directory.back() != '/') directory += '/';
-  for (char& c : directory) c = static_cast<char>(cp437::AsciiLower(static_cast<uint8_t>(c)));
 
   std::vector<dos::DirEntry> entries = dos::FindFiles(pattern, 0);
   if (entries.empty()) return 0;
   HeapArray<ListedFile> files;
   if (!files.Allocate(entries.size())) return 0;
 
-  const int limit = kit.screen.Columns() - x - 28;
-  int width = 16;
+  // Capitalised, except where two notes would look alike.
+  const std::vector<std::string> shownNames = RecordedNoteNames(entries);
+  // The name column: a DOS name's 13, or the longest name up to a bound; the description gives
+  // up what the names take beyond 13.
+  size_t column = kDosListColumn;
+  for (const std::string& n : shownNames)
+    column = std::max(column, std::min(n.size(), kNameColumnMax));
+  const int extra = static_cast<int>(column - kDosListColumn);
+  const int limit = kit.screen.Columns() - x - 28 - extra;
+  int width = 16 + extra;
   if (static_cast<int>(std::strlen(title)) > width) width = static_cast<int>(std::strlen(title));
   size_t stored = 0;
   bool failed = false;
   // Sized for the longest name and the longest description.
   std::vector<char> description(static_cast<size_t>(limit > kTextLineMax ? limit : kTextLineMax) +
                                 kDocumentLineMax + 2);
-  std::vector<char> line(kNameLineLength + description.size() + 8);
-  for (const dos::DirEntry& entry : entries) {
-    char listed[kMaxNameLength + 1];
-    std::snprintf(listed, sizeof listed, "%s", entry.name.c_str());
-    CapitaliseName(listed);
-    std::snprintf(line.data(), line.size(), "  %-13.13s ", listed);
+  std::vector<char> line(column + 3 + description.size() + 8);
+  for (size_t e = 0; e < entries.size(); ++e) {
+    const dos::DirEntry& entry = entries[e];
+    std::snprintf(line.data(), line.size(), "  %-*.*s ", static_cast<int>(column),
+                  static_cast<int>(column), shownNames[e].c_str());
     if (ReadDescription(entry.name, description.data(), limit)) {
       size_t used = std::strlen(line.data());
       std::snprintf(line.data() + used, line.size() - used, "  %s  ", description.data());
-      int w = 20 + static_cast<int>(std::strlen(description.data()));
+      int w = 20 + extra + static_cast<int>(std::strlen(description.data()));
       if (w > width) width = w;
     }
     ListedFile& f = files[stored];
-    if (!f.line.Assign(line.data()) || !f.name.Assign(listed)) {
+    if (!f.line.Assign(line.data()) || !f.name.Assign(entry.name.c_str(), entry.name.size())) {
       f.line.Reset();
       failed = true;
       continue;
@@ -185,10 +196,16 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   if (!items.Allocate(stored)) return 0;
   int selected = 0;
   bool found = false;
-  for (size_t i = 0; i < stored; ++i) {
-    items[i] = files[i].line.c_str();
-    if (!found && rememberedLength > 0 &&
-        SameStartIgnoringCase(files[i].name.c_str(), path, rememberedLength)) {
+  for (size_t i = 0; i < stored; ++i) items[i] = files[i].line.c_str();
+  // The note of that very name first: a twin in another case may sort before it.
+  for (size_t i = 0; !found && rememberedLength > 0 && i < stored; ++i) {
+    if (std::strcmp(files[i].name.c_str(), path) == 0) {
+      selected = static_cast<int>(i);
+      found = true;
+    }
+  }
+  for (size_t i = 0; !found && rememberedLength > 0 && i < stored; ++i) {
+    if (SameStartIgnoringCase(files[i].name.c_str(), path, rememberedLength)) {
       selected = static_cast<int>(i);
       found = true;
     }

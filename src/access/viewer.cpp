@@ -131,10 +131,11 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   if (count < pageHeight) pageHeight = count;
   const int bottom = count - pageHeight;  // the highest top line
 
-  // The header shows the name as the print file is named after it.
+  // The header shows the name as the print file is named after it: capitalised, unless another
+  // note of the folder would then show alike.
   char shown[kPathBufferSize];
   std::snprintf(shown, sizeof shown, "%s", name);
-  CapitaliseName(shown);
+  if (dos::FindFiles(name, 0).size() < 2) CapitaliseName(shown);
 
   ClearScreen(kit);
   DrawHeaderFrame(kit, 0, 0, 80, pageHeight + 4, s.windowMarkColour);

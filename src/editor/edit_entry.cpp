@@ -194,11 +194,13 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path) {
   // path is the file list's chosen-path buffer of kPathBufferSize bytes.
   std::string offered(path);
   char* name = FileNamePart(path);
+  // The directories stay as they are on disk: in capitals they could name a twin beside them.
+  const std::string directory(path, static_cast<size_t>(name - path));
   // Only the file name's dot: a directory on the path may hold one too.
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
 
   StatusLine(kit, kMainStatusLine);
-  name = BaseName(path);
+  BaseName(name);  // the name is offered in capitals
   std::string stem(name);
   // Room for a name longer than the field shows, and for the extension behind it.
   int capacity = static_cast<int>(kPathBufferSize - (name - path) - std::strlen(".VBK"));
@@ -214,14 +216,22 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path) {
     return;
   }
   if (offeredNote) {
-    // The offered file itself, whatever dots its name holds.
-    std::strcat(path, ".VBK");
+    // The offered file itself, by its name as on disk: its capitals in the form may be those of
+    // another note too.
+    std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
   } else {
+    BaseName(name);  // a new name in capitals
     ReplaceExtension(path, ".VBK");
   }
-  UpperCaseAscii(path);
 
+  // Opened through the current directory where the path names it: the directory's CP437 name
+  // may not name it back on disk (a character code page 437 lacks), the note's own name does.
+  std::string current = dos::CurrentDir();
+  if (current.empty() || current.back() != '/') current += '/';
+  const char* file = directory == current ? FileNamePart(path) : path;
+
+  // The title shows the path as it stands on disk.
   KeyCode result = EditTextFile(kit, 1, 1, kit.screen.Columns() - 2, kit.screen.Rows() - 3, 30000,
-                                path, path, 4, kEditorStatusLine);
+                                file, path, 4, kEditorStatusLine);
   if (result != 0) ShowMessages(kit, UpdateIndex(table));
 }

@@ -8,19 +8,15 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "access/access_fixture.h"
+#include "index/index_file.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 
 namespace access_test {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // A string of every byte of a literal, NULs included.
 template <size_t N>
@@ -60,8 +56,8 @@ class FileBrowserTest : public AccessTest {
     Keys(keys);
     return BrowseFiles(kit, -1, -1, 15, " 5 vindbakbestanden ", "*.vbk", path);
   }
-  // The current directory as the list hands it back: lower case, with its '/'.
-  static std::string Dir() { return Lower(std::filesystem::current_path().string()) + "/"; }
+  // The current directory as the list hands it back: as it stands on disk, with its '/'.
+  static std::string Dir() { return std::filesystem::current_path().string() + "/"; }
   // The row text of the shown list from the line that begins "  name" on, or "".
   std::string ListLine(const std::string& name, size_t length) const {
     int x, y;
@@ -77,9 +73,9 @@ TEST_F(FileBrowserTest, ListsInByteOrderOfTheCapitalisedNames) {
   struct Case {
     std::initializer_list<KeyCode> keys;
     const char* chosen;
-  } cases[] = {{{key::kEnter}, "Ab.vbk"},
-               {{key::kDown, key::kEnter}, "Ab1.vbk"},
-               {{key::kDown, key::kDown, key::kEnter}, "Abc.vbk"}};
+  } cases[] = {{{key::kEnter}, "Ab.VBK"},
+               {{key::kDown, key::kEnter}, "ab1.vbk"},
+               {{key::kDown, key::kDown, key::kEnter}, "ABC.VBK"}};
   for (const Case& c : cases) {
     path[0] = 0;
     EXPECT_EQ(Browse(c.keys), key::kEnter);
@@ -159,21 +155,21 @@ TEST_F(FileBrowserTest, RememberedNameHighlightsAFile) {
   dir.Write("NOTITIE.VBK", "c\r\n");
   dir.Write("zee.vbk", "d\r\n");
   dir.Write("een heel lange naam met blanco's.vbk", "e\r\n");
-  const std::string longName = "Een heel lange naam met blanco's.vbk";
+  const std::string longName = "een heel lange naam met blanco's.vbk";
   struct Case {
     std::string remembered;
-    std::string chosen;
+    std::string chosen;  // as on disk
   } cases[] = {
-      {"NOTITIE.VBK", "Notitie.vbk"},
-      {"/ergens/anders/NOTITIE.VBK", "Notitie.vbk"},
-      {"/ergens/NOT", "Nota.vbk"},
-      {"not", "Nota.vbk"},
-      {"zee", "Zee.vbk"},
-      {"NOTITIE.VBKXY", "Aap.vbk"},  // 13 characters: no DOS name begins with it
-      {"", "Aap.vbk"},
-      {"/ergens/", "Aap.vbk"},
+      {"NOTITIE.VBK", "NOTITIE.VBK"},
+      {"/ergens/anders/NOTITIE.VBK", "NOTITIE.VBK"},
+      {"/ergens/NOT", "nota.vbk"},
+      {"not", "nota.vbk"},
+      {"zee", "zee.vbk"},
+      {"NOTITIE.VBKXY", "aap.vbk"},  // 13 characters: no DOS name begins with it
+      {"", "aap.vbk"},
+      {"/ergens/", "aap.vbk"},
       {"EEN HEEL LANGE NAAM MET BLANCO'S.VBK", longName},
-      {longName + "x", "Aap.vbk"},
+      {longName + "x", "aap.vbk"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remembered);
@@ -213,8 +209,8 @@ TEST_F(FileBrowserTest, F5HandsBackAPathThatOpens) {
   dir.Write("Personeel/NOTITIE.VBK", "b\r\n");
   ASSERT_TRUE(dos::ChangeDir("Personeel"));
   EXPECT_EQ(Browse({key::kDown, key::kF5}), key::kF5);
-  EXPECT_EQ(std::string(path), Dir() + "Notitie.vbk");
-  EXPECT_NE(std::string(path).find("/personeel/Notitie.vbk"), std::string::npos);
+  EXPECT_EQ(std::string(path), Dir() + "NOTITIE.VBK");
+  EXPECT_NE(std::string(path).find("/Personeel/NOTITIE.VBK"), std::string::npos);
   dos::File f;
   EXPECT_TRUE(f.Open(path, "rb"));
 }
@@ -256,7 +252,7 @@ TEST_F(FileBrowserTest, MemoryShortageGivesZeroAndReleasesEverything) {
   }
   EXPECT_EQ(result, key::kEnter);
   EXPECT_GE(failures, 7);  // the table, and a line and a name for each note
-  EXPECT_EQ(std::string(path), Dir() + "A.vbk");
+  EXPECT_EQ(std::string(path), Dir() + "a.vbk");
 }
 
 TEST_F(FileBrowserTest, EnterViewsTheFileAndTheListComesBackOnIt) {
@@ -273,13 +269,106 @@ TEST_F(FileBrowserTest, EnterViewsTheFileAndTheListComesBackOnIt) {
   // Back in the list on the same file; the viewer's name is what is remembered now.
   const Screen& s = Shown();
   int x, y;
-  ASSERT_TRUE(Find(s, "  Een heel lang ", x, y)) << terminal.Dump();
+  // The name column widened for the long name, as far as it goes.
+  ASSERT_TRUE(Find(s, "  Een heel lange naam met blanco ", x, y)) << terminal.Dump();
   EXPECT_EQ(s.At(x, y).attr, kit.settings.pickSelectColour);
   EXPECT_NE(ScreenText(s).find(" 3 vindbakbestanden "), std::string::npos);
   EXPECT_EQ(RowText(s, 24).substr(1, 24), "Escape Stop  F5 Wijzigen");
   EXPECT_NE(RowText(s, 24).find("VINDBAK 1.0"), std::string::npos);
-  EXPECT_EQ(std::string(path), "EEN HEEL LANGE NAAM MET BLANCO'S.VBK");
+  EXPECT_EQ(std::string(path), "een heel lange naam met blanco's.vbk");
   EXPECT_EQ(terminal.PendingKeys(), 0u);
+}
+
+// NOTE.VBK and note.vbk are two notes: listed as they are named on disk (where capitals would
+// show them alike), each chosen, remembered and viewed as itself.
+TEST_F(FileBrowserTest, NotesDifferingOnlyInCaseAreListedAndChosenAsThemselves) {
+  dir.Write("NOTE.VBK", "Grote letters\r\n");
+  dir.Write("note.vbk", "kleine letters\r\n");
+  dir.Write("EEN.VBK", "Een\r\n");
+  struct Case {
+    std::initializer_list<KeyCode> keys;
+    const char* remembered;
+    const char* chosen;
+    const char* line;  // the list line, as far as its description
+  } cases[] = {
+      {{key::kEnter}, "", "EEN.VBK", "  Een.vbk         Een  "},
+      {{key::kDown, key::kEnter}, "", "NOTE.VBK", "  NOTE.VBK        Grote letters  "},
+      {{key::kDown, key::kDown, key::kEnter}, "", "note.vbk", "  note.vbk        kleine letters  "},
+      // The very name first, though its twin sorts before it.
+      {{key::kEnter}, "note.vbk", "note.vbk", "  note.vbk        kleine letters  "},
+      {{key::kEnter}, "NOTE.VBK", "NOTE.VBK", "  NOTE.VBK        Grote letters  "},
+      {{key::kEnter}, "Note.vbk", "NOTE.VBK", "  NOTE.VBK        Grote letters  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.chosen) + " remembered " + c.remembered);
+    EXPECT_EQ(Browse(c.keys, c.remembered), key::kEnter);
+    EXPECT_EQ(std::string(path), Dir() + c.chosen);
+    EXPECT_EQ(ListLine(std::string(c.line).substr(2, 8), std::strlen(c.line)), c.line);
+    dos::File f;
+    ASSERT_TRUE(f.Open(path, "rb"));
+  }
+
+  // Enter in the loop of the submenu views the note chosen, not its twin.
+  for (int down = 1; down <= 2; ++down) {
+    terminal.frames.clear();
+    path[0] = 0;
+    for (int i = 0; i < down; ++i) Keys({key::kDown});
+    Keys({key::kEnter, key::kEscape, key::kEscape});
+    BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path);
+    const Screen* viewer = FrameWith("Beweeg scherm");
+    ASSERT_NE(viewer, nullptr) << terminal.Dump();
+    EXPECT_EQ(RowText(*viewer, 3).substr(2, 14), down == 1 ? "Grote letters " : "kleine letters");
+    // Named as on disk where capitals would show the twins alike.
+    EXPECT_NE(RowText(*viewer, 1).find(down == 1 ? " NOTE.VBK " : " note.vbk "), std::string::npos);
+    EXPECT_EQ(std::string(path), down == 1 ? "NOTE.VBK" : "note.vbk");
+  }
+}
+
+// Names longer than a DOS name widen the name column to the longest, up to its bound; the
+// description gives up that room, so the list still fits the screen.
+TEST_F(FileBrowserTest, LongNamesWidenTheNameColumn) {
+  const std::string seventy = std::string(35, 'a') + std::string(35, 'b');
+  struct Case {
+    std::vector<std::string> names;  // on disk; each note's first line is seventy characters
+    int column;                      // the name column
+  } cases[] = {
+      {{"A.VBK", "ABCDEFGH.VBK"}, 13},
+      {{"A.VBK", "Boodschappenlijst.vbk"}, 21},
+      {{"A.VBK", "een naam van veertig tekens lang....a.vbk"}, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    TempDir folder;
+    for (const std::string& n : c.names) folder.Write(n, seventy + "\r\n");
+    ASSERT_EQ(Browse({key::kEscape}), key::kEscape);
+    const size_t description = 53 - (c.column - 13);
+    for (const std::string& n : c.names) {
+      std::string shown = n;
+      CapitaliseName(shown.data());
+      shown.resize(static_cast<size_t>(c.column), ' ');
+      const std::string want = "  " + shown + " " + "  " + seventy.substr(0, description) + "  ";
+      int x, y;
+      ASSERT_TRUE(Find(Shown(), want, x, y)) << want << "\n" << terminal.Dump();
+      // The list's frame right behind the line, inside the screen.
+      EXPECT_EQ(Shown().At(x + static_cast<int>(want.size()), y).ch, Shown().At(x - 1, y).ch);
+      EXPECT_LE(x + static_cast<int>(want.size()), 79);
+    }
+  }
+}
+
+// The title counts the notes listed, also where the index counted fewer (its table was full).
+TEST_F(FileBrowserTest, TheTitleCountsTheListedNotes) {
+  std::string full;
+  for (int i = 0; i <= KeywordTable::kMaxKeywords; ++i) full += "~k" + std::to_string(i) + "~\r\n";
+  dir.Write("VOL.VBK", full);
+  dir.Write("KORT.VBK", "kort\r\n");
+  ShownResult(kit, UpdateIndex(table()));
+  ASSERT_LT(table().fileCount, 2);
+  Keys({key::kNone, key::kEscape});
+  BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path);
+  EXPECT_TRUE(EverShown(" 2 vindbakbestanden ")) << terminal.Dump();
+  EXPECT_FALSE(EverShown(" 0 vindbakbestanden "));
+  EXPECT_FALSE(EverShown(" 1 vindbakbestanden "));
 }
 
 TEST_F(FileBrowserTest, DocumentReaderSkipsCodesAndStopsAtTheEnd) {

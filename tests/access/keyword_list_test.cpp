@@ -8,6 +8,7 @@
 #include <string>
 
 #include "access/access_fixture.h"
+#include "index/index_file.h"
 
 namespace access_test {
 namespace {
@@ -152,6 +153,40 @@ TEST_F(KeywordListTest, KeywordWiderThanTheScreenStillFits) {
   const Screen* viewer = ViewerFrame();
   ASSERT_NE(viewer, nullptr);
   EXPECT_NE(RowText(*viewer, 1).find(" Breed.vbk "), std::string::npos);
+}
+
+// From an index built of NOTE.VBK, note.vbk and a long Unix name: every entry opens its own note,
+// and the ';' of every line stands in one column.
+TEST_F(KeywordListTest, EveryEntryOpensItsOwnNoteAndTheColumnsLineUp) {
+  dir.Write("NOTE.VBK", "Groot ~een~\r\n");
+  dir.Write("note.vbk", "klein ~twee~\r\n");
+  dir.Write("Boodschappenlijst.vbk", "~drie~ lijst\r\n");
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  struct Case {
+    std::initializer_list<KeyCode> keys;
+    const char* line;  // the list line, from its leading blank
+    const char* text;  // the note's first line in the viewer, a blank for each tilde
+  } cases[] = {
+      {{key::kEnter, key::kEscape, key::kEscape}, " Boodschappenlijst.vbk ; drie ", " drie  lijst"},
+      {{key::kDown, key::kEnter, key::kEscape, key::kEscape},
+       " NOTE.VBK              ; een ",
+       "Groot  een "},
+      {{key::kDown, key::kDown, key::kEnter, key::kEscape, key::kEscape},
+       " note.vbk              ; twee ",
+       "klein  twee "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    terminal.frames.clear();
+    Keys(c.keys);
+    EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+    const Screen* viewer = ViewerFrame();
+    ASSERT_NE(viewer, nullptr) << terminal.Dump();
+    EXPECT_EQ(RowText(*viewer, 3).substr(2, std::string(c.text).size()), c.text);
+    int x, y;
+    EXPECT_TRUE(Find(Shown(), c.line, x, y)) << terminal.Dump();
+    EXPECT_EQ(x + 23, static_cast<int>(RowText(Shown(), y).find(';')));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -463,7 +464,7 @@ class EditFromListTest : public ::testing::Test {
 TEST_F(EditFromListTest, KeepingTheOfferedLongNameEditsThatFile) {
   t.terminal.PushKeys({kEnter, Char('x'), kF10});
   EditFromList(t.kit, t.table(), path);
-  EXPECT_STREQ(path, "LANGENAAM.VBK");
+  EXPECT_STREQ(path, "langenaam.vbk");
   EXPECT_EQ(dir.Read("langenaam.vbk"), "x~sleutel~ oud\r\n");
   EXPECT_EQ(EntriesIn(dir.path()), 2) << "the note and the index, no new note";
   EXPECT_EQ(t.table().fileCount, 1) << "the index was brought up to date";
@@ -475,8 +476,9 @@ TEST_F(EditFromListTest, KeepingTheOfferedLongNameEditsThatFile) {
   EXPECT_NE(bottom.find("Escape Stop"), std::string::npos);
   EXPECT_TRUE(t.terminal.EverShowed(" Wijzig bestandenlijst "));
   EXPECT_TRUE(t.terminal.EverShowed("LANGENAA"));
-  // The editor's window fills the screen above the status line, titled with the path.
-  EXPECT_EQ(t.Row(0).substr(34, 13), "LANGENAAM.VBK");
+  // The editor's window fills the screen above the status line, titled with the path as it
+  // stands on disk.
+  EXPECT_EQ(t.Row(0).substr(34, 13), "langenaam.vbk");
   EXPECT_EQ(t.Row(23)[79], '\xD9');
 }
 
@@ -527,7 +529,8 @@ TEST(EditFromList, TheOfferedNameRetypedInAnotherCaseIsTheSameNote) {
   std::snprintf(path, sizeof path, "a.b.vbk");
   t.terminal.PushKeys({Char('a'), Char('.'), Char('b'), kEnter, Char('x'), kF10});
   EditFromList(t.kit, t.table(), path);
-  EXPECT_STREQ(path, "A.B.VBK");
+  // The list comes back on the note by its name as on disk.
+  EXPECT_STREQ(path, "a.b.vbk");
   EXPECT_EQ(dir.Read("a.b.vbk"), "xtekst\r\n");
   EXPECT_FALSE(dir.Exists("A.VBK"));
   EXPECT_EQ(EntriesIn(dir.path()), 2) << "the note and the index";
@@ -554,9 +557,85 @@ TEST(EditFromList, ADotInADirectoryName) {
   std::snprintf(path, sizeof path, "map.oud/notitie.vbk");
   t.terminal.PushKeys({kEnter, Char('x'), kF10});
   EditFromList(t.kit, t.table(), path);
-  EXPECT_STREQ(path, "MAP.OUD/NOTITIE.VBK");
+  EXPECT_STREQ(path, "map.oud/notitie.vbk");
   EXPECT_EQ(dir.Read("map.oud/notitie.vbk"), "xtekst\r\n");
   EXPECT_EQ(EntriesIn(dir.path() + "/map.oud"), 1);
+}
+
+// NOTES/ beside notes/ (or Notes/ beside notes/), and a folder whose name holds a character code
+// page 437 lacks: the path the file list hands on, directory as it stands on disk, edits and
+// saves the note of that directory, and no other.
+struct FolderCase {
+  const char* folder;  // on disk, UTF-8
+  const char* twin;    // beside it, or nullptr
+};
+const FolderCase kFolderCases[] = {
+    {"NOTES", "notes"},
+    {"notes", "NOTES"},
+    {"Notes", "notes"},
+    {"Notities\xE2\x82\xAC", nullptr},
+    {"Notities\xE2\x82\xAC/Personeel", "Notities\xE2\x82\xAC/PERSONEEL"},
+};
+
+// The path the file list hands on for name, in the folder that is current.
+void ChosenPath(char (&path)[kPathBufferSize], const char* name) {
+  std::snprintf(path, sizeof path, "%s/%s", dos::CurrentDir().c_str(), name);
+}
+
+TEST(EditFromList, TheDirectoryAsItStandsOnDisk) {
+  for (const FolderCase& c : kFolderCases) {
+    SCOPED_TRACE(c.folder);
+    TempDir dir;
+    const std::string own = std::string(c.folder) + "/NOTE.VBK";
+    dir.Write(own, "eigen\r\n");
+    if (c.twin) dir.Write(std::string(c.twin) + "/NOTE.VBK", "tweeling\r\n");
+    ASSERT_EQ(chdir(c.folder), 0);
+    EditorTest t;
+    char path[kPathBufferSize];
+    ChosenPath(path, "NOTE.VBK");
+    const std::string chosen = path;
+    t.terminal.PushKeys({kEnter, key::kEnd, Char('x'), kF10});
+    EditFromList(t.kit, t.table(), path);
+    EXPECT_EQ(dir.Read(own), "eigenx\r\n");
+    if (c.twin) {
+      EXPECT_EQ(dir.Read(std::string(c.twin) + "/NOTE.VBK"), "tweeling\r\n");
+    }
+    EXPECT_STREQ(path, chosen.c_str());
+    // The title shows the path as it stands, not in capitals.
+    const std::string shown = dos::CurrentDir();
+    const std::string last = shown.substr(shown.rfind('/') + 1);
+    EXPECT_NE(t.Row(0).find("/" + last + "/NOTE.VBK"), std::string::npos) << t.Row(0);
+    EXPECT_EQ(t.table().fileCount, 1);
+  }
+}
+
+TEST(EditFromListDeathTest, AStopSignalKeepsTheTextInTheNotesOwnDirectory) {
+  for (const FolderCase& c : kFolderCases) {
+    SCOPED_TRACE(c.folder);
+    TempDir dir;
+    const std::string own = std::string(c.folder) + "/note.vbk";
+    dir.Write(own, "oud\r\n");
+    if (c.twin) dir.Write(std::string(c.twin) + "/note.vbk", "tweeling\r\n");
+    ASSERT_EQ(chdir(c.folder), 0);
+    EXPECT_EXIT(
+        {
+          EditorTest t;
+          InstallInterruptHandlers();
+          char path[kPathBufferSize];
+          ChosenPath(path, "note.vbk");
+          t.terminal.onRead = [](int n) {
+            if (n == 4) std::raise(SIGTERM);
+          };
+          t.terminal.PushKeys({kEnter, key::kEnd, Char('y'), Char('z'), kF10});
+          EditFromList(t.kit, t.table(), path);
+        },
+        testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(dir.Read(own + ".herstel"), "oudyz\r\n");
+    EXPECT_EQ(dir.Read(own), "oud\r\n");
+    if (c.twin) {
+      EXPECT_FALSE(dir.Exists(std::string(c.twin) + "/note.vbk.herstel"));
+    }
+  }
 }
 
 }  // namespace
