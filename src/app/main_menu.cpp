@@ -96,6 +96,22 @@ void MarkMissingSubdirs(const Configuration& config, MainMenuTable& menu) {
   }
 }
 
+void RebuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu) {
+  MainMenuTable fresh;
+  if (BuildMainMenu(kit, config, fresh)) {
+    MarkMissingSubdirs(config, fresh);
+    for (int i = 0; i < MainMenuTable::kCapacity; ++i) {
+      menu.strings[i] = std::move(fresh.strings[i]);
+      menu.rows[i] = fresh.rows[i];
+    }
+    menu.count = fresh.count;
+    return;
+  }
+  // Without memory for the new items the old ones stay, but none of them can be chosen: they may
+  // name other folders than they would enter.
+  for (int row = kFirstSubdirRow; row < menu.count - 1; row += 2) menu.strings[row].data()[0] = '*';
+}
+
 void ShowInfo(Kit& kit) {
   ShowNoticeWaitKey(kit, kInfoTable);
 }
@@ -117,6 +133,9 @@ KeyCode MainMenu(Kit& kit, Configuration& config, Session& session, KeywordTable
       ShowInfo(kit);
     } else if (selection == 4) {
       ConfigMenu(kit, config);
+      // The configuration menu reads VINDBAK.CFG again, and it may have been edited by hand:
+      // the items must be the names they enter.
+      RebuildMainMenu(kit, config, menu);
     } else if (selection >= kFirstSubdirRow && selection % 2 == 0) {
       int i = (selection - kFirstSubdirRow) / 2;
       if (i < config.subdirCount) SubdirMenu(kit, config, session, table, i);

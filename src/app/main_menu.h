@@ -25,3 +25,5 @@ struct MainMenuTable {
 bool BuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu);
 // Makes the row of every subdirectory that cannot be entered an inactive row.
 void MarkMissingSubdirs(const Configuration& config, MainMenuTable& menu);
+// Builds the rows again for the names read last, and marks the missing subdirectories.
+void RebuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu);

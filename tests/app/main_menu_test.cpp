@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config.h"
 #include "app_fixture.h"
 #include "platform/heap.h"
 
@@ -163,6 +164,45 @@ TEST_F(MainMenuTest, MissingSubdirectoryIsInactiveAndSkipped) {
   const Screen& afterHotKey = terminal.cellsAtKeys[n - 1];
   EXPECT_EQ(AttrOf(afterHotKey, "Gamma"), kit.settings.menuSelectColour);
   EXPECT_EQ(terminal.TimesShown("Submenu"), 1) << "only Alpha was entered";
+}
+
+// VINDBAK.CFG edited by hand while the program runs: after the configuration menu has read it
+// again, every item shows the folder it enters, and items beyond the new names are gone.
+TEST_F(MainMenuTest, AfterTheConfigurationMenuTheItemsAreTheNamesRead) {
+  dir.Write("Financi\xC3\xABn/A.VBK", "x");
+  dir.Write("Personeel/A.VBK", "x");
+  dir.Write("Diversen/A.VBK", "x");
+  dir.Write("VINDBAK.CFG", "1\r\nFinanci\x89n\r\nPersoneel\r\nDiversen\r\n");
+  ASSERT_EQ(ShownResult(kit, ReadConfig(config(), clock)), 1);
+  ASSERT_EQ(config().subdirCount, 3);
+  dir.Write("VINDBAK.CFG", ";met de hand\r\n1\r\nDiversen\r\nOnbekend\r\n");
+
+  Keys({Ch('c'), key::kEscape, key::kDown, key::kEnter, key::kEscape, key::kDown, key::kEnter,
+        Ch('x'), key::kEscape});
+  MainMenu(kit, config(), session(), table());
+  std::string menu;
+  for (size_t i = 0; i < terminal.screensAtKeys.size(); ++i) {
+    if (terminal.screensAtKeys[i].find("Deskjet-compatible") != std::string::npos)
+      menu = terminal.screensAtKeys[i + 1];
+  }
+  ASSERT_FALSE(menu.empty()) << terminal.Text();
+  EXPECT_LT(RowOf(menu, "Configuratie wijzigen"), RowOf(menu, "Diversen           -> submenu"));
+  EXPECT_LT(RowOf(menu, "Diversen"), RowOf(menu, "Onbekend           -> submenu")) << menu;
+  for (const char* gone : {"Financi\x89n", "Personeel"})
+    EXPECT_EQ(menu.find(gone), std::string::npos) << gone << "\n" << menu;
+
+  // The first item enters Diversen; Down from there passes over the missing folder.
+  int entered = 0;
+  for (size_t i = 0; i < terminal.dirsAtKeys.size(); ++i) {
+    if (terminal.screensAtKeys[i].find("Submenu") == std::string::npos) continue;
+    ++entered;
+    EXPECT_EQ(terminal.dirsAtKeys[i], session().startDir + "/Diversen");
+    EXPECT_EQ(RowOf(terminal.screensAtKeys[i], "Diversen"), 0);
+  }
+  EXPECT_EQ(entered, 1);
+  EXPECT_TRUE(terminal.EverShown("VINDBAK.EXE is een programma"));
+  EXPECT_FALSE(terminal.EverShown("Bestaat subdirectory"));
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
 }
 
 TEST_F(MainMenuTest, MenuStringsAreGivenBackWhenItEnds) {
