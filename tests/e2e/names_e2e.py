@@ -1,0 +1,394 @@
+"""End-to-end: names as Unix keeps them. Notes and folders that differ only in case, a folder named
+outside code page 437, an index that follows renames and names only the folder's notes, long names
+in the lists, and a main menu that follows a configuration edited by hand."""
+import os
+import signal
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from tmux_driver import Pane, run_tests  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
+TESTS = []
+
+
+def e2e(f):
+    TESTS.append(f)
+    return f
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def home(folders, names=None, root=None):
+    """A start directory with VINDBAK.CFG naming the folders (CP437), and the notes given as
+    {"Folder/NAME.VBK": bytes}."""
+    d = root or tempfile.mkdtemp(prefix="vindbak-names-")
+    config = b";Dit is een Configuratiebestand bij VINDBAK.EXE (21.12.126)\r\n1\r\n"
+    config += b"".join(n.encode("cp437") + b"\r\n" for n in (names or list(folders)))
+    write(os.path.join(d, "VINDBAK.CFG"), config)
+    for folder, notes in folders.items():
+        os.makedirs(os.path.join(d, folder), exist_ok=True)
+        for name, data in notes.items():
+            write(os.path.join(d, folder, name), data)
+    return d
+
+
+def start(cwd, **kw):
+    pane = Pane(PROGRAM, cwd, args=("x",), **kw)
+    pane.wait_for("Informatie over het programma", timeout=8)
+    return pane
+
+
+def enter_first_folder(pane):
+    """From the main menu into the first configured folder's submenu."""
+    pane.keys("Down", "Down", "Enter")
+    return pane.wait_for("Via zoekwoorden de tekst zoeken")
+
+
+def leave(pane):
+    pane.keys("Escape")
+    pane.wait_for("Informatie over het programma")
+    pane.keys("Escape")
+    assert pane.exit_status() == 0
+
+
+@e2e
+def twin_notes_open_edit_and_print_as_themselves():
+    d = home({"Notities": {"NOTE.VBK": b"Grote ~hoofdletters~\r\n",
+                           "note.vbk": b"kleine ~letters~\r\n"}})
+    folder = os.path.join(d, "Notities")
+    port = os.path.join(tempfile.mkdtemp(prefix="vindbak-lpt-"), "lpt1")
+    write(port, b"")
+    pane = start(d, env={"VINDBAK_LPT1": port})
+    try:
+        enter_first_folder(pane)
+        index = read(os.path.join(folder, "VINDBAK.DAT"))
+        assert index == b"2\r\n2\r\nNOTE.VBK~hoofdletters\r\n0\r\nnote.vbk~letters\r\n0\r\n", index
+        pane.keys("t")
+        s = pane.wait_for("2 vindbakbestanden")
+        assert "  NOTE.VBK        Grote ~hoofdletters~" in s, s
+        assert "  note.vbk        kleine ~letters~" in s, s
+        pane.keys("Enter")
+        s = pane.wait_for("BOF")
+        assert " NOTE.VBK " in s and "Grote  hoofdletters" in s and "kleine" not in s, s
+        pane.keys("Escape")
+        pane.wait_for("2 vindbakbestanden")
+        pane.keys("Down", "Enter")
+        s = pane.wait_for("BOF")
+        assert " note.vbk " in s and "kleine  letters" in s and "Grote" not in s, s
+        pane.keys("Escape")
+        pane.wait_for("2 vindbakbestanden")
+        # The list came back on note.vbk: F5 edits that note, not its twin.
+        pane.keys("F5")
+        pane.wait_for("Wijzig bestandenlijst")
+        pane.keys("Enter")
+        s = pane.wait_for("F10 Bewaar")
+        assert "/Notities/note.vbk" in s.splitlines()[0], s
+        assert "kleine ~letters~" in s, s
+        pane.text("Ook ")
+        pane.keys("F10")
+        pane.wait_for("2 vindbakbestanden")
+        assert read(os.path.join(folder, "note.vbk")) == b"Ook kleine ~letters~\r\n"
+        assert read(os.path.join(folder, "NOTE.VBK")) == b"Grote ~hoofdletters~\r\n"
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        # The keyword list: each entry opens its own note, and F7 prints that one.
+        pane.keys("v")
+        s = pane.wait_for("2 zoekwoorden")
+        assert " NOTE.VBK     ; hoofdletters " in s and " note.vbk     ; letters " in s, s
+        pane.keys("Down", "Enter")
+        s = pane.wait_for("BOF")
+        assert "Ook kleine  letters" in s and "Grote" not in s, s
+        pane.keys("F7")
+        pane.wait_for("Wis?")
+        sent = read(port)
+        assert b"Ook kleine" in sent and b"Grote" not in sent, sent
+        pane.keys("j")
+        pane.wait_for("2 zoekwoorden")
+        pane.keys("Up", "Enter")
+        s = pane.wait_for("BOF")
+        assert "Grote  hoofdletters" in s and "kleine" not in s, s
+        pane.keys("Escape")
+        pane.wait_for("2 zoekwoorden")
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        leave(pane)
+    finally:
+        pane.close()
+
+
+@e2e
+def twin_directories_and_a_folder_outside_code_page_437():
+    root = os.path.join(tempfile.mkdtemp(prefix="vindbak-names-"), "Werk\u20ac")
+    os.makedirs(root)
+    d = home({"NOTES": {"NOTE.VBK": b"van NOTES\r\n"}, "notes": {"NOTE.VBK": b"van notes\r\n"}},
+             names=["NOTES"], root=root)
+    pane = start(d)
+    try:
+        enter_first_folder(pane)
+        pane.keys("t")
+        pane.wait_for("1 vindbakbestanden")
+        pane.keys("F5")
+        pane.wait_for("Wijzig bestandenlijst")
+        pane.keys("Enter")
+        s = pane.wait_for("F10 Bewaar")
+        title = s.splitlines()[0]
+        assert "/NOTES/NOTE.VBK" in title and "Werk" in title, title
+        assert "van NOTES" in s, s  # opened through the folder as it stands, not empty
+        pane.keys("End")
+        pane.text(" bewaard")
+        pane.keys("F10")
+        pane.wait_for("1 vindbakbestanden")
+        assert read(os.path.join(d, "NOTES", "NOTE.VBK")) == b"van NOTES bewaard\r\n"
+        assert read(os.path.join(d, "notes", "NOTE.VBK")) == b"van notes\r\n"
+        # A stop signal while editing: the recovery file stands beside the note it belongs to.
+        pane.keys("F5")
+        pane.wait_for("Wijzig bestandenlijst")
+        pane.keys("Enter")
+        pane.wait_for("F10 Bewaar")
+        pane.text("herstel ")
+        pane.wait_for("herstel van NOTES")
+        os.kill(pane.pid(), signal.SIGTERM)
+        assert pane.exit_status() == 143
+        assert read(os.path.join(d, "NOTES", "NOTE.VBK.herstel")) == b"herstel van NOTES bewaard\r\n"
+        assert sorted(os.listdir(os.path.join(d, "notes"))) == ["NOTE.VBK"]
+        assert read(os.path.join(d, "NOTES", "NOTE.VBK")) == b"van NOTES bewaard\r\n"
+    finally:
+        pane.close()
+
+
+@e2e
+def index_follows_a_rename_and_a_move_under_an_old_stamp():
+    d = home({"Notities": {"EEN.VBK": b"~een~\r\n", "TWEE.VBK": b"~twee~\r\n"}})
+    folder = os.path.join(d, "Notities")
+    old = time.time() - 86400
+    for n in ("EEN.VBK", "TWEE.VBK"):
+        os.utime(os.path.join(folder, n), (old, old))
+    pane = start(d)
+    try:
+        enter_first_folder(pane)
+        pane.keys("v")
+        s = pane.wait_for("2 zoekwoorden")
+        assert " Een.vbk      ; een " in s, s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("Escape")
+        pane.wait_for("Informatie over het programma")
+        stamp = os.stat(os.path.join(folder, "VINDBAK.DAT")).st_mtime_ns
+        # A rename, and a recovered text renamed over its note (as the README advises), both
+        # under the old modification time and with the count unchanged.
+        os.rename(os.path.join(folder, "EEN.VBK"), os.path.join(folder, "DRIE.VBK"))
+        recovered = os.path.join(folder, "TWEE.VBK.herstel")
+        write(recovered, b"~hersteld~\r\n")
+        os.utime(recovered, (old, old))
+        os.rename(recovered, os.path.join(folder, "TWEE.VBK"))
+        pane.keys("n")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        assert os.stat(os.path.join(folder, "VINDBAK.DAT")).st_mtime_ns != stamp
+        pane.keys("v")
+        s = pane.wait_for("2 zoekwoorden")
+        assert " Drie.vbk     ; een " in s and " Twee.vbk     ; hersteld " in s, s
+        pane.keys("Enter")
+        s = pane.wait_for("BOF")
+        assert " Drie.vbk " in s, s
+        pane.keys("Escape")
+        pane.wait_for("2 zoekwoorden")
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        leave(pane)
+    finally:
+        pane.close()
+
+
+@e2e
+def damaged_index_naming_dot_dot_and_a_dot_file_is_rebuilt():
+    d = home({"Notities": {"NOTA.VBK": b"~alfa~\r\n"}})
+    folder = os.path.join(d, "Notities")
+    write(os.path.join(d, "geheim.txt"), b"~wachtwoord~ 1234\r\n")
+    os.symlink(os.path.join(d, "geheim.txt"), os.path.join(folder, ".geheim"))
+    old = time.time() - 86400
+    os.utime(os.path.join(folder, "NOTA.VBK"), (old, old))
+    # Newer than the note and made for one note: only its records give it away.
+    write(os.path.join(folder, "VINDBAK.DAT"),
+          b"3\r\n1\r\n.geheim~wachtwoord\r\n0\r\n..~ouder\r\n0\r\nNota.vbk~alfa\r\n0\r\n")
+    pane = start(d)
+    try:
+        enter_first_folder(pane)
+        assert read(os.path.join(folder, "VINDBAK.DAT")) == b"1\r\n1\r\nNota.vbk~alfa\r\n0\r\n"
+        pane.keys("v")
+        s = pane.wait_for("1 zoekwoorden")
+        assert " Nota.vbk     ; alfa " in s, s
+        assert "wachtwoord" not in s and "geheim" not in s and "ouder" not in s, s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        leave(pane)
+    finally:
+        pane.close()
+
+
+@e2e
+def more_than_32767_notes_keep_a_current_index():
+    count = 32768
+    d = home({"Notities": {"N00000.VBK": b"~eerste~\r\n"}})
+    folder = os.path.join(d, "Notities")
+    for i in range(1, count):
+        open(os.path.join(folder, "N%05d.VBK" % i), "wb").close()
+    pane = start(d)
+    try:
+        enter_first_folder(pane)
+        index = os.path.join(folder, "VINDBAK.DAT")
+        assert read(index) == b"1\r\n32768\r\nN00000.vbk~eerste\r\n0\r\n", read(index)[:40]
+        stamp = os.stat(index).st_mtime_ns
+        pane.keys("b")
+        s = pane.wait_for("Gegevens van VINDBAK.DAT", timeout=10)
+        assert "Aantal VBK-bestanden in directory Notities  : 32768" in s, s
+        pane.keys("Enter")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("Escape")
+        pane.wait_for("Informatie over het programma")
+        pane.keys("n")
+        pane.wait_for("Via zoekwoorden de tekst zoeken", timeout=10)
+        assert os.stat(index).st_mtime_ns == stamp, "entered again: the index is current"
+        leave(pane)
+    finally:
+        pane.close()
+
+
+@e2e
+def index_form_says_when_the_index_cannot_be_rebuilt():
+    if os.geteuid() != 0:
+        return  # needs a user who cannot write the folder
+    d = home({"Notities": {"NOTA.VBK": b"~alfa~\r\n"}})
+    folder = os.path.join(d, "Notities")
+    old = time.time() - 86400
+    os.utime(os.path.join(folder, "NOTA.VBK"), (old, old))
+    write(os.path.join(folder, "VINDBAK.DAT"), b"1\r\n1\r\nNota.vbk~alfa\r\n0\r\n")
+    for p in (os.path.dirname(d), d, folder):
+        os.chmod(p, 0o755)
+    before = read(os.path.join(folder, "VINDBAK.DAT"))
+    pane = Pane("setpriv", d, args=("--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                     PROGRAM, "x"))
+    try:
+        pane.wait_for("Informatie over het programma", timeout=8)
+        enter_first_folder(pane)
+        pane.keys("b")
+        pane.wait_for("Wil je VINDBAK.DAT updaten?")
+        pane.keys("BSpace")
+        pane.text("j")
+        pane.keys("Enter")
+        s = pane.wait_for("VINDBAK.DAT is niet opnieuw te maken!")
+        pane.wait_for("Via zoekwoorden de tekst zoeken", timeout=6)
+        assert read(os.path.join(folder, "VINDBAK.DAT")) == before
+        leave(pane)
+    finally:
+        pane.close()
+
+
+@e2e
+def file_list_title_counts_the_notes_after_the_full_table():
+    full = b"".join(b"~k%d~\r\n" % i for i in range(3001))
+    d = home({"Notities": {"VOL.VBK": full, "KORT.VBK": b"kort\r\n"}})
+    pane = start(d)
+    try:
+        pane.keys("Down", "Down", "Enter")
+        pane.wait_for("Er zijn niet meer dan 3000 zoekwoorden toegestaan!")
+        pane.keys("Enter")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("t")
+        s = pane.wait_for("vindbakbestanden")
+        assert " 2 vindbakbestanden " in s, s
+        assert "Kort.vbk" in s and "Vol.vbk" in s, s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        leave(pane)
+    finally:
+        pane.close()
+
+
+@e2e
+def long_names_widen_both_lists_and_dos_names_keep_their_layout():
+    d = home({"Lang": {"Boodschappenlijst.vbk": b"~melk~ en brood\r\n", "A.VBK": b"~appel~\r\n"},
+              "Kort": {"KASBOEK.VBK": b"Kasboek ~kleine kas~\r\n", "A.VBK": b"~appel~\r\n"}})
+    pane = start(d)
+    try:
+        pane.keys("l")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("t")
+        s = pane.wait_for("2 vindbakbestanden")
+        assert "  Boodschappenlijst.vbk   ~melk~ en brood  " in s, s
+        assert "  A.vbk                   ~appel~  " in s, s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("v")
+        s = pane.wait_for("2 zoekwoorden")
+        rows = [r for r in s.splitlines() if " ; " in r]
+        assert len(rows) == 2 and len({r.index(" ; ") for r in rows}) == 1, rows
+        assert " A.vbk                 ; appel " in s, s
+        assert " Boodschappenlijst.vbk ; melk " in s, s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("Escape")
+        pane.wait_for("Informatie over het programma")
+        # DOS names: the layout and the index as they have always been.
+        pane.keys("k")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        assert read(os.path.join(d, "Kort", "VINDBAK.DAT")) == \
+            b"2\r\n2\r\nA.vbk~appel\r\n0\r\nKasboek.vbk~kleine kas\r\n0\r\n"
+        pane.keys("t")
+        s = pane.wait_for("2 vindbakbestanden")
+        assert "  A.vbk           ~appel~  " in s and "  Kasboek.vbk     Kasboek ~kleine kas~  " in s, s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("v")
+        s = pane.wait_for("2 zoekwoorden")
+        assert " A.vbk        ; appel " in s and " Kasboek.vbk  ; kleine kas " in s, s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        leave(pane)
+    finally:
+        pane.close()
+
+
+@e2e
+def main_menu_follows_a_configuration_edited_by_hand():
+    d = home({"Financi\u00ebn": {"A.VBK": b"geld\r\n"}, "Personeel": {"A.VBK": b"mensen\r\n"},
+              "Diversen": {"A.VBK": b"overig\r\n"}})
+    pane = start(d)
+    try:
+        s = pane.screen()
+        assert "Financi\u00ebn" in s and "Personeel" in s, s
+        # Edited by hand while the program runs: another order, and a name fewer.
+        write(os.path.join(d, "VINDBAK.CFG"), b";met de hand\r\n1\r\nDiversen\r\nOnbekend\r\n")
+        pane.keys("c")
+        pane.wait_for("Deskjet-compatible printer")
+        pane.keys("Escape")
+        s = pane.wait_for("Informatie over het programma")
+        assert "Diversen" in s and "Onbekend" in s, s
+        assert "Financi\u00ebn" not in s and "Personeel" not in s, s
+        pane.keys("Down", "Enter")
+        s = pane.wait_for("Via zoekwoorden de tekst zoeken")
+        assert s.splitlines()[0].strip() == "Diversen", s
+        pane.keys("t")
+        s = pane.wait_for("1 vindbakbestanden")
+        assert "overig" in s, s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        leave(pane)
+    finally:
+        pane.close()
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests(TESTS))
