@@ -269,7 +269,8 @@ def more_than_32767_notes_keep_a_current_index():
 @e2e
 def index_form_says_when_the_index_cannot_be_rebuilt():
     if os.geteuid() != 0:
-        return  # needs a user who cannot write the folder
+        print("skipped: needs root to run the program as a user who cannot write the folder")
+        return
     d = home({"Notities": {"NOTA.VBK": b"~alfa~\r\n"}})
     folder = os.path.join(d, "Notities")
     old = time.time() - 86400
