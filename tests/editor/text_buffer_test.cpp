@@ -1,10 +1,12 @@
 #include "editor/text_buffer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -456,6 +458,55 @@ TEST(RecoveryFile, BesideTheNoteInTheSavedFormat) {
   ASSERT_TRUE(WriteRecoveryFile(b.s, "SUB/NOTITIE.VBK"));
   EXPECT_EQ(dir.Read("sub/notitie.vbk.herstel"), "\t\t ingesprongen\r\nnog niet bewaard\r\n");
   EXPECT_EQ(dir.Read("sub/notitie.vbk"), "oud\r\n");
+}
+
+TEST(RecoveryFile, TheNewestOfTheNotesOwnIsFound) {
+  struct File {
+    const char* name;
+    time_t modified;
+  };
+  struct Case {
+    const char* what;
+    std::vector<File> files;
+    const char* found;  // "" for none
+  } cases[] = {
+      {"none", {}, ""},
+      {"the first", {{"sub/notitie.vbk.herstel", 1000}}, "sub/notitie.vbk.herstel"},
+      {"the newest by time, not by number",
+       {{"sub/notitie.vbk.herstel", 3000},
+        {"sub/notitie.vbk.herstel.2", 1000},
+        {"sub/notitie.vbk.herstel.10", 2000}},
+       "sub/notitie.vbk.herstel"},
+      {"a numbered one",
+       {{"sub/notitie.vbk.herstel", 1000}, {"sub/notitie.vbk.herstel.3", 2000}},
+       "sub/notitie.vbk.herstel.3"},
+      {"not another note's, nor other names",
+       {{"sub/ander.vbk.herstel", 5000},
+        {"sub/notitie.vbk.herstel.oud", 5000},
+        {"sub/notitie.vbk.herstel.", 5000},
+        {"sub/xnotitie.vbk.herstel", 5000},
+        {"notitie.vbk.herstel", 5000}},
+       ""},
+  };
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const bool hadState = state != nullptr;
+  const std::string oldState = state ? state : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    setenv("XDG_STATE_HOME", (dir.path() + "/state").c_str(), 1);
+    dir.Write("sub/notitie.vbk", "oud\r\n");
+    for (const File& f : c.files) {
+      dir.Write(f.name, "gered\r\n");
+      struct timespec times[2] = {{0, UTIME_OMIT}, {f.modified, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, f.name, times, 0), 0);
+    }
+    EXPECT_EQ(FindRecoveryFile("SUB/NOTITIE.VBK"), c.found);
+  }
+  if (hadState)
+    setenv("XDG_STATE_HOME", oldState.c_str(), 1);
+  else
+    unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace
