@@ -84,12 +84,15 @@ int EscapeDelayMs() {
 // that does nothing instead of Escape and letters.
 void BindTerminfoKeys(termkeys::InputDecoder& decoder) {
   for (int code = KEY_MIN; code < KEY_MAX + 0x400; ++code) {
+    char* sequence = keybound(code, 0);
+    if (sequence == nullptr) continue;
+    // Only for a code with a sequence: keyname searches the whole entry, and most codes have none
+    // (asking for every code was most of the start's work).
     KeyCode k = termkeys::FromFunctionKey(code, keyname(code));
-    for (int n = 0;; ++n) {
-      char* sequence = keybound(code, n);
-      if (sequence == nullptr) break;
+    for (int n = 1; sequence != nullptr; ++n) {
       decoder.Bind(sequence, k);
       std::free(sequence);
+      sequence = keybound(code, n);
     }
   }
 }
