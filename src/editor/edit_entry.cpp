@@ -95,7 +95,7 @@ bool TakeRecoveredText(Kit& kit, EditorState& s, const char* fileName,
   LoadResult loaded = LoadTextFile(s, shown.c_str());
   if (loaded == LoadResult::NotFound) loaded = LoadResult::Unreadable;
   if (RefusedToEdit(kit, loaded, shown.c_str())) {
-    // The note's own text then: the user asked for the other, so nothing is edited.
+    // The user asked for the recovered text, so the note is not edited in its place either.
     ReleaseText(s);
     return false;
   }
