@@ -1,3 +1,5 @@
+#include "editor/edit_entry.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +15,6 @@
 #include <iterator>
 #include <string>
 
-#include "editor/edit_entry.h"
 #include "editor_fixture.h"
 #include "platform/dos_files.h"
 #include "platform/file_save.h"
@@ -426,6 +427,20 @@ TEST(EditTextFile, ARecoveryFileIsOfferedInsteadOfTheNote) {
       EXPECT_EQ(dir.Read("notitie.vbk.herstel"), "ouder\r\n");
     }
   }
+}
+
+TEST(EditTextFile, ARecoveredTextTheEditorCannotHoldEditsNothing) {
+  TempDir dir;
+  StateHome state(dir.path());
+  dir.Write("N.VBK", "oud\r\n");
+  dir.Write("N.VBK.herstel", std::string("ge\0red\r\n", 8));
+  EditorTest t;
+  // Ja, the message's time-out, then keys that would save if an editor ran.
+  EXPECT_EQ(Edit(t, "N.VBK", {Char('j'), kNone, Char('x'), kF10}), 0);
+  EXPECT_EQ(t.terminal.PendingKeys(), 2u);
+  EXPECT_TRUE(t.terminal.EverShowed("Bestand N.VBK.herstel bevat nul-tekens"));
+  EXPECT_EQ(dir.Read("N.VBK"), "oud\r\n");
+  EXPECT_TRUE(dir.Exists("N.VBK.herstel"));
 }
 
 TEST(EditTextFile, TheRecoveredTextShowsTheChangeMark) {
