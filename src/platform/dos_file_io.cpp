@@ -96,7 +96,7 @@ void FailNthRead(long n, int errnoValue) {
 void File::Reset() {
   fd_ = -1;
   text_ = writing_ = eof_ = failed_ = sawCtrlZ_ = false;
-  canRead_ = canWrite_ = append_ = false;
+  canRead_ = canWrite_ = append_ = held_ = false;
   pos_ = len_ = 0;
   filePos_ = 0;
   openSize_ = 0;
@@ -250,6 +250,54 @@ bool File::Commit(bool durable) {
   return ok;
 }
 
+bool File::HoldWhole() {
+  if (fd_ < 0 || !canRead_ || writing_ || held_) return false;
+  Buffer whole;
+  whole.resize(openSize_ > 0 ? static_cast<size_t>(openSize_) : kBufferSize);
+  size_t n = 0;
+  // As FillBuffer does, a file only read has ended at the size it had when opened.
+  while (canWrite_ || openSize_ <= 0 || n < static_cast<size_t>(openSize_)) {
+    if (n == whole.size()) {
+      Buffer larger;
+      larger.resize(whole.size() * 2);
+      std::memcpy(larger.data(), whole.data(), n);
+      whole = std::move(larger);
+    }
+    // In pieces of the buffer's size, as FillBuffer reads (and the read seam counts them).
+    ssize_t r;
+    if (++gReads == gFailReadAt) {
+      gFailReadAt = 0;
+      errno = gFailReadErrno;
+      r = -1;
+    } else {
+      r = read(fd_, whole.data() + n, std::min(whole.size() - n, kBufferSize));
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      failed_ = true;
+      return false;
+    }
+    if (r == 0) break;
+    n += static_cast<size_t>(r);
+  }
+  buf_ = std::move(whole);
+  pos_ = 0;
+  len_ = n;
+  filePos_ = 0;
+  eof_ = sawCtrlZ_ = false;
+  held_ = true;
+  return true;
+}
+
+void File::ReplaceHeld(std::string_view bytes) {
+  if (!held_) return;
+  buf_.resize(bytes.size());
+  if (!bytes.empty()) std::memcpy(buf_.data(), bytes.data(), bytes.size());
+  pos_ = 0;
+  len_ = bytes.size();
+  eof_ = sawCtrlZ_ = false;
+}
+
 int File::GetCharSlow() {
   for (;;) {
     if (fd_ < 0 || !canRead_) return EOF;
@@ -275,6 +323,10 @@ int File::GetCharSlow() {
 }
 
 bool File::FillBuffer() {
+  if (held_) {
+    eof_ = true;
+    return false;
+  }
   filePos_ += static_cast<int64_t>(len_);
   pos_ = len_ = 0;
   // A file only read is taken as it was when opened: at its size then, it has ended. (A size of
@@ -458,6 +510,12 @@ bool File::Flush() {
 }
 
 bool File::Seek(int64_t offset) {
+  if (held_) {
+    if (offset < 0) return false;
+    pos_ = std::min(static_cast<size_t>(offset), len_);
+    eof_ = sawCtrlZ_ = false;
+    return true;
+  }
   if (fd_ < 0 || offset < 0) return false;
   if (writing_) FlushBuffer();
   writing_ = false;
@@ -474,6 +532,7 @@ int64_t File::Tell() {
 
 int64_t File::Length() {
   if (fd_ < 0) return -1;
+  if (held_) return static_cast<int64_t>(len_);
   struct stat st;
   if (fstat(fd_, &st) != 0) return -1;
   int64_t size = st.st_size;
@@ -501,6 +560,7 @@ bool File::Close() {
   bool ok = !(written && InjectedFailure());
   if (close(fd_) != 0) ok = false;
   fd_ = -1;
+  held_ = false;
   if (!ok) failed_ = true;
   writing_ = false;
   pos_ = len_ = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -79,6 +80,15 @@ class File {
   // crash may leave it empty or cut, which its reader takes for damaged and rebuilds.
   bool Commit(bool durable = true);
   bool IsOpen() const { return fd_ >= 0; }
+  // Right after Open for reading: reads the whole file into memory, raw, and reads from there on
+  // (Seek, Tell and Length then count the bytes held). ReplaceHeld puts other bytes in their
+  // place, read from the start: the note reader's decoded text.
+  bool HoldWhole();
+  std::string_view HeldBytes() const {
+    return held_ ? std::string_view(reinterpret_cast<const char*>(buf_.bytes.get()), len_)
+                 : std::string_view();
+  }
+  void ReplaceHeld(std::string_view bytes);
 
   // EOF (-1) at the end. Inline: the readers take a file a character at a time.
   int GetChar() {
@@ -136,6 +146,7 @@ class File {
   int fd_ = -1;
   bool text_ = false, writing_ = false, eof_ = false, failed_ = false, sawCtrlZ_ = false;
   bool canRead_ = false, canWrite_ = false, append_ = false;
+  bool held_ = false;  // the whole file is in buf_[0, len_)
   // Reading: buf_[pos_, len_) is unread and the descriptor stands at filePos_ + len_. Writing:
   // buf_[0, pos_) is pending, len_ is 0 and the descriptor stands at filePos_.
   // Not zero-filled: a note opened for its keywords must not pay for clearing 64 KB first.

@@ -1,0 +1,262 @@
+#include "platform/note_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+#include "support/test_env.h"
+#include "ui/kit.h"
+
+namespace {
+
+using notetext::Encoding;
+
+std::string Utf8(char32_t cp) {
+  std::string out;
+  std::u32string one(1, cp);
+  std::u32string_view codes = one;
+  // The stand-in byte with its code point is the plain way to encode any one code point.
+  notetext::Encode("\xFE", codes, out);
+  return out;
+}
+
+std::string RoundTrip(const std::string& bytes, notetext::Kept* keptOut = nullptr) {
+  notetext::Kept kept;
+  std::string text = notetext::Decode(bytes, kept);
+  std::string out = kept.byteOrderMark ? "\xEF\xBB\xBF" : "";
+  std::u32string_view codes = kept.codes;
+  notetext::Encode(text, codes, out);
+  EXPECT_TRUE(codes.empty()) << "code points left over";
+  if (keptOut) *keptOut = kept;
+  return out;
+}
+
+TEST(NoteEncoding, TheRuleTellsUtf8FromCodePage437) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Encoding expected;
+  } cases[] = {
+      {"empty", "", Encoding::kCp437},
+      {"ASCII only", "Begroting ~Wendlex~\r\n", Encoding::kCp437},
+      {"UTF-8 letters", "Ingredi\xC3\xABnten\r\n", Encoding::kUtf8},
+      {"CP437 letters", "Ingredi\x89nten\r\n", Encoding::kCp437},
+      {"euro and dash", "\xE2\x82\xAC 5 \xE2\x80\x94 ok", Encoding::kUtf8},
+      {"four bytes", "a \xF0\x9F\x98\x80", Encoding::kUtf8},
+      {"byte order mark only", "\xEF\xBB\xBF", Encoding::kUtf8},
+      {"valid, then one CP437 byte", "cr\xC3\xA8me \x89", Encoding::kCp437},
+      {"cut at the end", "caf\xC3", Encoding::kCp437},
+      {"overlong slash", "a\xC0\xAF", Encoding::kCp437},
+      {"overlong three bytes", "\xE0\x80\xAF", Encoding::kCp437},
+      {"surrogate", "\xED\xA0\x80", Encoding::kCp437},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", Encoding::kCp437},
+      {"lone continuation", "\x80", Encoding::kCp437},
+      {"CP437 box line that reads as UTF-8", "\xC3\xAB", Encoding::kUtf8},
+      {"long ASCII run, then UTF-8", std::string(40, 'x') + "\xC3\xA9", Encoding::kUtf8},
+      {"long ASCII run, then CP437", std::string(40, 'x') + "\x82", Encoding::kCp437},
+  };
+  for (const Case& c : cases) EXPECT_EQ(notetext::Detect(c.bytes), c.expected) << c.what;
+}
+
+TEST(NoteEncoding, DecodingGivesCp437AndKeepsWhatItCannotHold) {
+  struct Case {
+    const char* what;
+    std::string utf8;
+    std::string cp437;
+    std::u32string codes;
+  } cases[] = {
+      {"accented letters",
+       "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e",
+       "cr\x8Ame br\x96l\x82"
+       "e",
+       U""},
+      {"euro and dash", "\xE2\x82\xAC 5 \xE2\x80\x94 ok", "\xFE 5 \xFE ok", U"\u20AC\u2014"},
+      {"a real black square", "\xE2\x96\xA0", "\xFE", U"\u25A0"},
+      {"section sign, a glyph of the control range", "\xC2\xA7 3", "\x15 3", U"\u00A7"},
+      {"a real control character",
+       "a\x15"
+       "b",
+       "a\x15"
+       "b",
+       U"\u0015"},
+      {"smiley and house", "\xE2\x98\xBA\xE2\x8C\x82", "\x01\x7F", U"\u263A\u2302"},
+      {"arrow right: the glyph of the end-of-text byte", "\xE2\x86\x92", "\xFE", U"\u2192"},
+      {"white circle, note, female: glyphs of tab, CR, FF", "\xE2\x97\x8B\xE2\x99\xAA\xE2\x99\x80",
+       "\xFE\xFE\xFE", U"\u25CB\u266A\u2640"},
+      {"tab, line ends and NUL stay themselves",
+       std::string("a\tb\r\n\x0B\x0C\x00"
+                   "c",
+                   9),
+       std::string("a\tb\r\n\x0B\x0C\x00"
+                   "c",
+                   9),
+       U""},
+      {"no-break space", "\xC2\xA0", "\xFF", U""},
+      {"astral", "\xF0\x9F\x98\x80!", "\xFE!", U"\U0001F600"},
+  };
+  for (const Case& c : cases) {
+    notetext::Kept kept;
+    EXPECT_EQ(notetext::Decode(c.utf8, kept), c.cp437) << c.what;
+    EXPECT_EQ(kept.codes, c.codes) << c.what;
+    EXPECT_EQ(kept.offsets.size(), kept.codes.size()) << c.what;
+    EXPECT_EQ(RoundTrip(c.utf8), c.utf8) << c.what;
+  }
+}
+
+TEST(NoteEncoding, ByteOrderMarkIsNotTextButComesBack) {
+  notetext::Kept kept;
+  EXPECT_EQ(notetext::Decode("\xEF\xBB\xBF"
+                             "caf\xC3\xA9",
+                             kept),
+            "caf\x82");
+  EXPECT_TRUE(kept.byteOrderMark);
+  EXPECT_EQ(RoundTrip("\xEF\xBB\xBF"
+                      "caf\xC3\xA9"),
+            "\xEF\xBB\xBF"
+            "caf\xC3\xA9");
+  // Only at the start: elsewhere it is a character like any other CP437 lacks.
+  EXPECT_EQ(notetext::Decode("a\xEF\xBB\xBF", kept), "a\xFE");
+  EXPECT_FALSE(kept.byteOrderMark);
+}
+
+TEST(NoteEncoding, ThePrinterGetsTheStandInForEveryGlyphOfTheControlRange) {
+  notetext::Kept kept;
+  // "§", "←" (ESC's glyph) and "•": a printer would take their bytes for commands.
+  EXPECT_EQ(notetext::Decode("\xC2\xA7 \xE2\x86\x90 \xE2\x80\xA2 \xC3\xA9\t\x0C", kept,
+                             notetext::Reader::kPrinter),
+            "\xFE \xFE \xFE \x82\t\x0C");
+  EXPECT_EQ(notetext::Decode("\xC2\xA7", kept, notetext::Reader::kScreen), "\x15");
+}
+
+TEST(NoteEncoding, EncodingCp437TextWithoutKeptCodePoints) {
+  std::u32string_view none;
+  std::string out;
+  notetext::Encode("Financi\x89n \xFE \x15", none, out);
+  EXPECT_EQ(out, "Financi\xC3\xABn \xE2\x96\xA0 \x15");
+  // Every byte that is not ambiguous is its CP437 glyph.
+  for (int b = 0x20; b < 0x100; ++b) {
+    if (notetext::IsAmbiguous(static_cast<uint8_t>(b))) continue;
+    std::string one;
+    notetext::Encode(std::string(1, static_cast<char>(b)), none, one);
+    EXPECT_EQ(one, cp437::ToUtf8(std::string(1, static_cast<char>(b)))) << b;
+  }
+}
+
+// Random valid UTF-8, weighted towards what notes hold and what is hard: every code point that
+// CP437 has a glyph for, the control range, the byte order mark, and code points it lacks.
+TEST(NoteEncoding, DecodeThenEncodeGivesEveryValidUtf8TextBack) {
+  std::mt19937 random(1995);
+  auto pick = [&](uint32_t lo, uint32_t hi) {
+    return std::uniform_int_distribution<uint32_t>(lo, hi)(random);
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::u32string cps;
+    size_t length = pick(0, 40);
+    for (size_t i = 0; i < length; ++i) {
+      char32_t cp;
+      switch (pick(0, 6)) {
+        case 0:
+          cp = pick(0x00, 0x7F);
+          break;
+        case 1:
+          cp = cp437::ToUnicode(static_cast<uint8_t>(pick(0, 255)));
+          break;
+        case 2:
+          cp = pick(0x80, 0x7FF);
+          break;
+        case 3:
+          cp = pick(0x800, 0xD7FF);
+          break;
+        case 4:
+          cp = pick(0xE000, 0xFFFF);
+          break;
+        case 5:
+          cp = pick(0x10000, 0x10FFFF);
+          break;
+        default:
+          cp = pick(0, 1) ? 0xFEFF : 0x20AC;
+          break;
+      }
+      cps.push_back(cp);
+    }
+    std::string utf8;
+    for (char32_t cp : cps) utf8 += Utf8(cp);
+    notetext::Kept kept;
+    std::string text = notetext::Decode(utf8, kept);
+    ASSERT_EQ(RoundTrip(utf8), utf8) << "round " << round;
+    // One CP437 byte per character: the screen's columns count characters.
+    ASSERT_EQ(text.size() + (kept.byteOrderMark ? 1 : 0), cps.size()) << "round " << round;
+    ASSERT_EQ(notetext::CountAmbiguous(text), kept.codes.size()) << "round " << round;
+    bool multiByte = false;
+    for (char32_t cp : cps) multiByte |= cp >= 0x80;
+    ASSERT_EQ(notetext::Detect(utf8), multiByte ? Encoding::kUtf8 : Encoding::kCp437);
+  }
+}
+
+TEST(NoteEncoding, TypedBytesStandForTheirKeyOrTheirGlyph) {
+  struct Case {
+    uint8_t byte;
+    KeyCode key;
+    char32_t expected;
+  } cases[] = {
+      {'a', key::ForCharacter('a'), U'a'},
+      {0x82, key::ForCharacter(0x82), U'\u00E9'},
+      {0xFE, key::ForCharacter(0xFE), U'\u25A0'},  // a typed black square is one
+      {0x01, key::ForCharacter(0x01), U'\u0001'},  // Ctrl-A
+      {0x01, 0x0001, U'\u263A'},                   // the smiley typed as a character
+      {0x15, 0x0015, U'\u00A7'},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(notetext::TypedCode(c.byte, c.key), c.expected) << int(c.byte);
+}
+
+TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
+  TempDir dir;
+  dir.Write(
+      "UTF.VBK",
+      "Ingredi\xC3\xABnten \xE2\x82\xAC\r\n; \xC2\xA7 skipped\r\n~cr\xC3\xA8me~ \xC2\xA7\r\n");
+  dir.Write("OUD.VBK", "Ingredi\x89nten\r\n\xC3\xAB\r\n");
+
+  notetext::NoteFile utf;
+  ASSERT_TRUE(utf.Open("UTF.VBK"));
+  EXPECT_EQ(utf.encoding(), Encoding::kUtf8);
+  char line[160];
+  ASSERT_TRUE(ReadLine(line, sizeof line, utf));
+  EXPECT_STREQ(line, "Ingredi\x89nten \xFE");
+  EXPECT_EQ(utf.CodesBefore(1), U"\u20AC");
+  ASSERT_TRUE(ReadLine(line, sizeof line, utf));  // the comment line is passed over
+  EXPECT_STREQ(line, "~cr\x8Ame~ \x15");
+  EXPECT_EQ(utf.CodesBefore(1), U"\u00A7");
+  EXPECT_FALSE(ReadLine(line, sizeof line, utf));
+  // The second pass of the viewer reads the same text again.
+  ASSERT_TRUE(utf.Seek(0));
+  ASSERT_TRUE(ReadLine(line, sizeof line, utf));
+  EXPECT_STREQ(line, "Ingredi\x89nten \xFE");
+
+  notetext::NoteFile oud;
+  ASSERT_TRUE(oud.Open("OUD.VBK"));
+  EXPECT_EQ(oud.encoding(), Encoding::kCp437);
+  ASSERT_TRUE(ReadLine(line, sizeof line, oud));
+  EXPECT_STREQ(line, "Ingredi\x89nten");
+  ASSERT_TRUE(ReadLine(line, sizeof line, oud));
+  EXPECT_STREQ(line, "\xC3\xAB");  // a CP437 note is read byte for byte, whatever it holds
+
+  // Binary mode holds the raw bytes of a CP437 note, CRs included, and says where glyphs stand.
+  notetext::NoteFile raw;
+  ASSERT_TRUE(raw.Open("OUD.VBK", "rb"));
+  EXPECT_EQ(raw.Length(), 18);
+  EXPECT_FALSE(raw.GlyphAt(0));
+  notetext::NoteFile glyphs;
+  dir.Write("G.VBK", "\xC2\xA7\x15");
+  ASSERT_TRUE(glyphs.Open("G.VBK", "rb"));
+  EXPECT_TRUE(glyphs.GlyphAt(0));   // the section sign
+  EXPECT_FALSE(glyphs.GlyphAt(1));  // the control character
+  EXPECT_FALSE(notetext::NoteFile().Open("MIST.VBK"));
+}
+
+}  // namespace
