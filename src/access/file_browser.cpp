@@ -12,6 +12,7 @@
 #include "index/index_file.h"
 #include "platform/cp437.h"
 #include "platform/heap.h"
+#include "platform/note_text.h"
 #include "ui/kit.h"
 #include "ui/names.h"
 #include "ui/program_messages.h"
@@ -56,14 +57,15 @@ size_t ReadRawLine(dos::File& file, char* buffer, int max) {
   return n;
 }
 
-// Tabs become blanks and other control characters go; characters from 0x80 stay.
-void CleanDescription(const char* raw, size_t n, char* out) {
+// Tabs become blanks and other control characters go; characters from 0x80 stay, and so do the
+// glyphs of the control range that a UTF-8 note holds as characters ("§").
+void CleanDescription(const char* raw, size_t n, char* out, const notetext::NoteFile& file) {
   size_t o = 0;
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(raw[i]);
     if (c == '\t')
       out[o++] = ' ';
-    else if (c >= 0x20)
+    else if (c >= 0x20 || file.GlyphAt(i))
       out[o++] = static_cast<char>(c);
   }
   out[o] = 0;
@@ -72,7 +74,7 @@ void CleanDescription(const char* raw, size_t n, char* out) {
 // The description of one note, or "" when it has none; false when the file cannot be opened.
 bool ReadDescription(const std::string& name, char* description, int limit) {
   description[0] = 0;
-  dos::File file;
+  notetext::NoteFile file;
   if (!file.Open(name.c_str(), "rb")) return false;
   unsigned char header[10];
   size_t got = file.Read(header, sizeof header);
@@ -93,8 +95,8 @@ bool ReadDescription(const std::string& name, char* description, int limit) {
   } else {
     n = ReadRawLine(file, raw, kTextLineMax);
   }
+  CleanDescription(raw, n, description, file);
   file.Close();
-  CleanDescription(raw, n, description);
   Trim(description);
   if (limit < 0) limit = 0;
   if (std::strlen(description) > static_cast<size_t>(limit)) description[limit] = 0;

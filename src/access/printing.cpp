@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "platform/interrupt.h"
+#include "platform/note_text.h"
 #include "platform/printer_port.h"
 #include "ui/names.h"
 #include "ui/program_messages.h"
@@ -224,8 +225,9 @@ int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
 // the 64-character error box.
 void PrintTextFile(Kit& kit, int printerType, const char* name) {
   char message[kPathBufferSize + 8];
-  dos::File text;
-  if (!text.Open(name, "rt")) {
+  // A UTF-8 note is printed as its CP437 text, with the stand-in for what the printer cannot show.
+  notetext::NoteFile text;
+  if (!text.Open(name, "rt", notetext::Reader::kPrinter)) {
     ShowError(kit, "Bestand %.37s is niet te openen!", MessageName(name, message, sizeof message));
     return;
   }

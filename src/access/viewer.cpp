@@ -8,6 +8,7 @@
 #include "access/printing.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "platform/note_text.h"
 #include "ui/kit.h"
 #include "ui/names.h"
 #include "ui/program_messages.h"
@@ -64,8 +65,8 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   const KitSettings& s = kit.settings;
   HideCursor(kit);
 
-  dos::File file;
-  if (!file.Open(name, "rt")) {
+  notetext::NoteFile file;
+  if (!file.Open(name)) {
     char upper[kPathBufferSize];
     std::snprintf(upper, sizeof upper, "%s", name);
     ShowError(kit, "Bestand %s is niet te openen!", BaseName(upper));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
+#include "platform/note_text.h"
 #include "ui/kit.h"
 #include "ui/names.h"
 
@@ -35,8 +36,8 @@ ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
   };
   if (!index.Reserve()) return fail("Geheugenprobleeem!");
   char message[ReadResult::kMessageSize];
-  dos::File file;
-  if (!file.Open(fileName, "rt")) {
+  notetext::NoteFile file;
+  if (!file.Open(fileName)) {
     std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", FileNamePart(fileName));
     return fail(message);
   }

@@ -172,6 +172,13 @@ TEST_F(PrintingTest, PrintFileHoldsTheCodesHeaderAndText) {
        "; ~verborgen~\r\nzicht\nbaar\x1A"
        "daarna",
        "Punt.komma.PRN", "; {verborgen}\r\nzicht\r\nbaar"},
+      // A UTF-8 note is printed in code page 437; what the printer cannot show is the stand-in:
+      // characters CP437 lacks, and glyphs whose bytes a printer takes for commands.
+      {"UTF-8 note", "Recept.vbk",
+       "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e \xE2\x82\xAC 5 \xE2\x80\x94 ~Ingredi\xC3\xABnten~\r\n"
+       "\xC2\xA7 \xE2\x86\x90\tnb\x0C\r\n",
+       "Recept.PRN",
+       "cr\x8Ame br\x96l\x82" "e \xFE 5 \xFE {Ingredi\x89nten}\r\n\xFE \xFE\tnb\x0C\r\n"},
   };
   for (int type : {0, 1}) {
     for (const Case& c : cases) {
