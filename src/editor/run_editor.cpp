@@ -31,8 +31,8 @@ class EditorLoop {
 
   // Returns the KeyCode that ends the loop, or 0 to go on.
   KeyCode HandleKey(KeyCode k);
-  void HandleCharacter(uint8_t ch);
-  void InsertCharacter(uint8_t ch);
+  void HandleCharacter(uint8_t ch, KeyCode k);
+  void InsertCharacter(uint8_t ch, KeyCode k);
   void Enter();
   void Backspace();
   void DeleteLine();
@@ -95,7 +95,7 @@ void EditorLoop::PlaceCursor() {
 
 // ---- keys ----
 
-void EditorLoop::InsertCharacter(uint8_t ch) {
+void EditorLoop::InsertCharacter(uint8_t ch, KeyCode k) {
   int length = BufferLength();
   // The buffer holds 159 characters: what would not fit changes nothing.
   if (std::max(length, s_.cursorColumn) + 1 > EditorState::kMaxLineLength) return;
@@ -107,6 +107,7 @@ void EditorLoop::InsertCharacter(uint8_t ch) {
   }
   std::memmove(b + s_.cursorColumn + 1, b + s_.cursorColumn, length - s_.cursorColumn + 1);
   b[s_.cursorColumn] = static_cast<char>(ch);
+  KeepTyped(s_, s_.cursorColumn, notetext::TypedCode(ch, k));
   s_.lineDirty = true;
   s_.textChanged = true;
   if (s_.cursorColumn < s_.width)
@@ -160,6 +161,7 @@ void EditorLoop::Backspace() {
     FetchLine(s_);
   } else if (s_.cursorColumn <= length) {
     char* b = s_.lineBuffer;
+    DropKept(s_, s_.cursorColumn - 1, 1);
     std::memmove(b + s_.cursorColumn - 1, b + s_.cursorColumn, length - s_.cursorColumn + 1);
     --s_.cursorColumn;
     s_.lineDirty = true;
@@ -171,6 +173,7 @@ void EditorLoop::Backspace() {
 
 void EditorLoop::DeleteLine() {
   // Changes still in the buffer go with the line.
+  DropKept(s_, 0, BufferLength());
   if (!s_.lineTable[s_.cursorLine].Assign("")) s_.lineTable[s_.cursorLine].Reset();
   s_.lineDirty = false;
   JoinLines(s_, s_.cursorLine);
@@ -185,6 +188,7 @@ void EditorLoop::Delete() {
   int length = BufferLength();
   char* b = s_.lineBuffer;
   if (s_.cursorColumn < length) {
+    DropKept(s_, s_.cursorColumn, 1);
     std::memmove(b + s_.cursorColumn, b + s_.cursorColumn + 1, length - s_.cursorColumn);
     s_.lineDirty = true;
     lineRedraw_ = true;
@@ -292,7 +296,7 @@ void EditorLoop::PreviousWord() {
 
 // Keys act by their character byte, so that a control letter does what its key does (Ctrl-M is
 // Enter, Ctrl-H Backspace, Ctrl-I Tab); Delete arrives as the DEL byte of Ctrl-Backspace.
-void EditorLoop::HandleCharacter(uint8_t ch) {
+void EditorLoop::HandleCharacter(uint8_t ch, KeyCode k) {
   s_.textChanged = true;
   switch (ch) {
     case key::Character(key::kEnter):
@@ -311,7 +315,7 @@ void EditorLoop::HandleCharacter(uint8_t ch) {
       Tab();
       break;
     default:
-      InsertCharacter(ch);
+      InsertCharacter(ch, k);
       break;
   }
 }
@@ -387,7 +391,10 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
     case key::kEscape:
       return k;
     case key::kCtrlEnd:
-      if (s_.cursorColumn < BufferLength()) s_.lineBuffer[s_.cursorColumn] = 0;
+      if (s_.cursorColumn < BufferLength()) {
+        DropKept(s_, s_.cursorColumn, BufferLength() - s_.cursorColumn);
+        s_.lineBuffer[s_.cursorColumn] = 0;
+      }
       s_.lineDirty = true;
       s_.textChanged = true;
       lineRedraw_ = true;
@@ -403,7 +410,7 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
       // Byte 0x1A ends a text file where it stands: in the text it would hide, and at the next
       // save cut off, everything after it. Ctrl-Z (and the arrow glyph typed as itself) is no key
       // here.
-      if (ch != 0 && ch != kEndOfFileByte) HandleCharacter(ch);
+      if (ch != 0 && ch != kEndOfFileByte) HandleCharacter(ch, k);
       break;
     }
   }

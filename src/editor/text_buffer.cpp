@@ -48,15 +48,50 @@ void ReleaseText(EditorState& s) {
   s.capacity = 0;
   s.lineDirty = false;
   s.heldLine = 0;
+  s.encoding = notetext::Encoding::kCp437;
+  s.byteOrderMark = false;
+  s.keptCodes.clear();
+}
+
+// ---- what a UTF-8 note keeps ----
+
+namespace {
+// Where the code point of the ambiguous byte at column of lineBuffer (or the first one from
+// column on) stands in keptCodes.
+size_t KeptIndex(const EditorState& s, int column) {
+  size_t n = 0;
+  for (int i = 0; i < s.heldLine && i < s.lineCount; ++i)
+    n += notetext::CountAmbiguous(std::string_view(LineText(s, i), LineLength(s, i)));
+  return n + notetext::CountAmbiguous(std::string_view(s.lineBuffer, column));
+}
+}  // namespace
+
+void KeepTyped(EditorState& s, int column, char32_t code) {
+  if (s.encoding != notetext::Encoding::kUtf8 ||
+      !notetext::IsAmbiguous(static_cast<uint8_t>(s.lineBuffer[column])))
+    return;
+  size_t at = std::min(KeptIndex(s, column), s.keptCodes.size());
+  s.keptCodes.insert(at, 1, code);
+}
+
+void DropKept(EditorState& s, int column, int count) {
+  if (s.encoding != notetext::Encoding::kUtf8 || count <= 0) return;
+  size_t n = notetext::CountAmbiguous(std::string_view(s.lineBuffer + column, count));
+  if (n == 0) return;
+  size_t at = std::min(KeptIndex(s, column), s.keptCodes.size());
+  s.keptCodes.erase(at, n);
 }
 
 // ---- loading ----
 
 LoadResult LoadTextFile(EditorState& s, const char* fileName) {
   s.lineCount = 0;
-  dos::File file;
+  s.encoding = notetext::Encoding::kCp437;
+  s.byteOrderMark = false;
+  s.keptCodes.clear();
+  notetext::NoteFile file;
   // Only a note that is not there is a new one: one that cannot be read must not open empty.
-  if (!file.Open(fileName, "rt"))
+  if (!file.Open(fileName))
     return errno == ENOENT ? LoadResult::NotFound : LoadResult::Unreadable;
 
   // Every line must fit the line buffer, whatever the window's width.
@@ -174,6 +209,16 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
     result = LoadResult::HoldsNul;
   else if (file.SawEndMark() && file.Tell() + 1 < file.Length())
     result = LoadResult::HiddenByEndMark;
+  // The ambiguous bytes of the text come in the file's order: the code points of those loaded
+  // are the first ones.
+  if (result == LoadResult::Loaded && file.encoding() == notetext::Encoding::kUtf8) {
+    size_t count = 0;
+    for (int i = 0; i < s.lineCount; ++i)
+      count += notetext::CountAmbiguous(std::string_view(LineText(s, i), LineLength(s, i)));
+    s.encoding = notetext::Encoding::kUtf8;
+    s.byteOrderMark = file.kept().byteOrderMark;
+    s.keptCodes.assign(file.kept().codes, 0, count);
+  }
   file.Close();
   if (result != LoadResult::Loaded) ReleaseText(s);
   return result;
@@ -195,15 +240,28 @@ void CompressLeadingSpaces(char* line, int tabSize) {
 
 std::string SavedText(const EditorState& s) {
   std::string out, line;
+  // A UTF-8 note is written in UTF-8, each ambiguous byte as the code point kept for it.
+  const bool utf8 = s.encoding == notetext::Encoding::kUtf8;
+  if (utf8 && s.byteOrderMark) out += "\xEF\xBB\xBF";
+  std::u32string_view codes = s.keptCodes;
   for (int i = 0; i < s.lineCount; ++i) {
     line.assign(s.lineDirty && i == s.heldLine ? s.lineBuffer : LineText(s, i));
+    // Trimming and tabs touch no ambiguous byte: the line's code points are counted before.
+    std::u32string_view lineCodes;
+    if (utf8) {
+      lineCodes = codes.substr(0, notetext::CountAmbiguous(line));
+      codes.remove_prefix(lineCodes.size());
+    }
     while (!line.empty() && IsTrailingBlank(line.back())) line.pop_back();
     if (s.tabSize > 0) {
       CompressLeadingSpaces(line.data(), s.tabSize);
       line.resize(std::strlen(line.c_str()));
     }
-    out += line;
-    out += "\r\n";
+    line += "\r\n";
+    if (utf8)
+      notetext::Encode(line, lineCodes, out);
+    else
+      out += line;
   }
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/file_save.h"
 #include "platform/heap.h"
+#include "platform/note_text.h"
 
 struct EditorState {
   // 159 characters and the terminator.
@@ -31,6 +32,13 @@ struct EditorState {
   bool textChanged = false;  // an editing key was used (the change mark)
 
   int topLine = 0, cursorLine = 0, cursorColumn = 0;
+
+  // A UTF-8 note is saved as UTF-8. keptCodes holds the code point of every ambiguous byte of the
+  // text (notetext::IsAmbiguous), in the order of the text with the held line as lineBuffer has
+  // it, so that what CP437 cannot hold is written back where it stands.
+  notetext::Encoding encoding = notetext::Encoding::kCp437;
+  bool byteOrderMark = false;
+  std::u32string keptCodes;
 };
 
 // Loaded; NotFound: no such file, a new note; the others leave the text released: OutOfMemory,
@@ -86,6 +94,12 @@ std::string FindRecoveryFile(const char* fileName);
 void CompressLeadingSpaces(char* line, int tabSize);
 // Frees the lines from the last to the first, then the table; lineCount and capacity become 0.
 void ReleaseText(EditorState& s);
+
+// In a UTF-8 note: the byte now at column of lineBuffer was typed as code (see
+// notetext::TypedCode), and the bytes from column on, count of them, are about to leave
+// lineBuffer. Both do nothing for a code page 437 note or a byte that is not ambiguous.
+void KeepTyped(EditorState& s, int column, char32_t code);
+void DropKept(EditorState& s, int column, int count);
 
 // Moves the text from column on (column lowered to the line's length) to a new line below.
 // false, and nothing changed, when the table is full, index is not a line or memory ran out.

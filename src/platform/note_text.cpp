@@ -1,6 +1,7 @@
 #include "platform/note_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 
 #include "platform/cp437.h"
@@ -187,7 +188,9 @@ bool NoteFile::Open(const char* path, const char* mode, Reader reader) {
   kept_ = Kept{};
   if (!File::Open(path, mode)) return false;
   if (!HoldWhole()) {
+    int reason = errno;  // a failed read, for the caller to tell from a missing file
     Close();
+    errno = reason;
     return false;
   }
   std::string_view bytes = HeldBytes();
