@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
+#include "platform/note_text.h"
 #include "ui/kit.h"
 
 namespace {
@@ -18,6 +19,9 @@ constexpr int kLineSize = 80;
 const char* const kDefaultNames[] = {"Financi\x89n", "Personeel ", "Gebouwen", "Onderwijs",
                                      "Diversen "};
 constexpr int kDefaultCount = 5;
+// The same, for a file that is rewritten in UTF-8.
+const char* const kDefaultNamesUtf8[] = {"Financi\xC3\xABn", "Personeel ", "Gebouwen", "Onderwijs",
+                                         "Diversen "};
 
 const char* const kConfigMenu[] = {
     "  Configuratie ",
@@ -29,14 +33,27 @@ const char* const kConfigMenu[] = {
     "",
 };
 
-// Stores a trimmed copy of name as the next one; false (with the message) when memory ran out.
-bool AddName(Configuration& config, const char* name, ReadResult& result) {
+// Stores a trimmed copy of name as the next one, and for a UTF-8 file its UTF-8 form from the
+// code points kept for it; false (with the message) when memory ran out.
+bool AddName(Configuration& config, const char* name, ReadResult& result,
+             std::u32string_view codes = {}) {
   char trimmed[kLineSize];
   std::strncpy(trimmed, name, sizeof trimmed - 1);
   trimmed[sizeof trimmed - 1] = 0;
+  // Trimming removes no ambiguous byte: the codes of the line are the name's.
   Trim(trimmed);
   if (!trimmed[0]) return true;
+  HeapString& utf8 = config.subdirNamesUtf8[config.subdirCount];
+  if (config.utf8) {
+    std::string encoded;
+    notetext::Encode(trimmed, codes, encoded);
+    if (!utf8.Assign(encoded.c_str())) {
+      result.Add("Geheugenprobleem!");
+      return false;
+    }
+  }
   if (!config.subdirNames[config.subdirCount].Assign(trimmed)) {
+    utf8.Reset();
     result.Add("Geheugenprobleem!");
     return false;
   }
@@ -49,6 +66,7 @@ bool AddName(Configuration& config, const char* name, ReadResult& result) {
 void UseDefaults(Configuration& config, ReadResult& result) {
   config.ReleaseNames();
   config.printerType = 1;
+  config.utf8 = false;
   for (const char* name : kDefaultNames)
     if (!AddName(config, name, result)) return;
 }
@@ -68,6 +86,7 @@ SetAside SetAsideInvalidConfig() {
 
 void Configuration::ReleaseNames() {
   for (HeapString& name : subdirNames) name.Reset();
+  for (HeapString& name : subdirNamesUtf8) name.Reset();
   subdirCount = 0;
 }
 
@@ -93,8 +112,8 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
       }
       done.defaults = true;
     }
-    dos::File file;
-    if (!file.Open(kConfigName, "rt")) {
+    notetext::NoteFile file;
+    if (!file.Open(kConfigName)) {
       result.Add("VINDBAK.CFG is niet te openen!");
       return result;
     }
@@ -119,10 +138,11 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
     if (line[0] == '1') config.printerType = 1;
 
     config.ReleaseNames();
+    config.utf8 = file.encoding() == notetext::Encoding::kUtf8;
     bool whole = true;
     while (whole && config.subdirCount < Configuration::kMaxSubdirs &&
            ReadLine(line, sizeof line, file))
-      whole = AddName(config, line, result);
+      whole = AddName(config, line, result, file.CodesBefore(notetext::CountAmbiguous(line)));
     file.Close();
     result.ok = whole;
     return result;
@@ -155,13 +175,16 @@ void ConfigMenu(Kit& kit, Configuration& config) {
     if (k == key::kEscape) break;
   }
   // Rewritten also after Escape, so that the file carries today's date.
+  // In the encoding the file was read in.
   bool written;
+  const auto& names = config.utf8 ? config.subdirNamesUtf8 : config.subdirNames;
   if (config.subdirCount > 0) {
-    const char* names[Configuration::kMaxSubdirs];
-    for (int i = 0; i < config.subdirCount; ++i) names[i] = config.subdirNames[i].c_str();
-    written = WriteConfig(kit.clock, config.printerType, names, config.subdirCount);
+    const char* lines[Configuration::kMaxSubdirs];
+    for (int i = 0; i < config.subdirCount; ++i) lines[i] = names[i].c_str();
+    written = WriteConfig(kit.clock, config.printerType, lines, config.subdirCount);
   } else {
-    written = WriteConfig(kit.clock, config.printerType, kDefaultNames, kDefaultCount);
+    written = WriteConfig(kit.clock, config.printerType,
+                          config.utf8 ? kDefaultNamesUtf8 : kDefaultNames, kDefaultCount);
   }
   if (!written) ShowError(kit, "VINDBAK.CFG is niet te maken!");
 }

@@ -13,6 +13,10 @@ struct Configuration {
   int16_t printerType = 1;  // 0 Epson-compatible, 1 Deskjet-compatible
   std::array<HeapString, kMaxSubdirs> subdirNames;
   int16_t subdirCount = 0;
+  // A file written in UTF-8 is rewritten in UTF-8: each name as it was read, also where CP437
+  // lacks a character of it.
+  bool utf8 = false;
+  std::array<HeapString, kMaxSubdirs> subdirNamesUtf8;
 
   // Releases every name; the count becomes 0.
   void ReleaseNames();
