@@ -393,6 +393,11 @@ bool NcursesTerminal::Poll(int waitMs) {
     came = true;
   }
   s.decoder->Decode(NowMs(), s.keys);
+  // A character the program cannot take is not dropped unnoticed.
+  if (s.decoder->TakeRefused()) {
+    s.out += '\a';
+    Flush();
+  }
   // A palette answer that came late still makes the restore exact.
   if (s.decoder->TakePaletteNews()) PrepareCrashRestore();
   return came;

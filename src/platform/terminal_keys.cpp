@@ -180,6 +180,10 @@ KeyCode FromCharacter(char32_t ch, uint8_t backspaceByte) {
   return key::ForCharacter(static_cast<uint8_t>(b));
 }
 
+bool Refused(char32_t ch) {
+  return ch >= 0x80 && cp437::FromUnicode(ch) < 0;
+}
+
 bool ParseSgrMouse(std::string_view body, MouseReport& out) {
   int values[3] = {0, 0, 0};
   size_t i = 0;
@@ -422,6 +426,12 @@ void InputDecoder::Drop(size_t n) {
   times_.erase(times_.begin(), times_.begin() + static_cast<long>(n));
 }
 
+bool InputDecoder::TakeRefused() {
+  bool refused = refused_;
+  refused_ = false;
+  return refused;
+}
+
 bool InputDecoder::TakePaletteNews() {
   bool news = paletteNews_;
   paletteNews_ = false;
@@ -494,6 +504,7 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
     size_t r = std::mbrtowc(&wc, bytes_.data() + at, bytes_.size() - at, &state);
     if (r == static_cast<size_t>(-2)) return Unfinished(at, Reach(at), nowMs);
     if (r == static_cast<size_t>(-1) || r == 0) return Step{1, key::kNone, false};
+    refused_ |= Refused(static_cast<char32_t>(wc));
     return Step{r, FromCharacter(static_cast<char32_t>(wc), settings_.backspaceByte), false};
   }
   size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
@@ -509,6 +520,7 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
   static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
     return Step{length, key::kNone, false};
+  refused_ |= Refused(cp);
   return Step{length, FromCharacter(cp, settings_.backspaceByte), false};
 }
 

@@ -21,6 +21,9 @@ KeyCode FromFunctionKey(int code, const char* name);
 // this terminal (its erase character, 0x7F or 0x08); the other of the two is then Ctrl-Backspace.
 // Characters code page 437 lacks give key::kNone.
 KeyCode FromCharacter(char32_t ch, uint8_t backspaceByte);
+// Whether a typed character is one that code page 437 lacks ("€", "—"): it gives no key, and the
+// terminal rings its bell so that it is not dropped unnoticed.
+bool Refused(char32_t ch);
 
 // One SGR (mode 1006) mouse report: ESC [ < button ; x ; y then M (press) or m (release).
 struct MouseReport {
@@ -92,6 +95,8 @@ class InputDecoder {
   const PaletteReply& Palette() const { return reply_; }
   // Whether a palette colour was learnt since the last call.
   bool TakePaletteNews();
+  // Whether a character was refused (see Refused) since the last call: the bell is due.
+  bool TakeRefused();
 
  private:
   struct Step {
@@ -122,6 +127,7 @@ class InputDecoder {
   std::map<std::string, KeyCode, std::less<>> bound_;
   PaletteReply reply_;
   bool paletteNews_ = false;
+  bool refused_ = false;
   int64_t deadline_ = -1;
   MouseButtons mouse_;
 };

@@ -84,6 +84,23 @@ TEST(TerminalKeys, Characters) {
         << "U+" << std::hex << static_cast<uint32_t>(c.ch) << " bs " << int(c.backspaceByte);
 }
 
+TEST(TerminalKeys, CharactersCp437LacksAreRefusedAndTheRestTaken) {
+  struct Case {
+    char32_t ch;
+    bool refused;
+  } cases[] = {
+      {U'\u20AC', true},     {U'\u2014', true},  {U'\U0001F370', true}, {U'\u00EB', false},
+      {U'a', false},         {U'\u25BA', false}, {U'\u00A7', false},     {0x1B, false},
+      {U'\u00A0', false},    {U'\u25A0', false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(termkeys::Refused(c.ch), c.refused) << "U+" << std::hex << uint32_t(c.ch);
+    // A refused character gives no key; every other one gives some key.
+    EXPECT_EQ(termkeys::FromCharacter(c.ch, 0x7F) == key::kNone, c.refused)
+        << "U+" << std::hex << uint32_t(c.ch);
+  }
+}
+
 TEST(TerminalKeys, SgrMouseReports) {
   termkeys::MouseReport r;
   ASSERT_TRUE(termkeys::ParseSgrMouse("0;12;5M", r));
@@ -200,6 +217,26 @@ TEST(InputDecoder, AltCombinationsAreOneKeyThatDoesNothing) {
       {"two Escapes, then x late", {{0, "\x1b\x1b"}, {40, "x"}}, {key::kEscape, key::kEscape, kX}},
   };
   for (const Case& c : cases) EXPECT_EQ(Hex(Decoded(c.in)), Hex(c.want)) << c.name;
+}
+
+TEST(InputDecoder, ARefusedCharacterGivesNoKeyAndAsksForTheBell) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<KeyCode> keys;
+    bool bell;
+  } cases[] = {
+      {"a letter of code page 437", "\xC3\xAB", {0x0089}, false},
+      {"the euro sign between two letters", "a\xE2\x82\xAC" "b", {kA, kB}, true},
+      {"an em dash", "\xE2\x80\x94", {}, true},
+      {"plain ASCII", "ab", {kA, kB}, false},
+  };
+  for (const Case& c : cases) {
+    termkeys::InputDecoder d({});
+    EXPECT_EQ(Hex(Decoded(d, {{0, c.bytes}})), Hex(c.keys)) << c.what;
+    EXPECT_EQ(d.TakeRefused(), c.bell) << c.what;
+    EXPECT_FALSE(d.TakeRefused()) << c.what << ": once per refusal";
+  }
 }
 
 TEST(InputDecoder, LoneEscapeActsAfterTheEscapeDelay) {
