@@ -292,6 +292,58 @@ def alt_keys_and_the_keypad_in_the_editor():
 
 
 @e2e
+def notes_written_in_utf8():
+    notes = temp_dir("vindbak-e2e-utf8-")
+    os.mkdir(os.path.join(notes, "Recepten"))
+    with open(os.path.join(notes, "VINDBAK.CFG"), "wb") as f:
+        f.write(";Mijn mappen \u2014 thuis\r\n1\r\nRecepten\r\n".encode())
+    note = ("Ingredi\u00ebnten voor cr\u00e8me br\u00fbl\u00e9e \u20ac 5 \u2014 ok\r\n"
+            "~cr\u00e8me br\u00fbl\u00e9e~ en \u00a7 3 \u2192 klaar\r\n").encode()
+    path = os.path.join(notes, "Recepten", "RECEPT.VBK")
+    with open(path, "wb") as f:
+        f.write(note)
+    pane, _ = start(notes=notes)
+    try:
+        to_main_menu(pane)
+        pane.keys("r", "t")
+        s = pane.wait_for("Recept.vbk")
+        assert "Ingredi\u00ebnten voor cr\u00e8me br\u00fbl\u00e9e \u25a0 5 \u25a0 ok" in s, s
+        pane.keys("Enter")
+        s = pane.wait_for("Beweeg scherm")
+        assert " cr\u00e8me br\u00fbl\u00e9e  en \u00a7 3 \u25a0 klaar" in s, s
+        pane.keys("Escape")
+        pane.wait_for("vindbakbestanden")
+        pane.keys("F5")
+        pane.wait_for("Wijzig bestandenlijst")
+        pane.keys("Enter")
+        pane.wait_for("RECEPT.VBK")
+        pane.keys("Down", "End")
+        pane.text(" n\u00fc")
+        pane.wait_for("klaar n\u00fc")
+        assert pane._tmux("display-message", "-p", "-t", "e2e", "#{window_bell_flag}").strip() == "0"
+        pane.text("\u20ac")  # code page 437 has no euro sign: refused with the bell
+        deadline = time.time() + 5
+        while pane._tmux("display-message", "-p", "-t", "e2e", "#{window_bell_flag}").strip() != "1":
+            assert time.time() < deadline, "no bell for a character code page 437 lacks"
+            time.sleep(0.05)
+        pane.keys("F10")
+        pane.wait_for("vindbakbestanden")
+        with open(path, "rb") as f:
+            data = f.read()
+        assert data == note.replace(b"klaar\r\n", "klaar n\u00fc\r\n".encode()), data
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("v")
+        s = pane.wait_for("zoekwoorden")
+        assert "Recept.vbk   ; cr\u00e8me br\u00fbl\u00e9e" in s, s
+        pane.keys("Escape", "Escape")
+        to_main_menu(pane)
+        finish(pane)
+    finally:
+        pane.close()
+
+
+@e2e
 def sigterm_restores_the_terminal():
     pane, _ = start()
     try:
