@@ -33,6 +33,14 @@ void Check(const EditorState& s) {
   if (s.heldLine != s.cursorLine) __builtin_trap();
   for (int i = 0; i < s.lineCount; ++i)
     if (LineLength(s, i) > EditorState::kMaxLineLength) __builtin_trap();
+  // A UTF-8 note keeps one code point for every ambiguous byte of its text.
+  if (s.encoding == notetext::Encoding::kUtf8) {
+    size_t ambiguous = 0;
+    for (int i = 0; i < s.lineCount; ++i)
+      ambiguous +=
+          notetext::CountAmbiguous(s.lineDirty && i == s.heldLine ? s.lineBuffer : LineText(s, i));
+    if (ambiguous != s.keptCodes.size()) __builtin_trap();
+  }
 }
 
 class CheckingTerminal : public HeadlessTerminal {
@@ -66,7 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VideoStart(kit);
   if (!AllocateText(s, 12)) __builtin_trap();
   const char* lines[] = {"Een ~Wendlex~ regel", "", "  ingesprongen tekst met woorden"};
-  for (const char* l : lines) AppendLine(s, l, std::strlen(l));
+  // With this bit the text is a UTF-8 note's: "€", "§" and "—" kept behind their bytes.
+  const char* utf8Lines[] = {"Een \xFE ~Wendlex~ \x15 regel", "", "  \xFE ingesprongen tekst"};
+  if (settings & 0x08) {
+    s.encoding = notetext::Encoding::kUtf8;
+    s.keptCodes = U"\u20AC\u00A7\u2014";
+  }
+  for (const char* l : (settings & 0x08) ? utf8Lines : lines) AppendLine(s, l, std::strlen(l));
 
   bool resume = false;
   while (in.size > 0) {

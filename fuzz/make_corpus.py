@@ -30,6 +30,7 @@ CONFIG = {
     "seven": b"1\r\nA\r\nB\r\nC\r\nD\r\nE\r\nF\r\nG\r\n",
     "bad-printer": b"10\r\nMijnNaam\r\n",
     "empty": b"",
+    "utf8": ";Mijn mappen \u2014 thuis\r\n0\r\nFinanci\u00ebn\r\nRecepten \u20ac\r\n\u00a7 Wetten\r\n".encode(),
 }
 
 INDEX = {
@@ -49,6 +50,8 @@ TEXTS.update({
     "nul": b"ab\0cd\r\n~x~y~z~\r\n",
     "lf-only": b"een\ntwee\n~drie~\n",
     "empty": b"",
+    "utf8": ("\ufeffIngredi\u00ebnten \u20ac 5 \u2014 ok\r\n~cr\u00e8me br\u00fbl\u00e9e~ \u00a7 3 \u2192\r\n"
+             "\u263a\x01 \u25a0 \U0001f370\t\u25cb\r\n").encode(),
 })
 
 FILE_LIST = {
@@ -58,6 +61,7 @@ FILE_LIST = {
     "long-code": b"\xffWPC\x0a\x00\x00\x00xyok\xd0\x01\xff\xffabc",
     "text": b"Financi\x89n \x01en\x1b zo\r\n",
     "semicolon": b"; commentaar\r\n",
+    "utf8": "Ingredi\u00ebnten \u20ac \u00a7\x07\tok\r\n".encode(),
 }
 
 
@@ -71,6 +75,9 @@ def editor_keys():
         "moving": bytes([0x22, down, down, end, right, right, ctrl_left, ctrl_right, pgdn, pgup, esc]),
         "joining": bytes([0x45, down, home, bksp, bksp, delete, ctrl_y, ctrl_y, f9, up, esc]),
         "help": bytes([0x10, f1, 0x41, tab, tab, ctrl_end, left, esc]),
+        # Settings bit 0x08: a UTF-8 note's text; typed and deleted around what it keeps.
+        "utf8": bytes([0x0A, right, right, right, right, 0xFE, delete, bksp, 0x1B, 0x7F, down, down,
+                       delete, enter, bksp, ctrl_end, up, ctrl_y, 0xF5, f9, esc]),
     }
 
 
@@ -89,3 +96,4 @@ write("fuzz_viewer", {k: b"\x02\x00" + v for k, v in TEXTS.items()})
 write("fuzz_editor_load", {k: b"\x3a" + v for k, v in TEXTS.items()})
 write("fuzz_file_list", FILE_LIST)
 write("fuzz_editor_keys", editor_keys())
+write("fuzz_note_text", {k: v for k, v in TEXTS.items() if k in ("utf8", "tabs", "nul", "cafe.vbk")})
