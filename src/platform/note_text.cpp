@@ -187,6 +187,9 @@ bool NoteFile::Open(const char* path, const char* mode, Reader reader) {
   encoding_ = Encoding::kCp437;
   kept_ = Kept{};
   if (!File::Open(path, mode)) return false;
+  // A file of this size is no note (the viewer and the editor hold a few megabytes at most):
+  // it is read from the disk, as code page 437, rather than held in memory.
+  if (Length() > kHoldLimit) return true;
   if (!HoldWhole()) {
     int reason = errno;  // a failed read, for the caller to tell from a missing file
     Close();

@@ -65,9 +65,10 @@ char32_t TypedCode(uint8_t byte, uint16_t keyCode);
 
 // A note opened for reading: the whole file is read at once, and a UTF-8 note is read from then on
 // as its CP437 text (Seek, Tell and Length count that text). Text mode ("rt") unless mode says
-// "rb".
+// "rb". A file larger than kHoldLimit is read as code page 437, from the disk.
 class NoteFile : public dos::File {
  public:
+  static constexpr int64_t kHoldLimit = 64 << 20;
   bool Open(const char* path, const char* mode = "rt", Reader reader = Reader::kScreen);
   Encoding encoding() const { return encoding_; }
   const Kept& kept() const { return kept_; }

@@ -1,6 +1,7 @@
 #include "platform/note_text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -257,6 +258,20 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   EXPECT_TRUE(glyphs.GlyphAt(0));   // the section sign
   EXPECT_FALSE(glyphs.GlyphAt(1));  // the control character
   EXPECT_FALSE(notetext::NoteFile().Open("MIST.VBK"));
+}
+
+TEST(NoteFile, AFileTooLargeForANoteIsReadFromTheDiskAsCodePage437) {
+  TempDir dir;
+  dir.Write("GROOT.VBK", "caf\xC3\xA9\r\n");
+  // Sparse: the size without the writing.
+  ASSERT_EQ(truncate((dir.path() + "/GROOT.VBK").c_str(), notetext::NoteFile::kHoldLimit + 1), 0);
+  notetext::NoteFile file;
+  ASSERT_TRUE(file.Open("GROOT.VBK"));
+  EXPECT_EQ(file.encoding(), Encoding::kCp437);
+  EXPECT_TRUE(file.HeldBytes().empty());
+  char line[160];
+  ASSERT_TRUE(ReadLine(line, sizeof line, file));
+  EXPECT_STREQ(line, "caf\xC3\xA9");
 }
 
 }  // namespace
