@@ -298,6 +298,12 @@ void EditorLoop::PreviousWord() {
 // Enter, Ctrl-H Backspace, Ctrl-I Tab); Delete arrives as the DEL byte of Ctrl-Backspace.
 void EditorLoop::HandleCharacter(uint8_t ch, KeyCode k) {
   s_.textChanged = true;
+  // A glyph of the control range typed as a character (no scan code: "↓", "◘") is text, not the
+  // key whose byte it shares; one whose byte is a line end or the end of a text cannot be held.
+  if ((k >> 8) == 0 && (ch < 0x20 || ch == 0x7F)) {
+    if (!notetext::IsStructureByte(ch)) InsertCharacter(ch, k);
+    return;
+  }
   switch (ch) {
     case key::Character(key::kEnter):
       Enter();

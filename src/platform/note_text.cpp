@@ -12,10 +12,6 @@ namespace {
 constexpr char32_t kByteOrderMark = 0xFEFF;
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Bytes that are white space or structure in a text file: their glyphs become the stand-in.
-constexpr bool IsStructure(uint8_t b) {
-  return b == 0x09 || b == 0x0A || b == 0x0B || b == 0x0C || b == 0x0D || b == 0x1A;
-}
 constexpr bool IsControlRange(uint8_t b) {
   return (b >= 0x01 && b < 0x20) || b == 0x7F;
 }
@@ -114,7 +110,7 @@ Encoding Detect(std::string_view s) {
 }
 
 bool IsAmbiguous(uint8_t b) {
-  return b == kStandIn || (IsControlRange(b) && !IsStructure(b));
+  return b == kStandIn || (IsControlRange(b) && !IsStructureByte(b));
 }
 
 std::string Decode(std::string_view s, Kept& kept, Reader reader) {
@@ -151,7 +147,7 @@ std::string Decode(std::string_view s, Kept& kept, Reader reader) {
       continue;
     }
     uint8_t b = cp <= kHighestGlyph ? table.byte[cp] : 0;
-    if (b == 0 || IsStructure(b) || (reader == Reader::kPrinter && IsControlRange(b)))
+    if (b == 0 || IsStructureByte(b) || (reader == Reader::kPrinter && IsControlRange(b)))
       keep(kStandIn, cp);
     else if (IsAmbiguous(b))
       keep(b, cp);

@@ -28,6 +28,12 @@ enum class Encoding : uint8_t { kCp437, kUtf8 };
 // nothing above U+10FFFF) and it holds at least one multi-byte sequence. Anything else is CP437.
 Encoding Detect(std::string_view bytes);
 
+// The bytes that are white space or structure in a text file (tab, line feed, vertical tab, form
+// feed, carriage return, end of text): a text file cannot hold their glyphs as these bytes.
+constexpr bool IsStructureByte(uint8_t b) {
+  return b == 0x09 || b == 0x0A || b == 0x0B || b == 0x0C || b == 0x0D || b == 0x1A;
+}
+
 // Whether byte b of a UTF-8 note's CP437 text needs its kept code point to be written back: the
 // stand-in, and the control bytes whose glyph decodes to the same byte.
 bool IsAmbiguous(uint8_t b);

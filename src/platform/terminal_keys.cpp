@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/note_text.h"
 
 namespace termkeys {
 namespace {
@@ -173,7 +174,7 @@ KeyCode FromCharacter(char32_t ch, uint8_t backspaceByte) {
   }
   if (ch < 0x80) return key::ForCharacter(static_cast<uint8_t>(ch));
   int b = cp437::FromUnicode(ch);
-  if (b < 0) return key::kNone;
+  if (b < 0 || notetext::IsStructureByte(static_cast<uint8_t>(b))) return key::kNone;
   // A glyph of the control range typed as itself (as with Alt and the keypad on the PC): the byte
   // without a scan code, so that typing a triangle is not Ctrl-P.
   if (b < 0x20 || b == 0x7F) return static_cast<KeyCode>(b);
@@ -181,7 +182,9 @@ KeyCode FromCharacter(char32_t ch, uint8_t backspaceByte) {
 }
 
 bool Refused(char32_t ch) {
-  return ch >= 0x80 && cp437::FromUnicode(ch) < 0;
+  if (ch < 0x80) return false;
+  int b = cp437::FromUnicode(ch);
+  return b < 0 || notetext::IsStructureByte(static_cast<uint8_t>(b));
 }
 
 bool ParseSgrMouse(std::string_view body, MouseReport& out) {

@@ -21,8 +21,9 @@ KeyCode FromFunctionKey(int code, const char* name);
 // this terminal (its erase character, 0x7F or 0x08); the other of the two is then Ctrl-Backspace.
 // Characters code page 437 lacks give key::kNone.
 KeyCode FromCharacter(char32_t ch, uint8_t backspaceByte);
-// Whether a typed character is one that code page 437 lacks ("€", "—"): it gives no key, and the
-// terminal rings its bell so that it is not dropped unnoticed.
+// Whether a typed character is one that code page 437 lacks ("€", "—"), or a glyph whose byte a
+// text file takes for its structure ("→" is the end-of-text byte, "◙" a line feed): it gives no
+// key, and the terminal rings its bell so that it is not dropped unnoticed.
 bool Refused(char32_t ch);
 
 // One SGR (mode 1006) mouse report: ESC [ < button ; x ; y then M (press) or m (release).

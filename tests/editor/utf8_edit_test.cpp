@@ -115,6 +115,27 @@ TEST(Utf8Edit, EditsChangeOnlyWhatTheyTouch) {
   }
 }
 
+TEST(Utf8Edit, GlyphsOfTheControlRangeTypedAreText) {
+  // Typed as characters (no scan code) "↓", "◘" and "⌂" are inserted, not Ctrl-Y, Backspace and
+  // Del; "→" would be the end-of-text byte and is not taken.
+  const std::vector<KeyCode> keys = {kEnd, 0x0019, 0x0008, 0x007F, 0x001A, 0x000A, kF10};
+  struct Case {
+    const char* what;
+    std::string before, after;
+  } cases[] = {
+      {"UTF-8", "a\xC3\xA9\r\n", "a\xC3\xA9\xE2\x86\x93\xE2\x97\x98\xE2\x8C\x82\r\n"},
+      {"code page 437", "a\x82\r\n", "a\x82\x19\x08\x7F\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("N.VBK", c.before);
+    EditorTest t;
+    EXPECT_EQ(Edit(t, "N.VBK", keys), kF10);
+    EXPECT_EQ(dir.Read("N.VBK"), c.after);
+  }
+}
+
 TEST(Utf8Edit, WordWrapCarriesTheKeptCharactersToTheNewLine) {
   TempDir dir;
   // 70 letters, a blank, then "€€": typing at the end wraps the word with the euros in it.

@@ -89,9 +89,25 @@ TEST(TerminalKeys, CharactersCp437LacksAreRefusedAndTheRestTaken) {
     char32_t ch;
     bool refused;
   } cases[] = {
-      {U'\u20AC', true},     {U'\u2014', true},  {U'\U0001F370', true}, {U'\u00EB', false},
-      {U'a', false},         {U'\u25BA', false}, {U'\u00A7', false},     {0x1B, false},
-      {U'\u00A0', false},    {U'\u25A0', false},
+      {U'\u20AC', true},
+      {U'\u2014', true},
+      {U'\U0001F370', true},
+      {U'\u00EB', false},
+      {U'a', false},
+      {U'\u25BA', false},
+      {U'\u00A7', false},
+      {0x1B, false},
+      {U'\u00A0', false},
+      {U'\u25A0', false},
+      // Glyphs of bytes that are structure in a text file: a note cannot hold them as such.
+      {U'\u2192', true},
+      {U'\u25D9', true},
+      {U'\u266A', true},
+      {U'\u25CB', true},
+      {U'\u2642', true},
+      {U'\u2640', true},
+      {U'\u2193', false},
+      {U'\u2190', false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(termkeys::Refused(c.ch), c.refused) << "U+" << std::hex << uint32_t(c.ch);
