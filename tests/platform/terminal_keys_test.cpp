@@ -245,6 +245,7 @@ TEST(InputDecoder, ARefusedCharacterGivesNoKeyAndAsksForTheBell) {
       {"a letter of code page 437", "\xC3\xAB", {0x0089}, false},
       {"the euro sign between two letters", "a\xE2\x82\xAC" "b", {kA, kB}, true},
       {"an em dash", "\xE2\x80\x94", {}, true},
+      {"the arrow whose byte ends a text", "\xE2\x86\x92", {}, true},
       {"plain ASCII", "ab", {kA, kB}, false},
   };
   for (const Case& c : cases) {
