@@ -91,8 +91,7 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
   s.keptCodes.clear();
   notetext::NoteFile file;
   // Only a note that is not there is a new one: one that cannot be read must not open empty.
-  if (!file.Open(fileName))
-    return errno == ENOENT ? LoadResult::NotFound : LoadResult::Unreadable;
+  if (!file.Open(fileName)) return errno == ENOENT ? LoadResult::NotFound : LoadResult::Unreadable;
 
   // Every line must fit the line buffer, whatever the window's width.
   const size_t pieceMax =

@@ -1,8 +1,8 @@
 #include "platform/note_text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 
 #include "platform/cp437.h"
 
