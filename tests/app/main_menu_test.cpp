@@ -71,6 +71,40 @@ TEST_F(MainMenuTest, MemoryFailureShowsTheMessageAndHoldsNothing) {
   EXPECT_TRUE(terminal.EverShown("Geheugenprobleem!"));
 }
 
+// Built again with the names read last; where memory runs out on the way, the old items stay but
+// none of them can be chosen, as they may name other folders than they would enter.
+TEST_F(MainMenuTest, RebuiltForNewNamesOrNoneChosenWithoutMemory) {
+  dir.Write("Alpha/A.VBK", "x");
+  dir.Write("Gamma/A.VBK", "x");
+  Names({"Alpha", "Beta"});
+  MainMenuTable menu;
+  ASSERT_TRUE(BuildMainMenu(kit, config(), menu));
+  MarkMissingSubdirs(config(), menu);
+  Names({"Gamma", "Alpha", "Delta"});
+  const long live = heap::LiveAllocations();
+  RebuildMainMenu(kit, config(), menu);
+  EXPECT_EQ(menu.count, 13);
+  EXPECT_EQ(std::string(menu.rows[6]), "    ~Gamma              -> submenu ");
+  EXPECT_EQ(std::string(menu.rows[8]), "    ~Alpha              -> submenu ");
+  EXPECT_EQ(std::string(menu.rows[10]), "*   ~Delta              -> submenu ");
+  EXPECT_EQ(heap::LiveAllocations(), live + 2) << "two strings more, the old ones given back";
+
+  Names({"Alpha"});
+  for (long n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const int shown = terminal.TimesShown("Geheugenprobleem!");
+    const long before = heap::LiveAllocations();
+    heap::FailNth(n);
+    RebuildMainMenu(kit, config(), menu);
+    heap::FailNth(0);
+    EXPECT_EQ(terminal.TimesShown("Geheugenprobleem!"), shown + 1);
+    EXPECT_EQ(heap::LiveAllocations(), before);
+    EXPECT_EQ(menu.count, 13);
+    for (int row : {6, 8, 10}) EXPECT_EQ(menu.rows[row][0], '*') << row;
+    EXPECT_EQ(std::string(menu.rows[4]), "    ~Configuratie wijzigen    ");
+  }
+}
+
 TEST_F(MainMenuTest, ScreenShowsTheRowsWithAndWithoutNames) {
   Keys({key::kEscape});
   EXPECT_EQ(MainMenu(kit, config(), session(), table()), key::kEscape);
