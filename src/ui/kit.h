@@ -92,7 +92,8 @@ void ReadPalette(Kit& kit, Palette& p);
 // Sets one of the 16 text colours (its DAC register) in p.
 void SetPaletteColour(Palette& p, int colour, uint8_t r, uint8_t g, uint8_t b);
 // Moves every value of the adapter's palette at most step nearer to target per retrace (1/70 s),
-// ceil(64/step) passes, then loads target exactly. Presents at each step.
+// ceil(64/step) passes, then loads target exactly. Presents at each step. A fade to the palette
+// already shown, or one after RestoreStartScreen (nothing to see it on), loads target at once.
 void FadePalette(Kit& kit, const Palette& target, int step);
 
 // ---- screen ----

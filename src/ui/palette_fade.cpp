@@ -18,6 +18,12 @@ void FadePalette(Kit& kit, const Palette& target, int step) {
     kit.terminal.WritePalette(kit.current);
     return;
   }
+  if (kit.current == target) {
+    // Nothing would change on the way: no steps to wait through.
+    kit.terminal.WritePalette(kit.current);
+    Present(kit);
+    return;
+  }
   if (step < 1) step = 1;
   const int passes = (64 + step - 1) / step;
   // Retraces are counted from the start, so that the fade keeps 70 steps a second even when

@@ -108,6 +108,26 @@ TEST(FadePalette, AfterTheStartScreenIsBackItDoesNotWait) {
   EXPECT_EQ(kit.current, target);
 }
 
+// A fade to what the adapter already shows has nothing to show on the way.
+TEST(FadePalette, ToThePaletteShownItTakesNoTime) {
+  FakeClock clock;
+  RecordingTerminal terminal(clock);
+  terminal.startPalette = Gradient(9);
+  Kit kit(terminal, clock);
+  VideoStart(kit);
+  const int64_t start = clock.Millis();
+  FadePalette(kit, terminal.startPalette, 1);
+  EXPECT_EQ(clock.Millis(), start);
+  ASSERT_EQ(terminal.written.size(), 1u);
+  EXPECT_EQ(terminal.written.back(), terminal.startPalette);
+  // One value away is a whole fade again.
+  Palette near = terminal.startPalette;
+  near.rgb[7][1] = static_cast<uint8_t>(near.rgb[7][1] ^ 1);
+  FadePalette(kit, near, 4);
+  EXPECT_EQ(clock.Millis() - start, 16 * 1000 / 70);
+  EXPECT_EQ(kit.current, near);
+}
+
 TEST(Palette, SetColourUsesTheColoursRegisterAndReadAsksTheTerminal) {
   struct Case {
     int colour, reg;
