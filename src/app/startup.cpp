@@ -102,7 +102,14 @@ int RunVindbak(Kit& kit, int argc) {
   // On VGA the palette is black now: the box is there, but not seen.
   ShowStatusMessage(kit, "Even de configuratie inlezen!");
   ConfigWrite wrote;
-  ShowMessages(kit, ReadConfig(run->config, kit.clock, &wrote));
+  ReadResult configRead = ReadConfig(run->config, kit.clock, &wrote);
+  if (configRead.count > 0) {
+    // A failure here must be seen: in the program's colours rather than in the dark, for its
+    // whole time, and alone rather than over the status box.
+    ClearScreen(kit);
+    if (p.vgaPresent) FadePalette(kit, p.programPalette, 4);
+    ShowMessages(kit, configRead);
+  }
   std::string firstStartNote = FirstStartNote(run->config, wrote);
   if (argc <= 1)
     ShowBanner(kit, p);

@@ -25,11 +25,16 @@ bool HasBannerFrame(const std::string& screen) {
 }
 
 struct StartupRun {
-  explicit StartupRun(int adapter, int argc, std::initializer_list<KeyCode> keys) : t(adapter) {
+  explicit StartupRun(int adapter, int argc, std::initializer_list<KeyCode> keys,
+                      const char* config = "0\r\nAlpha\r\n")
+      : t(adapter) {
     // A start palette unlike black and unlike the program's, so that every step shows.
     for (int r = 0; r < 64; ++r) t.terminal.startPalette.rgb[r] = {uint8_t(r), 10, uint8_t(63 - r)};
     t.dir.Write("Alpha/A.VBK", "x");
-    t.dir.Write("VINDBAK.CFG", "0\r\nAlpha\r\n");
+    if (config)
+      t.dir.Write("VINDBAK.CFG", config);
+    else
+      t.dir.Write("VINDBAK.CFG/in-de-weg", "");  // a directory of that name: no file to open
     t.Keys(keys);
     status = RunVindbak(t.kit, argc);
   }
@@ -141,6 +146,79 @@ TEST(Startup, BelowVgaNothingTouchesThePaletteOrTheColours) {
     EXPECT_EQ(run.t.kit.settings.messageColour, fresh.settings.messageColour);
     EXPECT_EQ(run.t.kit.settings.backgroundAttr, fresh.settings.backgroundAttr);
     EXPECT_TRUE(run.t.terminal.EverShown("Hoofdmenu"));
+  }
+}
+
+// A failure while the configuration is read: the box alone on the screen (not over the status
+// box), in colours that show, and those colours stay for the box's whole time (it times out
+// here: the script has no key for it).
+TEST(Startup, AFailureReadingTheConfigurationIsSeen) {
+  struct Case {
+    const char* what;
+    const char* config;  // nullptr: VINDBAK.CFG is a directory, which opens as no file
+    const char* message;
+  } cases[] = {
+      {"invalid", "Ja\r\nAlpha\r\n", "Ongeldig Configuratiebestand!"},
+      {"cannot be opened", nullptr, "VINDBAK.CFG is niet te openen!"},
+  };
+  for (const Case& c : cases) {
+    for (int adapter : {2, 1}) {
+      for (int argc : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << c.what << ", adapter " << adapter << ", argc " << argc);
+        StartupRun run(adapter, argc, {key::kNone, key::kNone, key::kEscape}, c.config);
+        ASSERT_EQ(run.status, 0);
+        const RecordingTerminal& term = run.t.terminal;
+        int wait = -1;
+        for (size_t i = 0; i < term.screensAtKeys.size() && wait < 0; ++i)
+          if (term.screensAtKeys[i].find(c.message) != std::string::npos)
+            wait = static_cast<int>(i);
+        ASSERT_GE(wait, 0) << "the message was never waited on";
+        const std::string& shown = term.screensAtKeys[wait];
+        EXPECT_EQ(shown.find("Even de configuratie inlezen!"), std::string::npos) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\xDA'), 1) << "one box:\n" << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\xC0'), 1) << "one box:\n" << shown;
+
+        // The palette the box was shown in, and that it stayed in until it went.
+        const auto& ev = run.events();
+        int present = run.PresentWith(c.message);
+        ASSERT_GE(present, 0);
+        const Palette& palette = ev[present].palette;
+        for (size_t i = present; i < ev.size(); ++i) {
+          if (ev[i].kind == Event::kPresent && ev[i].screen.find(c.message) == std::string::npos)
+            break;
+          if (ev[i].kind == Event::kPalette) {
+            EXPECT_EQ(ev[i].palette, palette) << "changed at " << i;
+          }
+        }
+        // Each glyph of the message against its background, in that palette.
+        const Screen& cells = term.cellsAtKeys[wait];
+        int x = -1, y = -1;
+        for (int row = 0; row < cells.Rows() && y < 0; ++row) {
+          std::string text;
+          for (int col = 0; col < cells.Columns(); ++col)
+            text.push_back(static_cast<char>(cells.At(col, row).ch));
+          size_t at = text.find(c.message);
+          if (at != std::string::npos) {
+            x = static_cast<int>(at);
+            y = row;
+          }
+        }
+        ASSERT_GE(y, 0);
+        uint8_t attr = cells.At(x, y).attr;
+        const bool bright = adapter == 2;  // blink is off on VGA: the high bit brightens
+        int fg = attr & 0x0F, bg = bright ? attr >> 4 : (attr >> 4) & 7;
+        const auto& f = palette.rgb[vga::kColourRegister[fg]];
+        const auto& b = palette.rgb[vga::kColourRegister[bg]];
+        int apart = std::abs(f[0] - b[0]) + std::abs(f[1] - b[1]) + std::abs(f[2] - b[2]);
+        if (adapter == 2) {
+          EXPECT_GE(apart, 63) << "text and background look alike";
+        } else {
+          EXPECT_EQ(run.Count(Event::kPalette), 0) << "no palette below VGA";
+          EXPECT_NE(fg, bg);
+        }
+        EXPECT_TRUE(term.EverShown("Hoofdmenu"));
+      }
+    }
   }
 }
 
