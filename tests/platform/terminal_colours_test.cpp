@@ -2,8 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "platform/headless_terminal.h"
 #include "platform/renderer.h"
+#include "ui/kit.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -122,6 +128,85 @@ TEST(TerminalColours, MonochromeShadowIsDim) {
     EXPECT_EQ(p.dim, c.dim) << std::hex << int(c.attr);
     EXPECT_EQ(p.reverse, c.reverse) << std::hex << int(c.attr);
   }
+}
+
+// The kit's screens as the program shows them where the palette cannot be set (the colour
+// scheme of adapter 1), each cell as the renderer maps it: no hint, key, title, keyword or text
+// in a colour too close to its background, and keywords still apart from the text around them.
+class KeyWaitTerminal : public HeadlessTerminal {
+ public:
+  using HeadlessTerminal::HeadlessTerminal;
+  KeyCode ReadKey(int64_t timeoutMs) override {
+    atKeys.push_back(Shown());
+    return HeadlessTerminal::ReadKey(timeoutMs);
+  }
+  std::vector<Screen> atKeys;
+};
+
+// Cells with a glyph whose colours do not read; the shadow (meant to be dim) aside.
+std::string Unreadable(const Screen& s) {
+  std::string out;
+  for (int y = 0; y < s.Rows(); ++y)
+    for (int x = 0; x < s.Columns(); ++x) {
+      const Cell& c = s.At(x, y);
+      if (c.ch == ' ' || c.ch == 0 || c.attr == 0x08) continue;
+      Pen p = PenFor(c.attr, ColourMode::k16Fixed, true);
+      if (Ratio(PcColour(p.fg), PcColour(p.bg)) < 2.5) {
+        char text[64];
+        std::snprintf(text, sizeof text, "(%d,%d) '%c' attr %02X; ", x, y, c.ch, c.attr);
+        out += text;
+      }
+    }
+  return out;
+}
+
+TEST(TerminalColours, FixedSixteenColourScreensRead) {
+  FakeClock clock;
+  KeyWaitTerminal terminal(clock, 25, 80, 1);
+  Kit kit(terminal, clock);
+  VideoStart(kit);
+  SaveStartScreen(kit);
+  terminal.PushKeys({key::kNone, key::kEscape, key::kNone});
+
+  // The main menu's status line and a subdirectory's title row; a message box over them.
+  ClearScreen(kit);
+  ShowSubdirTitle(kit, "Financi\x89n");
+  StatusLine(kit, kMainStatusLine);
+  ShowError(kit, "Ongeldig Configuratiebestand!");
+  // A menu with its hot keys.
+  const char* const menu[] = {"  Hoofdmenu ",
+                              "*",
+                              "    ~Informatie over het programma  ",
+                              "*",
+                              "    ~Configuratie wijzigen    ",
+                              ""};
+  int choice = 2;
+  PopupMenu(kit, -1, -1, menu, choice);
+  // The viewer's frame and title, a text row with a keyword, and the editor's title on its frame.
+  ClearScreen(kit);
+  DrawHeaderFrame(kit, 0, 0, 80, 24, kit.settings.windowMarkColour);
+  PutText(kit, -1, 1, kit.settings.statusKeyColour, " Kasboek.vbk ");
+  PutPadded(kit, 1, 3, kit.settings.windowTextColour, "De ", 78);
+  PutText(kit, 4, 3, kit.settings.windowMarkColour, "kleine kas");
+  PutText(kit, 15, 3, kit.settings.windowTextColour, "wordt wekelijks geteld.");
+  DrawBox(kit, 1, 6, 78, 10, kit.settings.windowFrameColour);
+  PutText(kit, 30, 5, kit.settings.windowMarkColour, "KASBOEK.VBK");
+  StatusLine(kit, kMainStatusLine);
+  MessageBox(kit, nullptr, nullptr, 1);
+
+  ASSERT_EQ(terminal.atKeys.size(), 3u);
+  for (const Screen& shown : terminal.atKeys) EXPECT_EQ(Unreadable(shown), "");
+  const Screen& viewer = terminal.atKeys[2];
+  Pen keyword = PenFor(viewer.At(4, 3).attr, ColourMode::k16Fixed, true);
+  Pen text = PenFor(viewer.At(16, 3).attr, ColourMode::k16Fixed, true);
+  EXPECT_NE(keyword.fg, text.fg) << "a keyword must stand out from its text";
+  // The status line's hint and key colours stay apart as well.
+  const Screen& menuScreen = terminal.atKeys[1];
+  Pen hint = PenFor(menuScreen.At(8, 24).attr, ColourMode::k16Fixed, true);
+  Pen keyText = PenFor(menuScreen.At(1, 24).attr, ColourMode::k16Fixed, true);
+  EXPECT_EQ(menuScreen.At(1, 24).ch, 'E');
+  EXPECT_EQ(menuScreen.At(8, 24).ch, 'S');
+  EXPECT_NE(hint.fg, keyText.fg);
 }
 
 }  // namespace
