@@ -3,7 +3,8 @@ brought to that screen and sent SIGTERM, SIGHUP or SIGINT. It must exit with 128
 shell's screen must come back, and `stty -a`, run next in the same pane, must show the terminal's
 modes as the shell had them. In the editor the unsaved text must be in NAME.VBK.herstel beside the
 note, and the note itself unchanged. Also: a resize to smaller and back on every kind of screen,
-and a terminal that goes away (the tmux pane killed) while the editor runs.
+and a terminal that goes away (the tmux pane killed, or the whole server under a program in a
+session of its own) while the editor runs.
 
 Usage: signals_e2e.py [path/to/vindbak]. The last line says "N passed, N failed"."""
 import os
@@ -12,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import Pane, run_tests, sample_notes, temp_dir  # noqa: E402
+from tmux_driver import TIMEOUT_SCALE, Pane, run_tests, sample_notes, temp_dir  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -227,10 +228,47 @@ def terminal_gone_in_editor():
         pane.close()
 
 
+def _ended(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().split(") ")[1].startswith("Z")
+    except OSError:
+        return True
+
+
+def terminal_server_killed_under_setsid():
+    """The program in a session of its own, so that no SIGHUP reaches it when its terminal goes
+    (as under setsid or a nohup-like wrapper); the whole tmux server killed while the editor holds
+    unsaved text. Its reads then only see the end of input: it must end by itself, at once rather
+    than spin, and leave the text in the recovery file."""
+    notes = sample_notes(ROOT)
+    note = first_note(notes)
+    with open(note, "rb") as f:
+        before = f.read()
+    pane = Pane("setsid", notes, args=("-w", PROGRAM, "x"))
+    try:
+        editor(pane, notes)
+        pid = program_pid(pane)
+        assert os.getsid(pid) == pid, "not in a session of its own"
+        pane._tmux("kill-server")
+        deadline = time.time() + 1.0 * TIMEOUT_SCALE
+        while time.time() < deadline and not _ended(pid):
+            time.sleep(0.02)
+        assert _ended(pid), "the program still runs without its terminal"
+        with open(note, "rb") as f:
+            assert f.read() == before, "the note changed"
+        with open(note + ".herstel", "rb") as f:
+            assert (TYPED + "\r\n").encode() in f.read()
+    finally:
+        pane.close()
+        if not _ended(pid):
+            os.kill(pid, signal.SIGKILL)
+
+
 TESTS = ([signal_case(screen, sig) for screen in SCREENS for sig in SIGNALS]
          + [print_transfer_case(sig) for sig in SIGNALS]
          + [resize_case(screen) for screen in SCREENS if screen is not during_fade]
-         + [terminal_gone_in_editor])
+         + [terminal_gone_in_editor, terminal_server_killed_under_setsid])
 
 
 def _quote(s):
