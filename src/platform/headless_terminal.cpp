@@ -52,9 +52,7 @@ bool HeadlessTerminal::KeyWaiting() {
 }
 
 std::string HeadlessTerminal::Row(int y) const {
-  std::string s;
-  for (int x = 0; x < columns_; ++x) s.push_back(static_cast<char>(shown_.At(x, y).ch));
-  return s;
+  return RowText(shown_, y);
 }
 
 std::string HeadlessTerminal::RowUtf8(int y) const { return cp437::ToUtf8(Row(y)); }

@@ -42,6 +42,8 @@ class HeadlessTerminal : public Terminal {
   // Row y of the presented screen as CP437 text (all columns) or as UTF-8 glyphs.
   std::string Row(int y) const;
   std::string RowUtf8(int y) const;
+  // The whole presented screen as CP437 text, each row ended by '\n'.
+  std::string Text() const { return ScreenText(shown_); }
   uint8_t AttrAt(int x, int y) const { return shown_.At(x, y).attr; }
   uint8_t CharAt(int x, int y) const { return shown_.At(x, y).ch; }
   // The whole presented screen, rows joined by '\n', as UTF-8 (for failure messages).

@@ -2,6 +2,7 @@
 // The kit writes cells; a Terminal presents them.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct Cell {
@@ -53,3 +54,21 @@ class Screen {
   std::vector<Cell> cells_;
   std::vector<ScreenHint> hints_;
 };
+
+// The characters of row y as CP437 text, all columns; and the whole screen as its rows, each
+// ended by '\n'. What tests and tools read a screen back as.
+inline std::string RowText(const Screen& screen, int y) {
+  std::string row;
+  row.reserve(static_cast<size_t>(screen.Columns()));
+  for (int x = 0; x < screen.Columns(); ++x) row.push_back(static_cast<char>(screen.At(x, y).ch));
+  return row;
+}
+
+inline std::string ScreenText(const Screen& screen) {
+  std::string text;
+  for (int y = 0; y < screen.Rows(); ++y) {
+    text += RowText(screen, y);
+    text += '\n';
+  }
+  return text;
+}

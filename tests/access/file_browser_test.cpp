@@ -222,12 +222,12 @@ TEST_F(FileBrowserTest, NoNotesMeansZeroAndNothingShown) {
   dir.Write("ander.txt", "x\r\n");
   EXPECT_EQ(Browse({key::kEnter}), 0);
   EXPECT_EQ(terminal.PendingKeys(), 1u);
-  EXPECT_FALSE(EverShown(" 5 vindbakbestanden "));
+  EXPECT_FALSE(terminal.Shows(" 5 vindbakbestanden "));
   // The loop of the submenu says so and ends.
   terminal.ReadKey(-1);
   Keys({key::kNone});
   BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path);
-  EXPECT_TRUE(EverShown("Geen VINDBAK-bestanden gevonden!")) << terminal.Dump();
+  EXPECT_TRUE(terminal.Shows("Geen VINDBAK-bestanden gevonden!")) << terminal.Dump();
   EXPECT_EQ(terminal.PendingKeys(), 0u);
 }
 
@@ -262,7 +262,7 @@ TEST_F(FileBrowserTest, EnterViewsTheFileAndTheListComesBackOnIt) {
   table().fileCount = 3;
   Keys({key::kDown, key::kEnter, key::kEscape, key::kEscape});
   BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path);
-  const Screen* viewer = FrameWith("Beweeg scherm");
+  const Screen* viewer = terminal.FrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_NE(RowText(*viewer, 1).find(" Een heel lange naam met blanco's.vbk "), std::string::npos);
   EXPECT_EQ(RowText(*viewer, 3).substr(2, 12), "Lange  naam ");
@@ -315,7 +315,7 @@ TEST_F(FileBrowserTest, NotesDifferingOnlyInCaseAreListedAndChosenAsThemselves) 
     for (int i = 0; i < down; ++i) Keys({key::kDown});
     Keys({key::kEnter, key::kEscape, key::kEscape});
     BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path);
-    const Screen* viewer = FrameWith("Beweeg scherm");
+    const Screen* viewer = terminal.FrameWith("Beweeg scherm");
     ASSERT_NE(viewer, nullptr) << terminal.Dump();
     EXPECT_EQ(RowText(*viewer, 3).substr(2, 14), down == 1 ? "Grote letters " : "kleine letters");
     // Named as on disk where capitals would show the twins alike.
@@ -366,9 +366,9 @@ TEST_F(FileBrowserTest, TheTitleCountsTheListedNotes) {
   ASSERT_LT(table().fileCount, 2);
   Keys({key::kNone, key::kEscape});
   BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path);
-  EXPECT_TRUE(EverShown(" 2 vindbakbestanden ")) << terminal.Dump();
-  EXPECT_FALSE(EverShown(" 0 vindbakbestanden "));
-  EXPECT_FALSE(EverShown(" 1 vindbakbestanden "));
+  EXPECT_TRUE(terminal.Shows(" 2 vindbakbestanden ")) << terminal.Dump();
+  EXPECT_FALSE(terminal.Shows(" 0 vindbakbestanden "));
+  EXPECT_FALSE(terminal.Shows(" 1 vindbakbestanden "));
 }
 
 TEST_F(FileBrowserTest, DocumentReaderSkipsCodesAndStopsAtTheEnd) {

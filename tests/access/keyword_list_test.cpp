@@ -40,7 +40,7 @@ class KeywordListTest : public AccessTest {
     int x, y;
     return Find(Shown(), text, x, y) ? Shown().At(x, y).attr : -1;
   }
-  const Screen* ViewerFrame() const { return FrameWith("Beweeg scherm"); }
+  const Screen* ViewerFrame() const { return terminal.FrameWith("Beweeg scherm"); }
 };
 
 TEST_F(KeywordListTest, ListsEveryEntryUnderItsTitle) {
@@ -85,8 +85,8 @@ TEST_F(KeywordListTest, ListStandsOnAClearedSubdirectoryScreen) {
   PutText(kit, 0, 5, 0x70, "submenu-rest");
   Keys({key::kEnter, key::kEscape, key::kEscape});
   EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
-  const Screen* first = FrameWith(" 3 zoekwoorden ");
-  const Screen* again = LastFrameWith(" 3 zoekwoorden ");
+  const Screen* first = terminal.FrameWith(" 3 zoekwoorden ");
+  const Screen* again = terminal.LastFrameWith(" 3 zoekwoorden ");
   ASSERT_NE(first, nullptr) << terminal.Dump();
   ASSERT_NE(again, nullptr);
   ASSERT_NE(ViewerFrame(), nullptr);
@@ -128,16 +128,16 @@ TEST_F(KeywordListTest, LongFileNameIsViewedWhole) {
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_NE(RowText(*viewer, 1).find(" Een heel lange naam.vbk "), std::string::npos);
   EXPECT_EQ(RowText(*viewer, 3).substr(2, 8), "Regel 8 ");
-  EXPECT_FALSE(EverShown("niet te openen"));
+  EXPECT_FALSE(terminal.Shows("niet te openen"));
 }
 
 TEST_F(KeywordListTest, EmptyIndexSaysSoAndReturnsZero) {
   Keys({key::kNone});
   EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 0);
-  const Screen* message = FrameWith("Geen zoekwoorden gevonden!");
+  const Screen* message = terminal.FrameWith("Geen zoekwoorden gevonden!");
   ASSERT_NE(message, nullptr) << terminal.Dump();
   EXPECT_EQ(RowText(*message, 24).substr(1, 11), "Escape Stop");
-  EXPECT_FALSE(EverShown(" 0 zoekwoorden "));
+  EXPECT_FALSE(terminal.Shows(" 0 zoekwoorden "));
 }
 
 TEST_F(KeywordListTest, KeywordWiderThanTheScreenStillFits) {

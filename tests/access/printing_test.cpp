@@ -17,28 +17,11 @@
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "support/program_rig.h"
+#include "support/recording_terminal.h"
+#include "support/scoped_env.h"
 #include "support/test_env.h"
 
 namespace {
-
-// Keeps every screen that was presented, so that a box that came and went can be found.
-class RecordingTerminal : public HeadlessTerminal {
- public:
-  using HeadlessTerminal::HeadlessTerminal;
-  void Present(const Screen& screen) override {
-    HeadlessTerminal::Present(screen);
-    screens.push_back(screen);
-    if (onPresent) onPresent();
-  }
-  std::vector<Screen> screens;
-  std::function<void()> onPresent;
-};
-
-std::string RowText(const Screen& s, int y) {
-  std::string row;
-  for (int x = 0; x < s.Columns(); ++x) row.push_back(static_cast<char>(s.At(x, y).ch));
-  return row;
-}
 
 const std::string kDeskjetHeader = "\x1B&l0O\x1B&l1L\x1B&k6W\x1B(10U\x1B(s0u0p5h12v0s3b3t2Q";
 const std::string kDeskjetBody =
@@ -112,9 +95,6 @@ class PrintingTest : public ::testing::Test, public ProgramRig<RecordingTerminal
  protected:
   void SetUp() override {
     oldPipe_ = signal(SIGPIPE, SIG_IGN);  // as the program does
-    const char* old = std::getenv("VINDBAK_LPT1");
-    hadLpt_ = old != nullptr;
-    if (old) oldLpt_ = old;
     // A printer that writes to a file: the file must be there, as a missing one is not ready.
     dir.Write("lpt1.out", "");
     UsePort(dir.path() + "/lpt1.out");
@@ -124,27 +104,16 @@ class PrintingTest : public ::testing::Test, public ProgramRig<RecordingTerminal
     heap::FailNth(0);
     dos::FailNthWrite(0, 0);
     signal(SIGPIPE, oldPipe_);
-    if (hadLpt_)
-      setenv("VINDBAK_LPT1", oldLpt_.c_str(), 1);
-    else
-      unsetenv("VINDBAK_LPT1");
   }
 
-  void UsePort(const std::string& path) { setenv("VINDBAK_LPT1", path.c_str(), 1); }
+  void UsePort(const std::string& path) { lpt.Set(path); }
   std::string Printed() const { return dir.Read("lpt1.out"); }
-  bool WasShown(const std::string& text) const {
-    for (const Screen& s : terminal.screens)
-      for (int y = 0; y < s.Rows(); ++y)
-        if (RowText(s, y).find(text) != std::string::npos) return true;
-    return false;
-  }
 
   TempDir dir;
+  ScopedEnv lpt{"VINDBAK_LPT1"};
 
  private:
   sighandler_t oldPipe_ = SIG_DFL;
-  bool hadLpt_ = false;
-  std::string oldLpt_;
 };
 
 // ---- the print file ----
@@ -261,7 +230,7 @@ TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThroug
   dir.Write("Notitie.vbk", "tekst\r\n");
   ASSERT_EQ(mkdir("Notitie.PRN", 0700), 0);
   PrintTextFile(kit, config().printerType, "Notitie.vbk");
-  EXPECT_TRUE(WasShown("Printbestand NOTITIE.PRN is niet te maken!"));
+  EXPECT_TRUE(terminal.Shows("Printbestand NOTITIE.PRN is niet te maken!"));
   EXPECT_EQ(Printed(), "");
 }
 
@@ -310,13 +279,13 @@ TEST_F(PrintingTest, APrintFileThatCannotBeMadeOrWrittenStopsPrinting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    terminal.screens.clear();
+    terminal.frames.clear();
     const std::string text = std::string(3000, 'a') + "\r\n";
     if (std::string(c.textName) != "Weg.vbk") dir.Write(c.textName, text);
     c.arrange();
     PrintTextFile(kit, config().printerType, c.textName);
     dos::FailNthWrite(0, 0);
-    EXPECT_TRUE(WasShown(c.message));
+    EXPECT_TRUE(terminal.Shows(c.message));
     EXPECT_EQ(Printed(), "") << "something was sent";
     if (*c.absent) {
       EXPECT_FALSE(dir.Exists(c.absent));
@@ -325,7 +294,7 @@ TEST_F(PrintingTest, APrintFileThatCannotBeMadeOrWrittenStopsPrinting) {
       EXPECT_EQ(dir.Read(c.textName), text);
     }
   }
-  EXPECT_FALSE(WasShown("Wis?"));
+  EXPECT_FALSE(terminal.Shows("Wis?"));
   EXPECT_EQ(terminal.exhaustedReads, 0);
 }
 
@@ -337,13 +306,13 @@ TEST_F(PrintingTest, PortsThatAreNotReadyKeepThePrintFileAndAskNothing) {
   const std::string ports[] = {fifo, dir.path() + "/no-such-dir/lpt1"};
   for (const std::string& port : ports) {
     SCOPED_TRACE(port);
-    terminal.screens.clear();
+    terminal.frames.clear();
     dos::Delete("Notitie.PRN");
     UsePort(port);
     dir.Write("Notitie.vbk", "tekst\r\n");
     PrintTextFile(kit, config().printerType, "Notitie.vbk");
-    EXPECT_TRUE(WasShown("Printer is niet gereed..."));
-    EXPECT_FALSE(WasShown("Wis?"));
+    EXPECT_TRUE(terminal.Shows("Printer is niet gereed..."));
+    EXPECT_FALSE(terminal.Shows("Wis?"));
     EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "tekst\r\n"));
   }
   EXPECT_EQ(terminal.exhaustedReads, 0);
@@ -381,14 +350,14 @@ TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
 
   // The window with an empty bar before anything is written (a port that takes nothing keeps
   // the first write waiting), then one present per block, each with the bar so far.
-  ASSERT_EQ(terminal.screens.size(), 4u);
+  ASSERT_EQ(terminal.frames.size(), 4u);
   EXPECT_EQ(sentAtPresent, (std::vector<size_t>{0, 1024, 2048, 2500}));
   const int filled[] = {0, 23, 47, 58};
   const char* percent[] = {"  0%", " 40%", " 81%", "100%"};
   const std::string caption = "job.prn \xCD\xCD\x10 LPT1";
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE("present " + std::to_string(i + 1));
-    const Screen& s = terminal.screens[i];
+    const Screen& s = terminal.frames[i].cells;
     std::string row = RowText(s, 12);
     EXPECT_EQ(row.substr(9, 58),
               std::string(filled[i], '\xDB') + std::string(58 - filled[i], '\xB0'));
@@ -418,12 +387,12 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
     dir.Write("lpt1.out", "");
-    terminal.screens.clear();
+    terminal.frames.clear();
     EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", "eigen tekst", c.flags), 1);
     EXPECT_EQ(Printed(), c.sent);
-    EXPECT_EQ(terminal.screens.size(), c.presents);
-    for (const Screen& shown : terminal.screens)
-      EXPECT_NE(RowText(shown, 10).find("eigen tekst"), std::string::npos);
+    EXPECT_EQ(terminal.frames.size(), c.presents);
+    for (const RecordingTerminal::Frame& shown : terminal.frames)
+      EXPECT_NE(RowText(shown.cells, 10).find("eigen tekst"), std::string::npos);
   }
 }
 
@@ -525,7 +494,7 @@ TEST_F(PrintingTest, AskYesNoEndsOnlyOnEnterOrAHotKey) {
   const std::vector<Cell> before = kit.screen.Cells();
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.keys));
-    terminal.screens.clear();
+    terminal.frames.clear();
     for (KeyCode k : c.keys) terminal.PushKey(k);
     EXPECT_EQ(AskYesNo(kit, "Wis?"), c.answer);
     EXPECT_EQ(terminal.PendingKeys(), 0u);
@@ -539,8 +508,8 @@ TEST_F(PrintingTest, AskYesNoShowsNeeFirstInTheLowerRight) {
   for (int x = 0; x < 80; ++x) kit.screen.Put(x, 24, 'S', 0x3B);
   terminal.PushKeys({key::kEscape, key::kEnter});
   AskYesNo(kit, "Wis?");
-  ASSERT_GE(terminal.screens.size(), 2u);
-  const Screen& first = terminal.screens[0];
+  ASSERT_GE(terminal.frames.size(), 2u);
+  const Screen& first = terminal.frames[0].cells;
   int neeX = -1, neeY = -1, jaY = -1;
   for (int y = 0; y < 25; ++y) {
     std::string row = RowText(first, y);

@@ -74,10 +74,10 @@ TEST_F(Utf8NotesTest, IndexHoldsTheKeywordsInCodePage437AndTheListShowsThem) {
   Keys({key::kDown, key::kEnter, key::kEscape, key::kEscape});
   EXPECT_EQ(ShowKeywordList(kit, table(), "", 1), 1);
   EXPECT_TRUE(
-      EverShown(" Recept.vbk   ; cr\x8Ame br\x96l\x82"
+      terminal.Shows(" Recept.vbk   ; cr\x8Ame br\x96l\x82"
                 "e "))
       << terminal.Dump();
-  const Screen* viewer = FrameWith("Beweeg scherm");
+  const Screen* viewer = terminal.FrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr);
   // The keyword without its tildes, "§" as its glyph, "→" as the stand-in.
   EXPECT_EQ(RowText(*viewer, 3).substr(2, kReceptLine0.size()), kReceptLine0);
@@ -104,9 +104,9 @@ TEST_F(Utf8NotesTest, ViewerCountsOneColumnPerCharacter) {
   dir.Write("VOL.VBK", full + "\r\n" + full + "\xE2\x82\xAC\r\n\t\xE2\x80\x94\r\n");
   Keys({key::kEscape});
   EXPECT_EQ(ViewTextFile(kit, 1, "VOL.VBK", 0), 1);
-  EXPECT_FALSE(EverShown("Regel 1 is te lang")) << terminal.Dump();
-  EXPECT_TRUE(EverShown("Regel 2 is te lang"));  // the 77th character: the euro sign
-  const Screen* viewer = LastFrameWith("Beweeg scherm");
+  EXPECT_FALSE(terminal.Shows("Regel 1 is te lang")) << terminal.Dump();
+  EXPECT_TRUE(terminal.Shows("Regel 2 is te lang"));  // the 77th character: the euro sign
+  const Screen* viewer = terminal.LastFrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(RowText(*viewer, 3).substr(2, 76), std::string(76, '\x82'));
   EXPECT_EQ(RowText(*viewer, 4).substr(2, 76), std::string(76, '\x82'));

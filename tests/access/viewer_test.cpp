@@ -11,6 +11,7 @@
 
 #include "access/access_fixture.h"
 #include "platform/heap.h"
+#include "support/scoped_env.h"
 
 namespace access_test {
 namespace {
@@ -219,9 +220,9 @@ TEST_F(ViewerTest, LongLinesAreCutWithAMessageForTheFirst) {
   EXPECT_EQ(Line(s, 2), std::string(76, 'c'));  // the first 159 characters, cut
   EXPECT_EQ(Line(s, 3), std::string(41, 'c'));  // the rest arrives as a line of its own
   EXPECT_EQ(Line(s, 4), "");                    // 80 columns of tab blanks, cut
-  EXPECT_TRUE(EverShown("Regel 2 is te lang en wordt ingekort!"));
+  EXPECT_TRUE(terminal.Shows("Regel 2 is te lang en wordt ingekort!"));
   for (int n : {1, 3, 4, 5})
-    EXPECT_FALSE(EverShown("Regel " + std::to_string(n) + " is te lang")) << n;
+    EXPECT_FALSE(terminal.Shows("Regel " + std::to_string(n) + " is te lang")) << n;
 }
 
 TEST_F(ViewerTest, ATextOfManyLongLinesShowsOneMessage) {
@@ -311,7 +312,7 @@ TEST_F(ViewerTest, EmptyTextShowsAnEmptyWindow) {
     EXPECT_EQ(Indicator(s), "BOF ");
     EXPECT_NE(RowText(s, 1).find(" Leeg.vbk "), std::string::npos);
     EXPECT_NE(RowText(s, 24).find("Beweeg scherm"), std::string::npos);
-    EXPECT_FALSE(EverShown("Te weinig geheugen"));
+    EXPECT_FALSE(terminal.Shows("Te weinig geheugen"));
   }
 }
 
@@ -330,7 +331,7 @@ TEST_F(ViewerTest, WhatCannotBeOpenedIsReportedByItsCapitalisedName) {
     SCOPED_TRACE(c.name);
     terminal.frames.clear();
     EXPECT_EQ(View(c.name, 0, {key::kNone}), 0);
-    EXPECT_TRUE(EverShown(c.message)) << terminal.Dump();
+    EXPECT_TRUE(terminal.Shows(c.message)) << terminal.Dump();
     EXPECT_TRUE(ViewerFrames().empty());
     EXPECT_EQ(terminal.PendingKeys(), 1u);  // the Escape: nothing else waited for a key
     terminal.ReadKey(-1);
@@ -359,7 +360,7 @@ TEST_F(ViewerTest, MemoryShortagesAreReportedAndReleaseEverything) {
     int16_t result = ViewTextFile(kit, config().printerType, "VEEL.VBK", 0);
     heap::FailNth(0);
     EXPECT_EQ(result, 0);
-    EXPECT_TRUE(EverShown(c.message)) << terminal.Dump();
+    EXPECT_TRUE(terminal.Shows(c.message)) << terminal.Dump();
     EXPECT_TRUE(ViewerFrames().empty());
     EXPECT_EQ(heap::LiveAllocations(), live);
   }
@@ -369,7 +370,7 @@ TEST_F(ViewerTest, TheLargestTextThatFitsIsShown) {
   dir.Write("VOL.VBK", std::string(16383, '\n'));
   EXPECT_EQ(View("VOL.VBK", 0, {key::kEnd}), 1);
   EXPECT_EQ(Indicator(Shown()), "EOF ");
-  EXPECT_FALSE(EverShown("Te weinig geheugen"));
+  EXPECT_FALSE(terminal.Shows("Te weinig geheugen"));
 }
 
 TEST_F(ViewerTest, BinaryBytesDoNotUpsetIt) {
@@ -407,11 +408,12 @@ TEST_F(ViewerTest, SmallMovesHintAScrollOfTheTextRows) {
 TEST_F(ViewerTest, F7PrintsUnderTheHeaderNameAndEnds) {
   dir.Write("NOTITIE.VBK", "Een ~woord~\r\n");
   // A port that cannot be opened: printing reports it on a timed message and asks nothing.
-  std::string port = dir.path() + "/geen/lpt1";
-  setenv("VINDBAK_LPT1", port.c_str(), 1);
-  terminal.PushKey(key::kF7);
-  int16_t result = ViewTextFile(kit, config().printerType, "NOTITIE.VBK", 0);
-  unsetenv("VINDBAK_LPT1");
+  int16_t result;
+  {
+    ScopedEnv lpt("VINDBAK_LPT1", dir.path() + "/geen/lpt1");
+    terminal.PushKey(key::kF7);
+    result = ViewTextFile(kit, config().printerType, "NOTITIE.VBK", 0);
+  }
   EXPECT_EQ(result, 1);
   EXPECT_EQ(terminal.exhaustedReads, 0);   // the viewer read no key after F7
   EXPECT_TRUE(dir.Exists("Notitie.PRN"));  // the print file is named after the header's name

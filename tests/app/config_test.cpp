@@ -44,7 +44,7 @@ TEST_F(ConfigTest, MissingFileIsWrittenWithTheDefaultsAndRead) {
   EXPECT_EQ(dir.Read("VINDBAK.CFG"), kDefaultFile);
   EXPECT_EQ(config().printerType, 1);
   EXPECT_EQ(NamesOf(config()), kDefaultNames);
-  EXPECT_FALSE(terminal.EverShown("VINDBAK.CFG")) << "no message for a missing file";
+  EXPECT_FALSE(terminal.Shows("VINDBAK.CFG")) << "no message for a missing file";
 }
 
 TEST_F(ConfigTest, ValidFilesGiveTheirPrinterAndNames) {
@@ -116,13 +116,13 @@ TEST_F(ConfigTest, InvalidFileIsKeptAsOudAndReplacedByTheDefault) {
     SCOPED_TRACE("file: " + file);
     dir.Write("VINDBAK.OUD", "een oudere kopie");
     dir.Write("VINDBAK.CFG", file);
-    terminal.screensAtKeys.clear();
+    terminal.reads.clear();
     ShownResult(kit, ReadConfig(config(), clock));
     EXPECT_EQ(dir.Read("VINDBAK.CFG"), kDefaultFile);
     EXPECT_EQ(dir.Read("VINDBAK.OUD"), file) << "the user's file replaces the older copy";
     EXPECT_EQ(config().printerType, 1);
     EXPECT_EQ(NamesOf(config()), kDefaultNames);
-    EXPECT_EQ(terminal.TimesShown("Ongeldig Configuratiebestand!"), 1);
+    EXPECT_EQ(terminal.ReadsShowing("Ongeldig Configuratiebestand!"), 1);
   }
 }
 
@@ -156,8 +156,8 @@ TEST_F(ConfigTest, InvalidFileThatCannotGoAwayGivesTheDefaultsOnce) {
   if (!lock.locked()) GTEST_SKIP() << "cannot make a directory unchangeable here";
   config().printerType = 0;
   ShownResult(kit, ReadConfig(config(), clock));
-  EXPECT_EQ(terminal.TimesShown("Ongeldig Configuratiebestand!"), 1);
-  EXPECT_FALSE(terminal.EverShown("niet te maken"));
+  EXPECT_EQ(terminal.ReadsShowing("Ongeldig Configuratiebestand!"), 1);
+  EXPECT_FALSE(terminal.Shows("niet te maken"));
   EXPECT_EQ(config().printerType, 1);
   EXPECT_EQ(NamesOf(config()), kDefaultNames);
   EXPECT_EQ(dir.Read("VINDBAK.CFG"), "10\r\nMijnNaam\r\n");
@@ -181,7 +181,7 @@ TEST_F(ConfigTest, FailuresLeaveTheValuesAsTheyWere) {
     c.arrange(dir);
     ShownResult(kit, ReadConfig(config(), clock));
     dos::FailNthWrite(0, 0);
-    EXPECT_TRUE(terminal.EverShown(c.message));
+    EXPECT_TRUE(terminal.Shows(c.message));
     EXPECT_EQ(config().printerType, 0);
     EXPECT_EQ(NamesOf(config()), std::vector<std::string>{"Bewaard"});
     EXPECT_FALSE(dos::IsRegularFile("VINDBAK.CFG")) << "no half-written file is left";
@@ -195,7 +195,7 @@ TEST_F(ConfigTest, NamesThatFindNoMemoryStopTheReadingWithTheMessage) {
   heap::FailNth(2);
   ShownResult(kit, ReadConfig(config(), clock));
   heap::FailNth(0);
-  EXPECT_TRUE(terminal.EverShown("Geheugenprobleem!"));
+  EXPECT_TRUE(terminal.Shows("Geheugenprobleem!"));
   EXPECT_EQ(NamesOf(config()), std::vector<std::string>{"A"});
 }
 
@@ -232,9 +232,9 @@ TEST_F(ConfigTest, MenuStartsOnTheCurrentChoiceAndShowsItsRows) {
   dir.Write("VINDBAK.CFG", "0\r\nAlpha\r\n");
   Keys({key::kEscape});
   ConfigMenu(kit, config());
-  ASSERT_FALSE(terminal.cellsAtKeys.empty());
-  const Screen& shown = terminal.cellsAtKeys.back();
-  std::string text = terminal.screensAtKeys.back();
+  ASSERT_FALSE(terminal.reads.empty());
+  const Screen& shown = terminal.reads.back().screen;
+  std::string text = terminal.reads.back().text;
   EXPECT_NE(text.find("Configuratie"), std::string::npos) << text;
   EXPECT_NE(text.find("Deskjet-compatible printer"), std::string::npos) << text;
   EXPECT_NE(text.find("Escape"), std::string::npos) << "the status line";
@@ -260,7 +260,7 @@ TEST_F(ConfigTest, MenuThatCannotWriteKeepsTheOldFileAndTheNewChoice) {
   ConfigMenu(kit, config());
   dos::FailNthWrite(0, 0);
   EXPECT_EQ(dir.Read("VINDBAK.CFG"), old);
-  EXPECT_TRUE(terminal.EverShown("VINDBAK.CFG is niet te maken!"));
+  EXPECT_TRUE(terminal.Shows("VINDBAK.CFG is niet te maken!"));
   EXPECT_EQ(config().printerType, 0);
 }
 

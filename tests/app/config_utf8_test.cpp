@@ -51,7 +51,7 @@ TEST_F(ConfigUtf8Test, NamesAreReadInCodePage437AndWrittenBackInUtf8) {
     dir.Write("VINDBAK.CFG", c.file);
     ShownResult(kit, ReadConfig(config(), clock));
     EXPECT_EQ(NamesOf(config()), c.names);
-    EXPECT_FALSE(terminal.EverShown("Ongeldig"));
+    EXPECT_FALSE(terminal.Shows("Ongeldig"));
     Keys({key::kEscape});
     ConfigMenu(kit, config());
     EXPECT_EQ(dir.Read("VINDBAK.CFG"), c.rewritten);

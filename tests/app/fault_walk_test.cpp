@@ -24,34 +24,21 @@
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "support/program_rig.h"
+#include "support/recording_terminal.h"
+#include "support/scoped_env.h"
 #include "support/test_env.h"
 
 namespace {
 
-// Keeps the text of the screen at every key read: a message box waits for a key, so every
-// message that was shown is in here.
-class WalkTerminal : public HeadlessTerminal {
- public:
-  using HeadlessTerminal::HeadlessTerminal;
-  KeyCode ReadKey(int64_t timeoutMs) override {
-    std::string text;
-    for (int y = 0; y < Rows(); ++y) text += Row(y) + '\n';
-    seen.push_back(std::move(text));
-    return HeadlessTerminal::ReadKey(timeoutMs);
+// Keys arrive only when a screen waits for one, so that a print transfer does not take the
+// answer meant for the question after it.
+struct Machine : ProgramRig<RecordingTerminal> {
+  Machine() {
+    terminal.keysOnlyAtReads = true;
+    VideoStart(kit);
   }
-  // Keys arrive only when a screen waits for one, so that a print transfer does not take the
-  // answer meant for the question after it.
-  bool KeyWaiting() override { return false; }
-  bool Showed(const std::string& text) const {
-    for (const std::string& s : seen)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> seen;
-};
-
-struct Machine : ProgramRig<WalkTerminal> {
-  Machine() { VideoStart(kit); }
+  // The last screen that waited for a key, for failure messages.
+  std::string LastRead() const { return terminal.reads.empty() ? "" : terminal.reads.back().text; }
 };
 
 const std::string kNoteA = "Eerste ~Wendlex~ regel\r\nTweede ~Budget~\r\n\tingesprongen\r\n";
@@ -130,8 +117,7 @@ long Walk(const Road& road, Fault fault, int errnoValue = ENOSPC) {
         completed = road.run(*m);
       } catch (const std::exception& e) {
         // The headless terminal's way of saying that a screen never ended.
-        ADD_FAILURE() << step << ": " << e.what() << "; the screen:\n"
-                      << (m->terminal.seen.empty() ? "" : m->terminal.seen.back());
+        ADD_FAILURE() << step << ": " << e.what() << "; the screen:\n" << m->LastRead();
       }
       long after = fault == Fault::kMemory ? heap::AllocationCount() : dos::WriteOperationCount();
       heap::FailNth(0);
@@ -139,9 +125,8 @@ long Walk(const Road& road, Fault fault, int errnoValue = ENOSPC) {
       reached = after - before >= n;
       if (reached && !completed && !road.messages.empty()) {
         bool told = false;
-        for (const std::string& text : road.messages) told = told || m->terminal.Showed(text);
-        EXPECT_TRUE(told) << step << ": no message; the screens:\n"
-                          << (m->terminal.seen.empty() ? "" : m->terminal.seen.back());
+        for (const std::string& text : road.messages) told = told || m->terminal.Shows(text);
+        EXPECT_TRUE(told) << step << ": no message; the screens:\n" << m->LastRead();
       }
       if (!reached) {
         EXPECT_TRUE(completed) << step << ": the road failed without a fault";
@@ -264,7 +249,7 @@ Road Configuration() {
             m.terminal.PushKeys({key::kDown, key::kEnter, key::kEscape});
             ConfigMenu(m.kit, m.config());
             return read && m.config().printerType == 1 &&
-                   !m.terminal.Showed("VINDBAK.CFG is niet te maken!");
+                   !m.terminal.Shows("VINDBAK.CFG is niet te maken!");
           },
           [](TempDir& dir, Machine& m, bool, const std::string& step) {
             std::string now = dir.Read("VINDBAK.CFG");
@@ -281,7 +266,7 @@ Road DefaultConfiguration() {
           [](TempDir&) {},
           [](Machine& m) {
             ShownResult(m.kit, ReadConfig(m.config(), m.clock));
-            return m.config().subdirCount == 5 && !m.terminal.Showed("niet te maken");
+            return m.config().subdirCount == 5 && !m.terminal.Shows("niet te maken");
           },
           [](TempDir& dir, Machine& m, bool, const std::string& step) {
             if (dir.Exists("VINDBAK.CFG")) {
@@ -299,30 +284,15 @@ Road StartAndMainMenu() {
           [](Machine& m) {
             m.terminal.PushKeys({key::kDown, key::kEscape});
             int status = RunVindbak(m.kit, 2);
-            return status == 0 && !m.terminal.Showed("Geheugenprobleem!");
+            return status == 0 && !m.terminal.Shows("Geheugenprobleem!");
           },
           [](TempDir& dir, Machine&, bool, const std::string& step) {
             EXPECT_EQ(dir.Read("VINDBAK.CFG"), kConfig) << step;
           }};
 }
 
-// F7 in the viewer: the print file is written and copied to the port; "Wis?" answered "j".
-struct PortFile {
-  PortFile() {
-    const char* old = std::getenv("VINDBAK_LPT1");
-    had = old != nullptr;
-    if (old) value = old;
-  }
-  ~PortFile() {
-    if (had)
-      setenv("VINDBAK_LPT1", value.c_str(), 1);
-    else
-      unsetenv("VINDBAK_LPT1");
-  }
-  bool had;
-  std::string value;
-};
-
+// F7 in the viewer: the print file is written and copied to the port; "Wis?" answered "j". The
+// walks that take it keep VINDBAK_LPT1 as they found it.
 Road Printing() {
   return {"printing",
           {"Printer is niet gereed...", "Printbestand A.PRN is niet te maken!",
@@ -336,8 +306,8 @@ Road Printing() {
             m.terminal.PushKeys({key::kF7});
             m.terminal.PushText("j");
             ViewTextFile(m.kit, m.config().printerType, "A.VBK", 0);
-            return !m.terminal.Showed("niet gereed") && !m.terminal.Showed("Printbestand") &&
-                   !m.terminal.Showed("geheugen");
+            return !m.terminal.Shows("niet gereed") && !m.terminal.Shows("Printbestand") &&
+                   !m.terminal.Shows("geheugen");
           },
           [](TempDir& dir, Machine&, bool completed, const std::string& step) {
             EXPECT_EQ(dir.Read("A.VBK"), kNoteA) << step;
@@ -358,7 +328,7 @@ Road Printing() {
 // ---- the walks ----
 
 TEST(MemoryFaultWalk, EveryRoadEndsWithItsMessageLeaksNothingAndKeepsTheFiles) {
-  PortFile port;
+  ScopedEnv port{"VINDBAK_LPT1"};
   struct Count {
     const char* road;
     long reached;
@@ -380,7 +350,7 @@ TEST(MemoryFaultWalk, EveryRoadEndsWithItsMessageLeaksNothingAndKeepsTheFiles) {
 }
 
 TEST(WriteFaultWalk, EveryWriterReportsTheFailureAndLeavesNoHalfFile) {
-  PortFile port;
+  ScopedEnv port{"VINDBAK_LPT1"};
   long total = 0;
   for (int errnoValue : {ENOSPC, EIO}) {
     for (const Road& road : {IndexBuild(), EditorLoadAndEdit(Fault::kWrite), Configuration(),
@@ -410,7 +380,7 @@ TEST(ConfigMenuFault, NamesCutShortByMemoryLeaveTheFileAsItWas) {
     heap::FailNth(n);  // the nth name
     ConfigMenu(m.kit, m.config());
     heap::FailNth(0);
-    EXPECT_TRUE(m.terminal.Showed("Geheugenprobleem!")) << n;
+    EXPECT_TRUE(m.terminal.Shows("Geheugenprobleem!")) << n;
     EXPECT_EQ(dir.Read("VINDBAK.CFG"), kConfig) << n;
     for (HeapString& s : m.config().subdirNames) s.Reset();
   }
@@ -423,15 +393,15 @@ namespace {
 // A real full device as the printer: every write fails with ENOSPC.
 TEST(RealWriteFault, PrintingToAFullDeviceSaysThePrinterIsNotReadyAndKeepsThePrintFile) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
-  PortFile port;
+  ScopedEnv port{"VINDBAK_LPT1"};
   TempDir dir;
   WriteNotes(dir);
-  setenv("VINDBAK_LPT1", "/dev/full", 1);
+  port.Set("/dev/full");
   Machine m;
   m.terminal.PushKeys({key::kF7});
   ViewTextFile(m.kit, m.config().printerType, "A.VBK", 0);
-  EXPECT_TRUE(m.terminal.Showed("Printer is niet gereed...")) << m.terminal.seen.back();
-  EXPECT_FALSE(m.terminal.Showed("Wis?"));
+  EXPECT_TRUE(m.terminal.Shows("Printer is niet gereed...")) << m.LastRead();
+  EXPECT_FALSE(m.terminal.Shows("Wis?"));
   EXPECT_NE(dir.Read("A.PRN").find("ingesprongen\r\n"), std::string::npos);
   EXPECT_EQ(dir.Read("A.VBK"), kNoteA);
 }

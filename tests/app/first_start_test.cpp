@@ -146,7 +146,7 @@ TEST(FirstStart, AFileThatCannotBeWrittenGetsNoNote) {
   dos::FailNthWrite(0, 0);
   std::string shell = output.Text();
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(t.terminal.EverShown("VINDBAK.CFG is niet te maken!"));
+  EXPECT_TRUE(t.terminal.Shows("VINDBAK.CFG is niet te maken!"));
   EXPECT_EQ(shell, kFarewell);
   EXPECT_FALSE(t.dir.Exists("VINDBAK.CFG"));
 }

@@ -68,7 +68,7 @@ TEST_F(MainMenuTest, MemoryFailureShowsTheMessageAndHoldsNothing) {
   EXPECT_FALSE(built);
   EXPECT_EQ(menu.count, 0);
   EXPECT_EQ(heap::LiveAllocations(), live);
-  EXPECT_TRUE(terminal.EverShown("Geheugenprobleem!"));
+  EXPECT_TRUE(terminal.Shows("Geheugenprobleem!"));
 }
 
 // Built again with the names read last; where memory runs out on the way, the old items stay but
@@ -92,12 +92,12 @@ TEST_F(MainMenuTest, RebuiltForNewNamesOrNoneChosenWithoutMemory) {
   Names({"Alpha"});
   for (long n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
-    const int shown = terminal.TimesShown("Geheugenprobleem!");
+    const int shown = terminal.ReadsShowing("Geheugenprobleem!");
     const long before = heap::LiveAllocations();
     heap::FailNth(n);
     RebuildMainMenu(kit, config(), menu);
     heap::FailNth(0);
-    EXPECT_EQ(terminal.TimesShown("Geheugenprobleem!"), shown + 1);
+    EXPECT_EQ(terminal.ReadsShowing("Geheugenprobleem!"), shown + 1);
     EXPECT_EQ(heap::LiveAllocations(), before);
     EXPECT_EQ(menu.count, 13);
     for (int row : {6, 8, 10}) EXPECT_EQ(menu.rows[row][0], '*') << row;
@@ -108,14 +108,14 @@ TEST_F(MainMenuTest, RebuiltForNewNamesOrNoneChosenWithoutMemory) {
 TEST_F(MainMenuTest, ScreenShowsTheRowsWithAndWithoutNames) {
   Keys({key::kEscape});
   EXPECT_EQ(MainMenu(kit, config(), session(), table()), key::kEscape);
-  std::string plain = terminal.screensAtKeys.back();
+  std::string plain = terminal.reads.back().text;
   EXPECT_NE(plain.find("Hoofdmenu"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Informatie over het programma"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Configuratie wijzigen"), std::string::npos) << plain;
   EXPECT_NE(plain.find("\xC4\xC4\xC4"), std::string::npos) << "the divider";
   EXPECT_EQ(plain.find("-> submenu"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Escape"), std::string::npos) << "the status line";
-  EXPECT_EQ(AttrOf(terminal.cellsAtKeys.back(), "Informatie over"), kit.settings.menuSelectColour);
+  EXPECT_EQ(AttrOf(terminal.reads.back().screen, "Informatie over"), kit.settings.menuSelectColour);
 
   for (const char* d : {"Financi\xC3\xAB"
                         "n",
@@ -124,7 +124,7 @@ TEST_F(MainMenuTest, ScreenShowsTheRowsWithAndWithoutNames) {
   Names({"Financi\x89n", "Personeel", "Gebouwen"});
   Keys({key::kEscape});
   MainMenu(kit, config(), session(), table());
-  std::string named = terminal.screensAtKeys.back();
+  std::string named = terminal.reads.back().text;
   int rows[3] = {RowOf(named, "Financi\x89n          -> submenu"),
                  RowOf(named, "Personeel          -> submenu"),
                  RowOf(named, "Gebouwen           -> submenu")};
@@ -148,11 +148,11 @@ TEST_F(MainMenuTest, HotKeysAndEnterStartTheirScreens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shows);
-    terminal.screensAtKeys.clear();
+    terminal.reads.clear();
     // The key, then whatever the screen wants, then out: the main menu ends on Escape.
     Keys({c.key, key::kEscape, key::kEscape});
     MainMenu(kit, config(), session(), table());
-    EXPECT_TRUE(terminal.EverShown(c.shows));
+    EXPECT_TRUE(terminal.Shows(c.shows));
     EXPECT_EQ(dos::CurrentDir(), session().startDir);
   }
 }
@@ -160,7 +160,7 @@ TEST_F(MainMenuTest, HotKeysAndEnterStartTheirScreens) {
 TEST_F(MainMenuTest, InfoScreenShowsItsTableAndTheBarMovesToConfiguration) {
   Keys({key::kEnter, Ch('x'), key::kEscape});
   MainMenu(kit, config(), session(), table());
-  std::string info = terminal.ScreenWith(" Info ");
+  std::string info = terminal.ReadScreenWith(" Info ");
   ASSERT_FALSE(info.empty());
   for (const char* line : {"De tekst is op twee manieren te bereiken:",
                            "Een zoekwoord mag per regel maar \x82\x82n keer voorkomen. Het ver-",
@@ -168,7 +168,7 @@ TEST_F(MainMenuTest, InfoScreenShowsItsTableAndTheBarMovesToConfiguration) {
                            " jan.'95                                            VINDBAK 1.0 "})
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
   EXPECT_LT(RowOf(info, "VINDBAK.EXE is een programma"), RowOf(info, "jan.'95"));
-  const Screen& after = terminal.cellsAtKeys.back();
+  const Screen& after = terminal.reads.back().screen;
   EXPECT_EQ(AttrOf(after, "Configuratie wijzigen"), kit.settings.menuSelectColour);
   EXPECT_NE(AttrOf(after, "Informatie over"), kit.settings.menuSelectColour);
 }
@@ -191,13 +191,13 @@ TEST_F(MainMenuTest, MissingSubdirectoryIsInactiveAndSkipped) {
   // Down from Alpha passes over Beta; Beta's hot key does nothing.
   Keys({Ch('a'), key::kEscape, key::kDown, Ch('b'), key::kEscape});
   MainMenu(kit, config(), session(), table());
-  ASSERT_GE(terminal.cellsAtKeys.size(), 4u);
-  size_t n = terminal.cellsAtKeys.size();
-  const Screen& afterDown = terminal.cellsAtKeys[n - 2];
+  ASSERT_GE(terminal.reads.size(), 4u);
+  size_t n = terminal.reads.size();
+  const Screen& afterDown = terminal.reads[n - 2].screen;
   EXPECT_EQ(AttrOf(afterDown, "Gamma"), kit.settings.menuSelectColour);
-  const Screen& afterHotKey = terminal.cellsAtKeys[n - 1];
+  const Screen& afterHotKey = terminal.reads[n - 1].screen;
   EXPECT_EQ(AttrOf(afterHotKey, "Gamma"), kit.settings.menuSelectColour);
-  EXPECT_EQ(terminal.TimesShown("Submenu"), 1) << "only Alpha was entered";
+  EXPECT_EQ(terminal.ReadsShowing("Submenu"), 1) << "only Alpha was entered";
 }
 
 // VINDBAK.CFG edited by hand while the program runs: after the configuration menu has read it
@@ -215,9 +215,9 @@ TEST_F(MainMenuTest, AfterTheConfigurationMenuTheItemsAreTheNamesRead) {
         Ch('x'), key::kEscape});
   MainMenu(kit, config(), session(), table());
   std::string menu;
-  for (size_t i = 0; i < terminal.screensAtKeys.size(); ++i) {
-    if (terminal.screensAtKeys[i].find("Deskjet-compatible") != std::string::npos)
-      menu = terminal.screensAtKeys[i + 1];
+  for (size_t i = 0; i < terminal.reads.size(); ++i) {
+    if (terminal.reads[i].text.find("Deskjet-compatible") != std::string::npos)
+      menu = terminal.reads[i + 1].text;
   }
   ASSERT_FALSE(menu.empty()) << terminal.Text();
   EXPECT_LT(RowOf(menu, "Configuratie wijzigen"), RowOf(menu, "Diversen           -> submenu"));
@@ -227,15 +227,15 @@ TEST_F(MainMenuTest, AfterTheConfigurationMenuTheItemsAreTheNamesRead) {
 
   // The first item enters Diversen; Down from there passes over the missing folder.
   int entered = 0;
-  for (size_t i = 0; i < terminal.dirsAtKeys.size(); ++i) {
-    if (terminal.screensAtKeys[i].find("Submenu") == std::string::npos) continue;
+  for (size_t i = 0; i < terminal.reads.size(); ++i) {
+    if (terminal.reads[i].text.find("Submenu") == std::string::npos) continue;
     ++entered;
-    EXPECT_EQ(terminal.dirsAtKeys[i], session().startDir + "/Diversen");
-    EXPECT_EQ(RowOf(terminal.screensAtKeys[i], "Diversen"), 0);
+    EXPECT_EQ(terminal.reads[i].dir, session().startDir + "/Diversen");
+    EXPECT_EQ(RowOf(terminal.reads[i].text, "Diversen"), 0);
   }
   EXPECT_EQ(entered, 1);
-  EXPECT_TRUE(terminal.EverShown("VINDBAK.EXE is een programma"));
-  EXPECT_FALSE(terminal.EverShown("Bestaat subdirectory"));
+  EXPECT_TRUE(terminal.Shows("VINDBAK.EXE is een programma"));
+  EXPECT_FALSE(terminal.Shows("Bestaat subdirectory"));
   EXPECT_EQ(terminal.PendingKeys(), 0u);
 }
 

@@ -17,7 +17,7 @@ TEST_F(MessagesTest, StatusMessageIsOnTheDisplayAtOnceAndCutAt45) {
   std::string text(50, 'w');
   ShowStatusMessage(kit, text.c_str());
   std::string shown = Shown();  // no key was read: the box was presented by itself
-  EXPECT_TRUE(terminal.screensAtKeys.empty());
+  EXPECT_TRUE(terminal.reads.empty());
   EXPECT_NE(shown.find("Bericht"), std::string::npos) << shown;
   EXPECT_NE(shown.find(" " + std::string(45, 'w') + " "), std::string::npos) << shown;
   EXPECT_EQ(shown.find(std::string(46, 'w')), std::string::npos);
@@ -34,9 +34,9 @@ TEST_F(MessagesTest, ErrorBoxClosesOnAKeyOrAfter50TicksAndGivesTheScreenBack) {
     Screen before = kit.screen;
     int64_t start = clock.Millis();
     terminal.PushKey(c.key);
-    terminal.screensAtKeys.clear();
+    terminal.reads.clear();
     EXPECT_EQ(ShowError(kit, "Bestand %s is niet te openen!", "BEER.VBK"), c.result);
-    std::string box = terminal.ScreenWith("Bestand BEER.VBK is niet te openen!");
+    std::string box = terminal.ReadScreenWith("Bestand BEER.VBK is niet te openen!");
     ASSERT_FALSE(box.empty());
     EXPECT_NE(box.find("Bericht"), std::string::npos) << box;
     EXPECT_TRUE(kit.screen.Cells() == before.Cells()) << "the screen beneath comes back";
@@ -50,7 +50,7 @@ TEST_F(MessagesTest, ErrorTextIsCutAt64) {
   std::string longName(100, 'n');
   terminal.PushKey(key::kEnter);
   ShowError(kit, "%s", longName.c_str());
-  std::string box = terminal.ScreenWith(std::string(64, 'n'));
+  std::string box = terminal.ReadScreenWith(std::string(64, 'n'));
   ASSERT_FALSE(box.empty());
   EXPECT_EQ(box.find(std::string(65, 'n')), std::string::npos);
 }
@@ -80,10 +80,11 @@ TEST_F(MessagesTest, ReaderMessagesAreShownInTurnEachAsTheErrorBoxShowsIt) {
   result.Add("%s", std::string(100, 'n').c_str());
   result.Add("Geheugenprobleem!");
   terminal.PushKeys({key::kEnter, key::kEnter, key::kEnter});
-  terminal.screensAtKeys.clear();
+  terminal.reads.clear();
   ShowMessages(kit, result);
-  ASSERT_EQ(terminal.screensAtKeys.size(), 3u) << "one box, one wait, per message";
-  const std::string* boxes = terminal.screensAtKeys.data();
+  ASSERT_EQ(terminal.reads.size(), 3u) << "one box, one wait, per message";
+  const std::string boxes[] = {terminal.reads[0].text, terminal.reads[1].text,
+                               terminal.reads[2].text};
   EXPECT_NE(boxes[0].find("Bestand A.VBK is niet te openen!"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[1].find(std::string(64, 'n')), std::string::npos) << boxes[1];
   EXPECT_EQ(boxes[1].find(std::string(65, 'n')), std::string::npos) << "cut as the box cuts";

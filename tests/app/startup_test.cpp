@@ -109,18 +109,19 @@ TEST(Startup, VgaFadesInAndOutAroundTheMenuAndGivesThePaletteBack) {
   EXPECT_GT(lastPalette, restore);
   EXPECT_EQ(run.t.terminal.palette, start);
   EXPECT_TRUE(run.t.terminal.blink);
-  EXPECT_FALSE(HasBannerFrame(run.t.terminal.ScreenWith("Hoofdmenu"))) << "an argument: no banner";
-  for (const std::string& s : run.t.terminal.screensAtKeys) EXPECT_FALSE(HasBannerFrame(s));
+  EXPECT_FALSE(HasBannerFrame(run.t.terminal.ReadScreenWith("Hoofdmenu")))
+      << "an argument: no banner";
+  for (const auto& read : run.t.terminal.reads) EXPECT_FALSE(HasBannerFrame(read.text));
 }
 
 TEST(Startup, BannerWaitsForAKeyOrTheTimeWithoutAnArgument) {
   for (int adapter : {0, 2}) {
     SCOPED_TRACE(adapter);
     StartupRun run(adapter, 1, {key::kNone, key::kEscape});
-    ASSERT_FALSE(run.t.terminal.screensAtKeys.empty());
-    EXPECT_TRUE(HasBannerFrame(run.t.terminal.screensAtKeys.front()))
-        << run.t.terminal.screensAtKeys.front();
-    EXPECT_TRUE(run.t.terminal.EverShown("Hoofdmenu")) << "the menu follows the banner";
+    ASSERT_FALSE(run.t.terminal.reads.empty());
+    EXPECT_TRUE(HasBannerFrame(run.t.terminal.reads.front().text))
+        << run.t.terminal.reads.front().text;
+    EXPECT_TRUE(run.t.terminal.Shows("Hoofdmenu")) << "the menu follows the banner";
   }
 }
 
@@ -145,7 +146,7 @@ TEST(Startup, BelowVgaNothingTouchesThePaletteOrTheColours) {
     EXPECT_EQ(run.t.kit.settings.menuSelectColour, fresh.settings.menuSelectColour);
     EXPECT_EQ(run.t.kit.settings.messageColour, fresh.settings.messageColour);
     EXPECT_EQ(run.t.kit.settings.backgroundAttr, fresh.settings.backgroundAttr);
-    EXPECT_TRUE(run.t.terminal.EverShown("Hoofdmenu"));
+    EXPECT_TRUE(run.t.terminal.Shows("Hoofdmenu"));
   }
 }
 
@@ -169,11 +170,11 @@ TEST(Startup, AFailureReadingTheConfigurationIsSeen) {
         ASSERT_EQ(run.status, 0);
         const RecordingTerminal& term = run.t.terminal;
         int wait = -1;
-        for (size_t i = 0; i < term.screensAtKeys.size() && wait < 0; ++i)
-          if (term.screensAtKeys[i].find(c.message) != std::string::npos)
+        for (size_t i = 0; i < term.reads.size() && wait < 0; ++i)
+          if (term.reads[i].text.find(c.message) != std::string::npos)
             wait = static_cast<int>(i);
         ASSERT_GE(wait, 0) << "the message was never waited on";
-        const std::string& shown = term.screensAtKeys[wait];
+        const std::string& shown = term.reads[wait].text;
         EXPECT_EQ(shown.find("Even de configuratie inlezen!"), std::string::npos) << shown;
         EXPECT_EQ(std::count(shown.begin(), shown.end(), '\xDA'), 1) << "one box:\n" << shown;
         EXPECT_EQ(std::count(shown.begin(), shown.end(), '\xC0'), 1) << "one box:\n" << shown;
@@ -191,7 +192,7 @@ TEST(Startup, AFailureReadingTheConfigurationIsSeen) {
           }
         }
         // Each glyph of the message against its background, in that palette.
-        const Screen& cells = term.cellsAtKeys[wait];
+        const Screen& cells = term.reads[wait].screen;
         int x = -1, y = -1;
         for (int row = 0; row < cells.Rows() && y < 0; ++row) {
           std::string text;
@@ -216,7 +217,7 @@ TEST(Startup, AFailureReadingTheConfigurationIsSeen) {
           EXPECT_EQ(run.Count(Event::kPalette), 0) << "no palette below VGA";
           EXPECT_NE(fg, bg);
         }
-        EXPECT_TRUE(term.EverShown("Hoofdmenu"));
+        EXPECT_TRUE(term.Shows("Hoofdmenu"));
       }
     }
   }
@@ -224,7 +225,7 @@ TEST(Startup, AFailureReadingTheConfigurationIsSeen) {
 
 TEST(Startup, ConfigurationIsReadBeforeTheMenuAndTheHomeIsKept) {
   StartupRun run(2, 2, {key::kEscape});
-  std::string menu = run.t.terminal.ScreenWith("Hoofdmenu");
+  std::string menu = run.t.terminal.ReadScreenWith("Hoofdmenu");
   EXPECT_NE(menu.find("Alpha"), std::string::npos) << menu;
   EXPECT_EQ(dos::CurrentDir(), run.t.session().startDir);
 }

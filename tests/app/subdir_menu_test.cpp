@@ -39,14 +39,13 @@ TEST_F(SubdirMenuTest, NameEntersItsDirectoryAndEscapeGoesHome) {
     dir.Write(std::string(c.onDisk) + "/NOTITIE.VBK", "Een notitie\r\n");
     config().subdirNames[0].Assign(c.name);
     config().subdirCount = 1;
-    terminal.screensAtKeys.clear();
-    terminal.dirsAtKeys.clear();
+    terminal.reads.clear();
     Keys({key::kEscape});
     SubdirMenu(kit, config(), session(), table(), 0);
 
-    ASSERT_FALSE(terminal.dirsAtKeys.empty());
-    EXPECT_EQ(terminal.dirsAtKeys.back(), session().startDir + c.entered);
-    std::string shown = terminal.screensAtKeys.back();
+    ASSERT_FALSE(terminal.reads.empty());
+    EXPECT_EQ(terminal.reads.back().dir, session().startDir + c.entered);
+    std::string shown = terminal.reads.back().text;
     EXPECT_NE(shown.find("Submenu"), std::string::npos) << shown;
     std::string top = shown.substr(0, shown.find('\n'));
     std::string title = c.title;
@@ -67,8 +66,8 @@ TEST_F(SubdirMenuTest, MissingDirectoryIsReportedByItsCutName) {
   Names({"Ontbreekt"});
   Keys({key::kNone});
   SubdirMenu(kit, config(), session(), table(), 0);
-  EXPECT_TRUE(terminal.EverShown("Bestaat subdirectory Ontbreek wel?"));
-  EXPECT_FALSE(terminal.EverShown("Submenu"));
+  EXPECT_TRUE(terminal.Shows("Bestaat subdirectory Ontbreek wel?"));
+  EXPECT_FALSE(terminal.Shows("Submenu"));
   EXPECT_EQ(dos::CurrentDir(), session().startDir);
   EXPECT_STREQ(session().currentSubdir, "");
 }
@@ -97,7 +96,7 @@ TEST_F(SubdirMenuTest, MenuShowsItsItemsAndHotKeys) {
   Names({"Alpha"});
   Keys({key::kEscape});
   SubdirMenu(kit, config(), session(), table(), 0);
-  std::string shown = terminal.ScreenWith("Submenu");
+  std::string shown = terminal.ReadScreenWith("Submenu");
   ASSERT_FALSE(shown.empty());
   int rows[3] = {RowOf(shown, "Bijwerken van VINDBAK.DAT"),
                  RowOf(shown, "Tekst zoeken via bestanden"),
@@ -105,7 +104,7 @@ TEST_F(SubdirMenuTest, MenuShowsItsItemsAndHotKeys) {
   EXPECT_GT(rows[0], 0) << shown;
   EXPECT_EQ(rows[1], rows[0] + 2) << shown;
   EXPECT_EQ(rows[2], rows[1] + 2) << shown;
-  EXPECT_EQ(AttrOf(terminal.cellsAtKeys.back(), "Bijwerken"), kit.settings.menuSelectColour);
+  EXPECT_EQ(AttrOf(terminal.reads.back().screen, "Bijwerken"), kit.settings.menuSelectColour);
   EXPECT_NE(shown.find("Escape"), std::string::npos) << "the status line";
 }
 
@@ -146,11 +145,11 @@ struct SubdirRoadTest : AppTest, ::testing::Test {
 TEST_F(SubdirRoadTest, AfterTheIndexFormTheBarStandsOnTheFileList) {
   Keys({key::kEnter, key::kEscape, key::kEscape});
   SubdirMenu(kit, config(), session(), table(), 0);
-  ASSERT_GE(terminal.cellsAtKeys.size(), 2u);
-  const Screen& after = terminal.cellsAtKeys.back();
+  ASSERT_GE(terminal.reads.size(), 2u);
+  const Screen& after = terminal.reads.back().screen;
   EXPECT_EQ(AttrOf(after, "Tekst zoeken via bestanden"), kit.settings.menuSelectColour)
-      << terminal.screensAtKeys.back();
-  EXPECT_TRUE(terminal.EverShown("VINDBAK.DAT")) << "the form was shown";
+      << terminal.reads.back().text;
+  EXPECT_TRUE(terminal.Shows("VINDBAK.DAT")) << "the form was shown";
 }
 
 TEST_F(SubdirRoadTest, FileListComesBackOnTheFileChosenLast) {
@@ -158,17 +157,17 @@ TEST_F(SubdirRoadTest, FileListComesBackOnTheFileChosenLast) {
   Keys({Ch('t'), key::kDown, key::kEnter, key::kEscape, key::kEscape, Ch('v'), key::kEscape,
         Ch('t'), key::kEscape, key::kEscape});
   SubdirMenu(kit, config(), session(), table(), 0);
-  EXPECT_TRUE(terminal.EverShown("slaapt.")) << "the viewer showed the second file";
-  EXPECT_TRUE(terminal.EverShown("2 zoekwoorden")) << "the keyword list was shown";
+  EXPECT_TRUE(terminal.Shows("slaapt.")) << "the viewer showed the second file";
+  EXPECT_TRUE(terminal.Shows("2 zoekwoorden")) << "the keyword list was shown";
   // The last file list shown: its bar on the file viewed before.
   int lastList = -1;
-  for (size_t i = 0; i < terminal.screensAtKeys.size(); ++i)
-    if (terminal.screensAtKeys[i].find("vindbakbestanden") != std::string::npos)
+  for (size_t i = 0; i < terminal.reads.size(); ++i)
+    if (terminal.reads[i].text.find("vindbakbestanden") != std::string::npos)
       lastList = static_cast<int>(i);
   ASSERT_GE(lastList, 0);
-  const Screen& list = terminal.cellsAtKeys[lastList];
+  const Screen& list = terminal.reads[lastList].screen;
   EXPECT_EQ(AttrOf(list, "Beer.vbk"), kit.settings.pickSelectColour)
-      << terminal.screensAtKeys[lastList];
+      << terminal.reads[lastList].text;
   EXPECT_EQ(dos::CurrentDir(), session().startDir);
 }
 

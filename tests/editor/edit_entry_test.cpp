@@ -20,6 +20,7 @@
 #include "platform/file_save.h"
 #include "platform/heap.h"
 #include "platform/interrupt.h"
+#include "support/scoped_env.h"
 #include "support/test_env.h"
 
 namespace {
@@ -42,21 +43,8 @@ int EntriesIn(const std::string& path) {
 }
 
 // The state directory inside the test's directory for as long as it lives.
-struct StateHome {
-  explicit StateHome(const std::string& dir) {
-    const char* old = std::getenv("XDG_STATE_HOME");
-    had = old != nullptr;
-    if (old) value = old;
-    setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
-  }
-  ~StateHome() {
-    if (had)
-      setenv("XDG_STATE_HOME", value.c_str(), 1);
-    else
-      unsetenv("XDG_STATE_HOME");
-  }
-  bool had;
-  std::string value;
+struct StateHome : ScopedEnv {
+  explicit StateHome(const std::string& dir) : ScopedEnv("XDG_STATE_HOME", dir + "/state") {}
 };
 
 TEST(EditTextFile, ANewFile) {
@@ -115,11 +103,11 @@ TEST(EditTextFile, AFailedSaveGoesBackToTheEditorWithTheText) {
     // x, F10 (fails), the message times out, F10 again.
     EXPECT_EQ(Edit(t, "T.VBK", {Char('x'), kF10, kNone, kF10}), kF10) << n;
     dos::FailNthWrite(0, 0);
-    EXPECT_TRUE(t.terminal.EverShowed("Bestand T.VBK is niet te bewaren!")) << n;
+    EXPECT_TRUE(t.terminal.Shows("Bestand T.VBK is niet te bewaren!")) << n;
     EXPECT_EQ(dir.Read("T.VBK"), "xoud\r\n") << n;
     EXPECT_EQ(EntriesIn(dir.path()), 1) << n;
     // The editor came back as it was: the change mark and the cursor after the x.
-    EXPECT_EQ(t.terminal.atRead.back().cursorX, 2) << n;
+    EXPECT_EQ(t.terminal.reads.back().screen.cursorX, 2) << n;
     EXPECT_EQ(t.Row(23).substr(67, 12),
               "\xC4\xC4\xC4\xC4\xC4\xC4*\xC4"
               "1/1\xC4")
@@ -132,7 +120,7 @@ TEST(EditTextFile, AFileThatCannotBeWrittenCanStillBeLeftWithEscape) {
   EditorTest t;
   EXPECT_EQ(Edit(t, "geen/NIEUW.VBK", {Char('x'), kF10, kNone, Char('y'), kF9, kNone, kEscape}),
             kEscape);
-  EXPECT_TRUE(t.terminal.EverShowed("Bestand NIEUW.VBK is niet te bewaren!"));
+  EXPECT_TRUE(t.terminal.Shows("Bestand NIEUW.VBK is niet te bewaren!"));
   EXPECT_EQ(EntriesIn(dir.path()), 0);
   EXPECT_EQ(t.terminal.PendingKeys(), 0u);
 }
@@ -143,7 +131,7 @@ TEST(EditTextFile, ATextLongerThanTheCapacityIsNotOpened) {
   dir.Write("LANG.VBK", text);
   EditorTest t;
   EXPECT_EQ(Edit(t, "LANG.VBK", {kNone, Char('x'), kF10}, 3), 0);
-  EXPECT_TRUE(t.terminal.EverShowed("Bestand LANG.VBK is te lang voor de editor!"));
+  EXPECT_TRUE(t.terminal.Shows("Bestand LANG.VBK is te lang voor de editor!"));
   EXPECT_EQ(t.terminal.PendingKeys(), 2u) << "the editor must not run";
   EXPECT_EQ(dir.Read("LANG.VBK"), text);
   // Exactly the capacity is fine.
@@ -285,7 +273,7 @@ TEST(EditTextFile, ANoteThatCannotBeReadWholeIsNotEdited) {
     EXPECT_EQ(Edit(t, "T.VBK", {kNone, Char('x'), kF10}, 2000), 0);
     dos::FailNthRead(0, 0);
     EXPECT_EQ(t.terminal.PendingKeys(), 2u) << "the editor must not run";
-    EXPECT_TRUE(t.terminal.EverShowed(c.message));
+    EXPECT_TRUE(t.terminal.Shows(c.message));
     if (!before.empty()) {
       EXPECT_EQ(dir.Read("T.VBK"), before);
     }
@@ -332,8 +320,8 @@ TEST(EditTextFile, ANoteChangedOnDiskMeanwhileIsNotOverwrittenWithoutAQuestion) 
     t.terminal.PushKeys(c.answers);
     EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "T.VBK", "T.VBK", 4, nullptr), c.ending);
     EXPECT_EQ(dir.Read("T.VBK"), c.result);
-    EXPECT_TRUE(t.terminal.EverShowed("Bestand T.VBK is intussen gewijzigd!"));
-    EXPECT_TRUE(t.terminal.EverShowed("Bewaren?"));
+    EXPECT_TRUE(t.terminal.Shows("Bestand T.VBK is intussen gewijzigd!"));
+    EXPECT_TRUE(t.terminal.Shows("Bewaren?"));
     EXPECT_EQ(t.terminal.PendingKeys(), 0u);
   }
   // Unchanged on disk: no question.
@@ -342,7 +330,7 @@ TEST(EditTextFile, ANoteChangedOnDiskMeanwhileIsNotOverwrittenWithoutAQuestion) 
   EditorTest t;
   EXPECT_EQ(Edit(t, "T.VBK", {Char('x'), kF10}), kF10);
   EXPECT_EQ(dir.Read("T.VBK"), "xoud\r\n");
-  EXPECT_FALSE(t.terminal.EverShowed("Bewaren?"));
+  EXPECT_FALSE(t.terminal.Shows("Bewaren?"));
 }
 
 TEST(EditTextFile, ASaveKeepsTheNotesOwnerAndItsOtherNames) {
@@ -374,7 +362,7 @@ TEST(EditTextFile, ASaveThatFailsPartWayKeepsTheNoteAndTheText) {
   // In place: the copy of the old bytes (5) goes through, the overwrite fails after 2 bytes.
   dos::FailWriteAfterBytes(7, EIO);
   EXPECT_EQ(Edit(t, "T.VBK", {Char('x'), kF10, kNone, key::kEnd, Char('y'), kF10}), kF10);
-  EXPECT_TRUE(t.terminal.EverShowed("Bestand T.VBK is niet te bewaren!"));
+  EXPECT_TRUE(t.terminal.Shows("Bestand T.VBK is niet te bewaren!"));
   EXPECT_EQ(dir.Read("ANDER.VBK"), "xoudy\r\n") << "the text stayed in the editor";
   EXPECT_EQ(EntriesIn(dir.path()), 2);
 }
@@ -420,8 +408,8 @@ TEST(EditTextFile, ARecoveryFileIsOfferedInsteadOfTheNote) {
     EXPECT_EQ(Edit(t, "NOTITIE.VBK", c.keys), *(c.keys.end() - 1));
     EXPECT_EQ(dir.Read("notitie.vbk"), c.note);
     EXPECT_EQ(dir.Exists(where), c.recoveryStays);
-    EXPECT_TRUE(t.terminal.EverShowed("Van NOTITIE.VBK is niet bewaarde tekst gevonden:"));
-    EXPECT_TRUE(t.terminal.EverShowed("Herstel?"));
+    EXPECT_TRUE(t.terminal.Shows("Van NOTITIE.VBK is niet bewaarde tekst gevonden:"));
+    EXPECT_TRUE(t.terminal.Shows("Herstel?"));
     EXPECT_EQ(t.terminal.PendingKeys(), 0u);
     if (where == "notitie.vbk.herstel.2") {
       EXPECT_EQ(dir.Read("notitie.vbk.herstel"), "ouder\r\n");
@@ -438,7 +426,7 @@ TEST(EditTextFile, ARecoveredTextTheEditorCannotHoldEditsNothing) {
   // Ja, the message's time-out, then keys that would save if an editor ran.
   EXPECT_EQ(Edit(t, "N.VBK", {Char('j'), kNone, Char('x'), kF10}), 0);
   EXPECT_EQ(t.terminal.PendingKeys(), 2u);
-  EXPECT_TRUE(t.terminal.EverShowed("Bestand N.VBK.herstel bevat nul-tekens"));
+  EXPECT_TRUE(t.terminal.Shows("Bestand N.VBK.herstel bevat nul-tekens"));
   EXPECT_EQ(dir.Read("N.VBK"), "oud\r\n");
   EXPECT_TRUE(dir.Exists("N.VBK.herstel"));
 }
@@ -450,9 +438,8 @@ TEST(EditTextFile, TheRecoveredTextShowsTheChangeMark) {
   dir.Write("N.VBK.herstel", "een\r\ntwee\r\n");
   EditorTest t;
   EXPECT_EQ(Edit(t, "N.VBK", {Char('j'), kEscape}), kEscape);
-  const Screen& editing = t.terminal.atRead.back();
-  std::string bottom;
-  for (int x = 0; x < 80; ++x) bottom.push_back(static_cast<char>(editing.At(x, 23).ch));
+  const Screen& editing = t.terminal.reads.back().screen;
+  std::string bottom = RowText(editing, 23);
   EXPECT_NE(bottom.find("*\3041/2"), std::string::npos) << bottom;
 }
 
@@ -485,12 +472,11 @@ TEST_F(EditFromListTest, KeepingTheOfferedLongNameEditsThatFile) {
   EXPECT_EQ(t.table().fileCount, 1) << "the index was brought up to date";
 
   // The form: the main status line, the title, the offered name.
-  const Screen& form = t.terminal.atRead.front();
-  std::string bottom, all;
-  for (int x = 0; x < form.Columns(); ++x) bottom.push_back(static_cast<char>(form.At(x, 24).ch));
+  const Screen& form = t.terminal.reads.front().screen;
+  std::string bottom = RowText(form, 24), all;
   EXPECT_NE(bottom.find("Escape Stop"), std::string::npos);
-  EXPECT_TRUE(t.terminal.EverShowed(" Wijzig bestandenlijst "));
-  EXPECT_TRUE(t.terminal.EverShowed("LANGENAA"));
+  EXPECT_TRUE(t.terminal.Shows(" Wijzig bestandenlijst "));
+  EXPECT_TRUE(t.terminal.Shows("LANGENAA"));
   // The editor's window fills the screen above the status line, titled with the path as it
   // stands on disk.
   EXPECT_EQ(t.Row(0).substr(34, 13), "langenaam.vbk");

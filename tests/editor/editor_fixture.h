@@ -1,5 +1,5 @@
-// Shared by the editor's tests: an editor state built from lines, and a headless terminal that
-// remembers what was on the screen at every key read.
+// Shared by the editor's tests: an editor state built from lines, on the program rig with the
+// recording terminal.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,38 +11,9 @@
 
 #include "editor/run_editor.h"
 #include "editor/text_buffer.h"
-#include "platform/headless_terminal.h"
 #include "support/program_rig.h"
+#include "support/recording_terminal.h"
 #include "ui/kit.h"
-
-// A headless terminal that keeps the presented screen of every key read and the hints of every
-// present.
-class RecordingTerminal : public HeadlessTerminal {
- public:
-  using HeadlessTerminal::HeadlessTerminal;
-  KeyCode ReadKey(int64_t timeoutMs) override {
-    atRead.push_back(Shown());
-    if (onRead) onRead(static_cast<int>(atRead.size()));
-    return HeadlessTerminal::ReadKey(timeoutMs);
-  }
-  void Present(const Screen& screen) override {
-    hints.push_back(screen.Hints());
-    HeadlessTerminal::Present(screen);
-  }
-  // Whether some screen shown at a key read holds text (CP437) on some row.
-  bool EverShowed(const std::string& text) const {
-    for (const Screen& s : atRead)
-      for (int y = 0; y < s.Rows(); ++y) {
-        std::string row;
-        for (int x = 0; x < s.Columns(); ++x) row.push_back(static_cast<char>(s.At(x, y).ch));
-        if (row.find(text) != std::string::npos) return true;
-      }
-    return false;
-  }
-  std::vector<Screen> atRead;
-  std::vector<std::vector<ScreenHint>> hints;
-  std::function<void(int readNumber)> onRead;
-};
 
 struct EditorTest : ProgramRig<RecordingTerminal> {
   EditorState s;

@@ -43,9 +43,9 @@ TEST(EditorScroll, AMoveOfAFewLinesIsHintedAsAScroll) {
     for (KeyCode k : c.keys) t.terminal.PushKey(k);
     t.terminal.PushKey(key::kEscape);
     RunEditor(t.kit, t.s, "", nullptr);
-    ASSERT_FALSE(t.terminal.hints.empty()) << c.what;
+    ASSERT_FALSE(t.terminal.frames.empty()) << c.what;
     int scrolled = 0;
-    for (const ScreenHint& h : t.terminal.hints.back()) {
+    for (const ScreenHint& h : t.terminal.frames.back().hints) {
       if (h.kind != ScreenHint::kScroll) continue;
       EXPECT_EQ(h.top, 1) << c.what;
       EXPECT_EQ(h.bottom, 22) << c.what;
@@ -54,9 +54,8 @@ TEST(EditorScroll, AMoveOfAFewLinesIsHintedAsAScroll) {
     EXPECT_EQ(scrolled, c.scrolled) << c.what;
     EXPECT_EQ(t.s.topLine, c.topLine) << c.what;
     // Whatever was hinted, the window shows the lines from the top line on.
-    const Screen& last = t.terminal.atRead.back();
-    std::string first;
-    for (int x = 1; x < 12; ++x) first.push_back(static_cast<char>(last.At(x, 1).ch));
+    const Screen& last = t.terminal.reads.back().screen;
+    std::string first = RowText(last, 1).substr(1, 11);
     EXPECT_EQ(first.substr(0, 6), "regel ") << c.what;
     EXPECT_EQ(std::stoi(first.substr(6)), c.topLine + 1) << c.what;
   }
@@ -70,7 +69,7 @@ TEST(EditorScroll, TheKeyHelpForgetsWhereTheWindowWas) {
   t.terminal.PushKeys({key::kF1, key::kEscape, key::kEscape});
   RunEditor(t.kit, t.s, "", nullptr);
   // The text drawn again after the help covered it is no scroll of what the help showed.
-  for (const ScreenHint& h : t.terminal.hints.back()) EXPECT_NE(h.kind, ScreenHint::kScroll);
+  for (const ScreenHint& h : t.terminal.frames.back().hints) EXPECT_NE(h.kind, ScreenHint::kScroll);
 }
 
 }  // namespace

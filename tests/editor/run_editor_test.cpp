@@ -433,7 +433,7 @@ TEST(RunEditorDisplay, FrameTitleTextAndIndicator) {
   t.terminal.PushKeys({kDown, Char('q'), kEscape});
   const char* status[] = {"Escape ", "Stop  ", "", "VINDBAK ", ""};
   EXPECT_EQ(RunEditor(t.kit, t.s, "NOTITIE.VBK", status), kEscape);
-  const Screen& screen = t.terminal.atRead.back();
+  const Screen& screen = t.terminal.reads.back().screen;
   const KitSettings& k = t.kit.settings;
 
   std::string top = t.Row(0);
@@ -496,8 +496,8 @@ TEST(RunEditorDisplay, ATypedCharacterGivesAnInsertHint) {
   t.SetText({"boven", "abcd"});
   EXPECT_EQ(t.Run({kDown, kRight, kRight, Char('x'), kEscape}), kEscape);
   bool found = false;
-  for (const auto& presented : t.terminal.hints)
-    for (const ScreenHint& h : presented)
+  for (const auto& presented : t.terminal.frames)
+    for (const ScreenHint& h : presented.hints)
       if (h.kind == ScreenHint::kInsertChar) {
         EXPECT_EQ(h.x, 3);
         EXPECT_EQ(h.y, 2);
@@ -516,10 +516,10 @@ TEST(KeyHelp, ShownOverTheEditorAndTheScreenComesBack) {
   t.SetText({"abc", "def"});
   // q, F1, a key that closes the help, Escape in the editor.
   EXPECT_EQ(t.Run({kDown, Char('q'), key::kF1, kF10, kEscape}), kEscape);
-  ASSERT_EQ(t.terminal.atRead.size(), 5u);
-  const Screen& before = t.terminal.atRead[2];  // when F1 was read
-  const Screen& help = t.terminal.atRead[3];
-  const Screen& after = t.terminal.atRead[4];
+  ASSERT_EQ(t.terminal.reads.size(), 5u);
+  const Screen& before = t.terminal.reads[2].screen;  // when F1 was read
+  const Screen& help = t.terminal.reads[3].screen;
+  const Screen& after = t.terminal.reads[4].screen;
 
   // F10 inside the help only closed it; the line was committed before and the mark stays.
   EXPECT_STREQ(LineText(t.s, 1), "qdef");
@@ -531,11 +531,7 @@ TEST(KeyHelp, ShownOverTheEditorAndTheScreenComesBack) {
 
   // The help: 64 x 20 cells from column 8, row 2, framed around them, the title centred on the
   // top frame row, entry i at column 10, row 2 + i.
-  auto row = [&](int y) {
-    std::string r;
-    for (int x = 0; x < help.Columns(); ++x) r.push_back(static_cast<char>(help.At(x, y).ch));
-    return r;
-  };
+  auto row = [&](int y) { return RowText(help, y); };
   EXPECT_EQ(row(1).substr(32, 16), " Editor toetsen ");
   for (int i = 1; kKeyHelpTable[i][0]; ++i) {
     std::string entry = kKeyHelpTable[i];

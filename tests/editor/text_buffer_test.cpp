@@ -15,6 +15,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "support/scoped_env.h"
 #include "support/test_env.h"
 
 namespace {
@@ -488,13 +489,11 @@ TEST(RecoveryFile, TheNewestOfTheNotesOwnIsFound) {
         {"notitie.vbk.herstel", 5000}},
        ""},
   };
-  const char* state = std::getenv("XDG_STATE_HOME");
-  const bool hadState = state != nullptr;
-  const std::string oldState = state ? state : "";
+  ScopedEnv stateHome("XDG_STATE_HOME");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
-    setenv("XDG_STATE_HOME", (dir.path() + "/state").c_str(), 1);
+    stateHome.Set(dir.path() + "/state");
     dir.Write("sub/notitie.vbk", "oud\r\n");
     for (const File& f : c.files) {
       dir.Write(f.name, "gered\r\n");
@@ -503,10 +502,6 @@ TEST(RecoveryFile, TheNewestOfTheNotesOwnIsFound) {
     }
     EXPECT_EQ(FindRecoveryFile("SUB/NOTITIE.VBK"), c.found);
   }
-  if (hadState)
-    setenv("XDG_STATE_HOME", oldState.c_str(), 1);
-  else
-    unsetenv("XDG_STATE_HOME");
 }
 
 }  // namespace

@@ -441,7 +441,7 @@ TEST_F(UpdateIndexTest, StepTouchesNoScreenAndHandsBackEveryMessageInItsOrder) {
             (std::vector<std::string>{"Er zijn niet meer dan 3000 zoekwoorden toegestaan!",
                                       "VINDBAK.DAT is niet te openen!"}));
   EXPECT_EQ(terminal.presentCount, presents);
-  EXPECT_TRUE(terminal.waits.empty());
+  EXPECT_TRUE(terminal.reads.empty());
 }
 
 class IndexMemoryTest : public UpdateIndexTest {

@@ -30,13 +30,9 @@ class IndexFormTest : public IndexTest {
   }
   bool Rebuilt() const { return ModifiedNs("VINDBAK.DAT") != int64_t(stamp) * 1000000000; }
   // The screen of the first wait for a key that showed the form.
-  std::string FormScreen() const {
-    for (const std::string& w : terminal.waits)
-      if (w.find("Gegevens van VINDBAK.DAT") != std::string::npos) return w;
-    return "";
-  }
+  std::string FormScreen() const { return terminal.ReadScreenWith("Gegevens van VINDBAK.DAT"); }
   int FormWaitsWithAnswer(const char* answer) const {
-    return terminal.WaitsShowing(std::string(" Wil je VINDBAK.DAT updaten? ") + answer);
+    return terminal.ReadsShowing(std::string(" Wil je VINDBAK.DAT updaten? ") + answer);
   }
 
   const time_t stamp = LocalSeconds(1995, 2, 3, 14, 5, 7);
@@ -47,7 +43,7 @@ TEST_F(IndexFormTest, ShowsTheFiguresAndLeavesOnEnterWithTheDefaultAnswer) {
   terminal.PushKeys({key::kEnter});
   EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
   EXPECT_FALSE(Rebuilt());
-  EXPECT_TRUE(terminal.EverPresented("Even de gegevens bijwerken..."));
+  EXPECT_TRUE(terminal.Shows("Even de gegevens bijwerken..."));
 
   const std::string form = FormScreen();
   ASSERT_FALSE(form.empty()) << terminal.Dump();
@@ -99,7 +95,7 @@ TEST_F(IndexFormTest, ANoteCountOfFiveDigitsIsShownWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
-    terminal.waits.clear();
+    terminal.reads.clear();
     Index().fileCount = c.count;
     terminal.PushKeys({key::kEnter});
     EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);

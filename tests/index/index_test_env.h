@@ -1,5 +1,5 @@
-// What the index tests share: a terminal that records what the screen showed, a fixture with the
-// program in a temporary directory, and helpers for file times and the table's contents.
+// What the index tests share: a fixture with the program rig on the recording terminal in a
+// temporary directory, and helpers for file times and the table's contents.
 #pragma once
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,44 +15,13 @@
 #include "index/index_file.h"
 #include "platform/heap.h"
 #include "support/program_rig.h"
+#include "support/recording_terminal.h"
 #include "support/test_env.h"
 #include "ui/kit.h"
 
-// Keeps the screen of every present and of every wait for a key. A message box waits once for
-// each time it is shown, so the waits count the messages.
-class WatchingTerminal : public HeadlessTerminal {
- public:
-  using HeadlessTerminal::HeadlessTerminal;
-  void Present(const Screen& screen) override {
-    HeadlessTerminal::Present(screen);
-    frames.push_back(Text());
-  }
-  KeyCode ReadKey(int64_t timeoutMs) override {
-    waits.push_back(Text());
-    return HeadlessTerminal::ReadKey(timeoutMs);
-  }
-  // The presented screen, CP437 rows joined by '\n'.
-  std::string Text() const {
-    std::string s;
-    for (int y = 0; y < Rows(); ++y) s += Row(y) + '\n';
-    return s;
-  }
-  int WaitsShowing(const std::string& text) const {
-    int n = 0;
-    for (const std::string& w : waits) n += w.find(text) != std::string::npos;
-    return n;
-  }
-  bool EverPresented(const std::string& text) const {
-    for (const std::string& f : frames)
-      if (f.find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::vector<std::string> frames, waits;
-};
-
 using Entry = std::tuple<std::string, std::string, int>;  // keyword, file name, line
 
-class IndexTest : public ::testing::Test, public ProgramRig<WatchingTerminal> {
+class IndexTest : public ::testing::Test, public ProgramRig<RecordingTerminal> {
  protected:
   void SetUp() override { VideoStart(kit); }
   void TearDown() override {
@@ -63,8 +32,8 @@ class IndexTest : public ::testing::Test, public ProgramRig<WatchingTerminal> {
 
   KeywordTable& Index() { return table(); }
   // How often the box "Bericht" with text waited for a key.
-  int Messages(const std::string& text) const { return terminal.WaitsShowing(text); }
-  int AllMessages() const { return terminal.WaitsShowing("Bericht"); }
+  int Messages(const std::string& text) const { return terminal.ReadsShowing(text); }
+  int AllMessages() const { return terminal.ReadsShowing("Bericht"); }
 
   std::vector<Entry> Entries() {
     std::vector<Entry> v;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "support/scoped_env.h"
 #include "support/test_env.h"
 
 namespace {
@@ -44,26 +45,14 @@ std::set<std::string> Tree(const std::string& root) {
 // A temporary directory as the current one, with the state directory inside it.
 class FileSaveTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_STATE_HOME");
-    hadState_ = old != nullptr;
-    if (old) oldState_ = old;
-    setenv("XDG_STATE_HOME", (dir.path() + "/state").c_str(), 1);
-  }
+  void SetUp() override { stateHome.Set(dir.path() + "/state"); }
   void TearDown() override {
     dos::FailWriteAfterBytes(-1, 0);
     dos::FailNthWrite(0, 0);
     dos::RefuseChown(false);
-    if (hadState_)
-      setenv("XDG_STATE_HOME", oldState_.c_str(), 1);
-    else
-      unsetenv("XDG_STATE_HOME");
   }
   TempDir dir;
-
- private:
-  bool hadState_ = false;
-  std::string oldState_;
+  ScopedEnv stateHome{"XDG_STATE_HOME"};
 };
 
 struct WayCase {
@@ -114,7 +103,7 @@ TEST_F(FileSaveTest, ASaveKeepsOwnerGroupModeAndLinks) {
   for (const WayCase& c : kWays) {
     SCOPED_TRACE(c.what);
     TempDir d;
-    setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+    stateHome.Set(d.path() + "/state");
     c.arrange(d);
     bool existed = d.Exists(c.written);
     struct stat before {};
@@ -169,7 +158,7 @@ TEST_F(FileSaveTest, AFailedSaveLeavesTheOldBytes) {
     long steps;
     {
       TempDir d;
-      setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+      stateHome.Set(d.path() + "/state");
       c.arrange(d);
       long before = dos::WriteOperationCount();
       ASSERT_TRUE(dos::SaveFile("N.VBK", kNew)) << c.what;
@@ -182,7 +171,7 @@ TEST_F(FileSaveTest, AFailedSaveLeavesTheOldBytes) {
         SCOPED_TRACE(std::string(c.what) + ", write step " + std::to_string(n) + " of " +
                      std::to_string(steps) + ", errno " + std::to_string(errnoValue));
         TempDir d;
-        setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+        stateHome.Set(d.path() + "/state");
         c.arrange(d);
         std::set<std::string> tree = Tree(d.path());
         dos::FailNthWrite(n, errnoValue);
@@ -224,7 +213,7 @@ TEST_F(FileSaveTest, AWriteErrorPartWayPutsTheOldBytesBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir d;
-    setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+    stateHome.Set(d.path() + "/state");
     d.Write("N.VBK", kOld);
     if (c.hardLink) {
       ASSERT_EQ(link("N.VBK", "TWEEDE.VBK"), 0);
@@ -253,7 +242,7 @@ TEST_F(FileSaveTest, WhenTheOldBytesCannotBePutBackTheCopyStays) {
   for (long n = 1; n <= 8; ++n) {
     SCOPED_TRACE("write step " + std::to_string(n));
     TempDir d;
-    setenv("XDG_STATE_HOME", (d.path() + "/state").c_str(), 1);
+    stateHome.Set(d.path() + "/state");
     d.Write("N.VBK", kOld);
     ASSERT_EQ(link("N.VBK", "TWEEDE.VBK"), 0);
     dos::FailWriteAfterBytes(static_cast<int64_t>(kOld.size()) + 2, EIO);
@@ -336,15 +325,9 @@ TEST_F(FileSaveTest, SpareNamesTellTheNoteAndTheStateDirectoryIsPrivate) {
   EXPECT_EQ(state, dir.path() + "/state/vindbak");
   EXPECT_EQ(StatOf(state).st_mode & 0777, 0700u);
   EXPECT_EQ(dos::StateDirectory(false), state);
-  unsetenv("XDG_STATE_HOME");
-  const char* home = std::getenv("HOME");
-  std::string oldHome = home ? home : "";
-  setenv("HOME", (dir.path() + "/thuis").c_str(), 1);
+  stateHome.Unset();
+  ScopedEnv home("HOME", dir.path() + "/thuis");
   EXPECT_EQ(dos::StateDirectory(), dir.path() + "/thuis/.local/state/vindbak");
-  if (home)
-    setenv("HOME", oldHome.c_str(), 1);
-  else
-    unsetenv("HOME");
 }
 
 TEST_F(FileSaveTest, VersionsTellAChangedFile) {

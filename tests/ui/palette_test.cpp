@@ -2,21 +2,10 @@
 
 #include <vector>
 
-#include "platform/headless_terminal.h"
+#include "support/recording_terminal.h"
 #include "ui/kit.h"
 
 namespace {
-
-// Keeps every palette the kit writes, to follow a fade pass by pass.
-class RecordingTerminal : public HeadlessTerminal {
- public:
-  using HeadlessTerminal::HeadlessTerminal;
-  void WritePalette(const Palette& p) override {
-    HeadlessTerminal::WritePalette(p);
-    written.push_back(p);
-  }
-  std::vector<Palette> written;
-};
 
 Palette Gradient(int seed) {
   Palette p;
@@ -45,15 +34,15 @@ TEST(FadePalette, PassesStepLimitTimingAndExactTarget) {
 
     FadePalette(kit, target, c.step);
 
-    ASSERT_EQ(static_cast<int>(terminal.written.size()), c.passes + 1);
+    ASSERT_EQ(static_cast<int>(terminal.palettes.size()), c.passes + 1);
     EXPECT_EQ(terminal.presentCount - presents, c.passes + 1);
-    EXPECT_EQ(terminal.written.back(), target);
+    EXPECT_EQ(terminal.palettes.back(), target);
     EXPECT_EQ(kit.current, target);
     // One retrace (1/70 s) per pass.
     EXPECT_EQ(clock.Millis() - start, c.passes * 1000 / 70);
     Palette before = black;
     for (int pass = 0; pass < c.passes; ++pass) {
-      const Palette& now = terminal.written[pass];
+      const Palette& now = terminal.palettes[pass];
       for (int r = 0; r < 64; ++r)
         for (int k = 0; k < 3; ++k) {
           int moved = now.rgb[r][k] - before.rgb[r][k];
@@ -75,12 +64,12 @@ TEST(FadePalette, FadesDownAndStartsFromTheAdaptersPalette) {
   EXPECT_EQ(kit.current, terminal.startPalette);  // what the adapter shows at start
   Palette black;
   FadePalette(kit, black, 8);
-  ASSERT_EQ(terminal.written.size(), 9u);
+  ASSERT_EQ(terminal.palettes.size(), 9u);
   // After the first pass every value is at most 8 below where it was.
   for (int r = 0; r < 64; ++r)
     for (int k = 0; k < 3; ++k) {
       int from = terminal.startPalette.rgb[r][k];
-      EXPECT_EQ(terminal.written[0].rgb[r][k], from > 8 ? from - 8 : 0);
+      EXPECT_EQ(terminal.palettes[0].rgb[r][k], from > 8 ? from - 8 : 0);
     }
   EXPECT_EQ(terminal.palette, black);
 }
@@ -97,13 +86,13 @@ TEST(FadePalette, AfterTheStartScreenIsBackItDoesNotWait) {
   const int64_t faded = clock.Millis();
   EXPECT_GT(faded, 0);  // the fade on the program's screen takes its 64 retraces
   RestoreStartScreen(kit);
-  const size_t writes = terminal.written.size();
+  const size_t writes = terminal.palettes.size();
   const int presents = terminal.presentCount;
   Palette target = Gradient(3);
   FadePalette(kit, target, 1);
   EXPECT_EQ(clock.Millis(), faded);
-  ASSERT_EQ(terminal.written.size(), writes + 1);
-  EXPECT_EQ(terminal.written.back(), target);
+  ASSERT_EQ(terminal.palettes.size(), writes + 1);
+  EXPECT_EQ(terminal.palettes.back(), target);
   EXPECT_EQ(terminal.presentCount, presents);
   EXPECT_EQ(kit.current, target);
 }
@@ -118,8 +107,8 @@ TEST(FadePalette, ToThePaletteShownItTakesNoTime) {
   const int64_t start = clock.Millis();
   FadePalette(kit, terminal.startPalette, 1);
   EXPECT_EQ(clock.Millis(), start);
-  ASSERT_EQ(terminal.written.size(), 1u);
-  EXPECT_EQ(terminal.written.back(), terminal.startPalette);
+  ASSERT_EQ(terminal.palettes.size(), 1u);
+  EXPECT_EQ(terminal.palettes.back(), terminal.startPalette);
   // One value away is a whole fade again.
   Palette near = terminal.startPalette;
   near.rgb[7][1] = static_cast<uint8_t>(near.rgb[7][1] ^ 1);

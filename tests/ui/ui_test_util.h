@@ -6,10 +6,7 @@
 
 // Row y of the kit's screen (not the presented one) as CP437 text.
 inline std::string ScreenRow(const Kit& kit, int y) {
-  std::string s;
-  for (int x = 0; x < kit.screen.Columns(); ++x)
-    s.push_back(static_cast<char>(kit.screen.At(x, y).ch));
-  return s;
+  return RowText(kit.screen, y);
 }
 
 // Text of w cells from x on row y.

@@ -95,8 +95,7 @@ class ShotTerminal : public HeadlessTerminal {
 
  private:
   void Take(const Step& s) {
-    std::string text;
-    for (int y = 0; y < Rows(); ++y) text += Row(y) + "\n";
+    std::string text = Text();
     if (text.find(s.expect) == std::string::npos) {
       std::fprintf(stderr, "vindbak-shots: %s: the screen does not show \"%s\":\n%s\n",
                    s.name.c_str(), cp437::ToUtf8(s.expect).c_str(), Dump().c_str());
