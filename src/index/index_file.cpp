@@ -82,29 +82,36 @@ bool MakeListLines(KeywordTable& index, ReadResult& result) {
 // Reads every note into the (empty) table, sorts it and writes VINDBAK.DAT.
 bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes) {
   const std::vector<std::string> recorded = RecordedNoteNames(notes);
+  // Names the record cannot carry are counted but left out, so that the count of notes still
+  // matches the directory.
+  std::vector<const char*> names(notes.size(), nullptr);
+  for (size_t n = 0; n < notes.size(); ++n)
+    if (Recordable(notes[n].name)) names[n] = notes[n].name.c_str();
   bool named = true;
-  for (size_t n = 0; n < notes.size(); ++n) {
-    const dos::DirEntry& note = notes[n];
-    // Counted but left out, so that the count of notes still matches the directory.
-    if (!Recordable(note.name)) {
+  {
+    // The notes are read ahead, side by side; what they hold goes into the table in their order.
+    KeywordScanner scanner(names);
+    for (size_t n = 0; n < notes.size(); ++n) {
+      if (!names[n]) {
+        ++index.fileCount;
+        continue;
+      }
+      const int first = index.keywordCount;
+      ReadResult read = StoreKeywords(index, names[n], scanner.Take(n));
+      result.Append(read);
+      const bool whole = read.ok;
+      // The reader names its entries as on disk; that name opens the note, the recorded one is
+      // what the index file and the list show.
+      for (int i = first; named && i < index.keywordCount; ++i) {
+        KeywordEntry& e = index.table[i];
+        e.diskName = std::move(e.fileName);
+        named = e.fileName.Assign(recorded[n].c_str(), recorded[n].size());
+      }
+      // A note not read to its end is not counted: the index then never passes for current,
+      // and the next entry reads the notes (and tells the trouble) again.
+      if (!whole || !named) break;
       ++index.fileCount;
-      continue;
     }
-    const int first = index.keywordCount;
-    ReadResult read = ReadKeywords(index, note.name.c_str());
-    result.Append(read);
-    const bool whole = read.ok;
-    // The reader names its entries as on disk; that name opens the note, the recorded one is
-    // what the index file and the list show.
-    for (int i = first; named && i < index.keywordCount; ++i) {
-      KeywordEntry& e = index.table[i];
-      e.diskName = std::move(e.fileName);
-      named = e.fileName.Assign(recorded[n].c_str(), recorded[n].size());
-    }
-    // A note not read to its end is not counted: the index then never passes for current, and
-    // the next entry reads the notes (and tells the trouble) again.
-    if (!whole || !named) break;
-    ++index.fileCount;
   }
   if (!named) {
     result.Add("Geheugenprobleem!");

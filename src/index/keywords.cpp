@@ -1,9 +1,13 @@
 // Keyword extraction: the first word or phrase between tildes on each line of a note.
 #include "index/keywords.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <string>
+#include <utility>
 
 #include "platform/dos_files.h"
 #include "platform/note_text.h"
@@ -26,7 +30,28 @@ bool FindKeyword(const char* line, const char*& start, size_t& length) {
 
 }  // namespace
 
-ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
+void ScanKeywords(const char* fileName, NoteKeywords& note) {
+  note.found.clear();
+  note.ending = NoteKeywords::Ending::kRead;
+  notetext::NoteFile file;
+  if (!file.Open(fileName)) {
+    note.ending = NoteKeywords::Ending::kNotOpened;
+    return;
+  }
+  char line[kNoteLineSize];
+  long lineNumber = 0;  // wider than a line field: lines past its range carry no keyword
+  while (ReadLine(line, sizeof line, file)) {
+    const char* keyword;
+    size_t length;
+    if (FindKeyword(line, keyword, length) && lineNumber <= INT16_MAX)
+      note.found.push_back({std::string(keyword, length), static_cast<int16_t>(lineNumber)});
+    ++lineNumber;
+  }
+  // A read error is not the end of the note: what follows it was never searched.
+  if (file.Failed()) note.ending = NoteKeywords::Ending::kReadFailed;
+}
+
+ReadResult StoreKeywords(KeywordTable& index, const char* fileName, const NoteKeywords& note) {
   ReadResult result;
   // The message goes with the failure that ends the reading.
   auto fail = [&result](const char* text) {
@@ -36,37 +61,94 @@ ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
   };
   if (!index.Reserve()) return fail("Geheugenprobleeem!");
   char message[ReadResult::kMessageSize];
-  notetext::NoteFile file;
-  if (!file.Open(fileName)) {
+  if (note.ending == NoteKeywords::Ending::kNotOpened) {
     std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", FileNamePart(fileName));
     return fail(message);
   }
-  char line[kNoteLineSize];
-  long lineNumber = 0;  // wider than a line field: lines past its range carry no keyword
-  while (ReadLine(line, sizeof line, file)) {
-    const char* keyword;
-    size_t length;
-    if (FindKeyword(line, keyword, length) && lineNumber <= INT16_MAX) {
-      if (index.keywordCount >= KeywordTable::kMaxKeywords) {
-        std::snprintf(message, sizeof message, "Er zijn niet meer dan %d zoekwoorden toegestaan!",
-                      KeywordTable::kMaxKeywords);
-        return fail(message);
-      }
-      KeywordEntry& entry = index.table[index.keywordCount];
-      if (!entry.keyword.Assign(keyword, length) || !entry.fileName.Assign(fileName)) {
-        entry.keyword.Reset();
-        entry.fileName.Reset();
-        return fail("Geheugenprobleeem!");
-      }
-      entry.line = static_cast<int16_t>(lineNumber);
-      ++index.keywordCount;
+  for (const NoteKeywords::Found& found : note.found) {
+    if (index.keywordCount >= KeywordTable::kMaxKeywords) {
+      std::snprintf(message, sizeof message, "Er zijn niet meer dan %d zoekwoorden toegestaan!",
+                    KeywordTable::kMaxKeywords);
+      return fail(message);
     }
-    ++lineNumber;
+    KeywordEntry& entry = index.table[index.keywordCount];
+    if (!entry.keyword.Assign(found.keyword.data(), found.keyword.size()) ||
+        !entry.fileName.Assign(fileName)) {
+      entry.keyword.Reset();
+      entry.fileName.Reset();
+      return fail("Geheugenprobleeem!");
+    }
+    entry.line = found.line;
+    ++index.keywordCount;
   }
-  // A read error is not the end of the note: what follows it was never searched.
-  if (file.Failed()) {
+  // Scanning ran out of memory, of the C++ kind: what the note holds past it is not known.
+  if (note.ending == NoteKeywords::Ending::kOutOfMemory) return fail("Geheugenprobleeem!");
+  if (note.ending == NoteKeywords::Ending::kReadFailed) {
     std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", FileNamePart(fileName));
     return fail(message);
   }
   return result;
+}
+
+ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
+  NoteKeywords note;
+  ScanNote(fileName, note);
+  return StoreKeywords(index, fileName, note);
+}
+
+// ---- notes read side by side ----------------------------------------------------------------
+
+void ScanNote(const char* fileName, NoteKeywords& note) {
+  try {
+    ScanKeywords(fileName, note);
+  } catch (const std::bad_alloc&) {
+    note.ending = NoteKeywords::Ending::kOutOfMemory;
+  }
+}
+
+KeywordScanner::KeywordScanner(std::vector<const char*> names)
+    : names_(std::move(names)),
+      notes_(names_.size()),
+      ready_(std::make_unique<std::atomic<uint8_t>[]>(names_.size())) {
+  size_t toRead = 0;
+  for (const char* name : names_) toRead += name != nullptr;
+  // A thread costs about as much to start as a few notes cost to read.
+  unsigned cores = std::thread::hardware_concurrency();
+  int threads = toRead < kNotesPerThread
+                    ? 0
+                    : static_cast<int>(std::min<size_t>(kMaxThreads, toRead / kNotesPerThread));
+  if (cores > 0 && static_cast<unsigned>(threads) >= cores) threads = static_cast<int>(cores) - 1;
+  for (int t = 0; t < threads; ++t) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::exception&) {
+      break;  // fewer threads, or none: Take reads what no thread has taken
+    }
+  }
+}
+
+KeywordScanner::~KeywordScanner() {
+  stop_ = true;
+  for (std::thread& t : threads_) t.join();
+}
+
+void KeywordScanner::Work() {
+  while (!stop_.load(std::memory_order_relaxed) && ReadNext()) {
+  }
+}
+
+bool KeywordScanner::ReadNext() {
+  size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+  if (i >= names_.size()) return false;
+  if (names_[i]) ScanNote(names_[i], notes_[i]);
+  ready_[i].store(1, std::memory_order_release);
+  return true;
+}
+
+const NoteKeywords& KeywordScanner::Take(size_t i) {
+  // Waiting is reading: while note i is not in, this thread reads the next one nobody has
+  // taken, and yields only once every note is being read.
+  while (!ready_[i].load(std::memory_order_acquire))
+    if (!ReadNext()) std::this_thread::yield();
+  return notes_[i];
 }

@@ -1,6 +1,11 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "index/keyword_table.h"
 #include "ui/program_messages.h"
@@ -15,3 +20,50 @@ constexpr size_t kMaxKeywordLength = 62;
 // Appends the keywords of one note of the current directory to the table; ok when the whole file
 // was read.
 ReadResult ReadKeywords(KeywordTable& table, const char* fileName);
+
+// What one note holds for the index, read without the table or the program's allocator: its
+// keywords in order of their lines, and how the reading ended.
+struct NoteKeywords {
+  enum class Ending : uint8_t { kRead, kNotOpened, kReadFailed, kOutOfMemory };
+  struct Found {
+    std::string keyword;  // cut to kMaxKeywordLength
+    int16_t line = 0;
+  };
+  Ending ending = Ending::kRead;
+  std::vector<Found> found;
+};
+
+// Reads the keywords of one note of the current directory. Touches nothing shared, so that
+// several notes can be read at once.
+void ScanNote(const char* fileName, NoteKeywords& note);
+// Appends what ScanNote found to the table as ReadKeywords does: the same entries, the same
+// messages in the same order, the same allocations.
+ReadResult StoreKeywords(KeywordTable& table, const char* fileName, const NoteKeywords& note);
+
+// Reads the notes of the current directory ahead of the index, a few at a time in threads of its
+// own (none for a handful of notes) and in the caller's while it waits, while the caller stores
+// them in their order with Take.
+class KeywordScanner {
+ public:
+  static constexpr size_t kNotesPerThread = 16;
+  static constexpr size_t kMaxThreads = 3;
+  // One name per note in the order they are taken; nullptr for a note that is not read.
+  explicit KeywordScanner(std::vector<const char*> names);
+  KeywordScanner(const KeywordScanner&) = delete;
+  KeywordScanner& operator=(const KeywordScanner&) = delete;
+  // Stops the threads (the notes not taken yet are left unread) and waits for them.
+  ~KeywordScanner();
+  // Note i as read, once it has been; notes are taken in their order.
+  const NoteKeywords& Take(size_t i);
+
+ private:
+  void Work();
+  // Reads the next note no thread has taken; false when there is none.
+  bool ReadNext();
+  std::vector<const char*> names_;
+  std::vector<NoteKeywords> notes_;
+  std::unique_ptr<std::atomic<uint8_t>[]> ready_;  // note i is in notes_[i]
+  std::atomic<size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
