@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,19 +32,16 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 }
 constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
-bool HasControlByte(const std::string& name) {
-  return std::any_of(name.begin(), name.end(), [](char c) {
-    unsigned char b = static_cast<unsigned char>(c);
-    return b < 0x20 || b == 0x7F;
-  });
-}
-
 // A name that the record format can carry back: no tilde (it separates name and keyword), no
 // control byte (a line break or an end-of-text byte would cut the record), no ';' at the start
 // (such lines are comments to every reader of the file).
-bool Recordable(const std::string& name) {
-  if (name.empty() || name[0] == ';' || HasControlByte(name)) return false;
-  return name.find_first_of("~/") == std::string::npos;
+bool Recordable(std::string_view name) {
+  if (name.empty() || name[0] == ';') return false;
+  for (char c : name) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || b == '~' || b == '/') return false;
+  }
+  return true;
 }
 
 // Display lines for every entry, from the names as recorded. The name column is the classic 12
@@ -187,18 +185,23 @@ bool ReadIndexLine(dos::File& file, char (&line)[kRecordLineSize]) {
 // dot-file, a note that is gone) is not a name Build could have written.
 class NoteNames {
  public:
-  explicit NoteNames(const std::vector<dos::DirEntry>& notes) : notes_(notes) {
-    recorded_ = RecordedNoteNames(notes);
+  // The maps look names up by view: a record's name is found without a string made for it.
+  explicit NoteNames(const std::vector<dos::DirEntry>& notes)
+      : notes_(notes), recorded_(RecordedNoteNames(notes)) {
+    capitalisedNames_.reserve(notes.size());
+    recordable_.reserve(notes.size());
     for (size_t i = 0; i < notes.size(); ++i) {
+      // Capitals change no byte that decides this, so a name found either way answers alike.
+      recordable_.push_back(Recordable(notes[i].name));
       exact_.emplace(notes[i].name, i);
-      std::string capitalised = notes[i].name;
-      CapitaliseName(capitalised.data());
-      auto [at, added] = capitalised_.emplace(capitalised, i);
+      capitalisedNames_.push_back(notes[i].name);
+      CapitaliseName(capitalisedNames_.back().data());
+      auto [at, added] = capitalised_.emplace(capitalisedNames_.back(), i);
       if (!added) at->second = kAmbiguous;
     }
   }
   // The index of the note, or -1.
-  long Find(const std::string& name) const {
+  long Find(std::string_view name) const {
     if (auto at = exact_.find(name); at != exact_.end()) return static_cast<long>(at->second);
     auto at = capitalised_.find(name);
     if (at == capitalised_.end() || at->second == kAmbiguous) return -1;
@@ -206,12 +209,14 @@ class NoteNames {
   }
   const std::string& DiskName(long i) const { return notes_[static_cast<size_t>(i)].name; }
   const std::string& Recorded(long i) const { return recorded_[static_cast<size_t>(i)]; }
+  bool IsRecordable(long i) const { return recordable_[static_cast<size_t>(i)]; }
 
  private:
   static constexpr size_t kAmbiguous = static_cast<size_t>(-1);
   const std::vector<dos::DirEntry>& notes_;
-  std::vector<std::string> recorded_;
-  std::unordered_map<std::string, size_t> exact_, capitalised_;
+  std::vector<std::string> recorded_, capitalisedNames_;  // reserved: the views stay valid
+  std::vector<bool> recordable_;
+  std::unordered_map<std::string_view, size_t> exact_, capitalised_;
 };
 
 // Reads VINDBAK.DAT into the (empty) table; the records may name only the notes given.
@@ -235,12 +240,13 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
     char* tilde = std::strchr(line, '~');
     if (!tilde || tilde == line || !tilde[1]) return IndexLoad::kDamaged;
     *tilde = 0;
-    const std::string name(line);
+    const std::string_view name(line, static_cast<size_t>(tilde - line));
     const char* keyword = tilde + 1;
-    if (std::strchr(keyword, '~') || std::strlen(keyword) > kMaxKeywordLength || !Recordable(name))
+    if (std::strchr(keyword, '~') || std::strlen(keyword) > kMaxKeywordLength)
       return IndexLoad::kDamaged;
+    // Only a note's name that the record can carry is one Build wrote.
     const long note = names.Find(name);
-    if (note < 0) return IndexLoad::kDamaged;
+    if (note < 0 || !names.IsRecordable(note)) return IndexLoad::kDamaged;
     KeywordEntry& e = index.table[index.keywordCount];
     const std::string& recorded = names.Recorded(note);
     const std::string& disk = names.DiskName(note);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -23,9 +24,10 @@ constexpr size_t kBufferSize = 64 * 1024;
 long gWriteOperations = 0;
 long gFailAt = 0;  // the operation number that fails, 0 for none
 int gFailErrno = 0;
-long gReads = 0;
-long gFailReadAt = 0;
-int gFailReadErrno = 0;
+// Files are read side by side by the index's threads: the read seam counts for all of them.
+std::atomic<long> gReads{0};
+std::atomic<long> gFailReadAt{0};
+std::atomic<int> gFailReadErrno{0};
 
 // Counts one write-side operation; true (with errno set) when this is the one that must fail.
 bool InjectedFailure() {
@@ -87,8 +89,8 @@ bool WriteFaultNow() {
 }
 
 void FailNthRead(long n, int errnoValue) {
-  gFailReadAt = n > 0 ? gReads + n : 0;
   gFailReadErrno = errnoValue;
+  gFailReadAt = n > 0 ? gReads + n : 0;
 }
 
 // ---- File ------------------------------------------------------------------------------------
@@ -265,8 +267,8 @@ bool File::HoldWhole() {
     }
     // In pieces of the buffer's size, as FillBuffer reads (and the read seam counts them).
     ssize_t r;
-    if (++gReads == gFailReadAt) {
-      gFailReadAt = 0;
+    long at = gFailReadAt;
+    if (++gReads == at && gFailReadAt.compare_exchange_strong(at, 0)) {
       errno = gFailReadErrno;
       r = -1;
     } else {
@@ -337,8 +339,8 @@ bool File::FillBuffer() {
   }
   for (;;) {
     ssize_t n;
-    if (++gReads == gFailReadAt) {
-      gFailReadAt = 0;
+    long at = gFailReadAt;
+    if (++gReads == at && gFailReadAt.compare_exchange_strong(at, 0)) {
       errno = gFailReadErrno;
       n = -1;
     } else {
