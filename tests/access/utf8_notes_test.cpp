@@ -75,7 +75,7 @@ TEST_F(Utf8NotesTest, IndexHoldsTheKeywordsInCodePage437AndTheListShowsThem) {
   EXPECT_EQ(ShowKeywordList(kit, table(), "", 1), 1);
   EXPECT_TRUE(
       terminal.Shows(" Recept.vbk   ; cr\x8Ame br\x96l\x82"
-                "e "))
+                     "e "))
       << terminal.Dump();
   const Screen* viewer = terminal.FrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr);

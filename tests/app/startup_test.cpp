@@ -171,8 +171,7 @@ TEST(Startup, AFailureReadingTheConfigurationIsSeen) {
         const RecordingTerminal& term = run.t.terminal;
         int wait = -1;
         for (size_t i = 0; i < term.reads.size() && wait < 0; ++i)
-          if (term.reads[i].text.find(c.message) != std::string::npos)
-            wait = static_cast<int>(i);
+          if (term.reads[i].text.find(c.message) != std::string::npos) wait = static_cast<int>(i);
         ASSERT_GE(wait, 0) << "the message was never waited on";
         const std::string& shown = term.reads[wait].text;
         EXPECT_EQ(shown.find("Even de configuratie inlezen!"), std::string::npos) << shown;

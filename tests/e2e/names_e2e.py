@@ -4,11 +4,10 @@ in the lists, and a main menu that follows a configuration edited by hand."""
 import os
 import signal
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import Pane, run_tests  # noqa: E402
+from tmux_driver import Pane, run_tests, temp_dir  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -34,7 +33,7 @@ def read(path):
 def home(folders, names=None, root=None):
     """A start directory with VINDBAK.CFG naming the folders (CP437), and the notes given as
     {"Folder/NAME.VBK": bytes}."""
-    d = root or tempfile.mkdtemp(prefix="vindbak-names-")
+    d = root or temp_dir("vindbak-names-")
     config = b";Dit is een Configuratiebestand bij VINDBAK.EXE (21.12.126)\r\n1\r\n"
     config += b"".join(n.encode("cp437") + b"\r\n" for n in (names or list(folders)))
     write(os.path.join(d, "VINDBAK.CFG"), config)
@@ -69,7 +68,7 @@ def twin_notes_open_edit_and_print_as_themselves():
     d = home({"Notities": {"NOTE.VBK": b"Grote ~hoofdletters~\r\n",
                            "note.vbk": b"kleine ~letters~\r\n"}})
     folder = os.path.join(d, "Notities")
-    port = os.path.join(tempfile.mkdtemp(prefix="vindbak-lpt-"), "lpt1")
+    port = os.path.join(temp_dir("vindbak-lpt-"), "lpt1")
     write(port, b"")
     pane = start(d, env={"VINDBAK_LPT1": port})
     try:
@@ -131,7 +130,7 @@ def twin_notes_open_edit_and_print_as_themselves():
 
 @e2e
 def twin_directories_and_a_folder_outside_code_page_437():
-    root = os.path.join(tempfile.mkdtemp(prefix="vindbak-names-"), "Werk\u20ac")
+    root = os.path.join(temp_dir("vindbak-names-"), "Werk\u20ac")
     os.makedirs(root)
     d = home({"NOTES": {"NOTE.VBK": b"van NOTES\r\n"}, "notes": {"NOTE.VBK": b"van notes\r\n"}},
              names=["NOTES"], root=root)
