@@ -102,13 +102,40 @@ int ReadableForeground(int fg, int bg) {
   return Contrast(15, bg) >= Contrast(0, bg) ? 15 : 0;
 }
 
+// The same for 8 colours, where a bright foreground is a dark one in bold: the dark colour
+// (bold only where white is needed) that reads, as a console that brightens bold shows it.
+int ReadableEightColours(int fg, int bg) {
+  double hue = Hue(fg);
+  int best = -1;
+  double bestDistance = 0;
+  for (int c = 1; c < 7 && hue >= 0; ++c) {
+    if (c == bg || Contrast(c, bg) < kReadableContrast) continue;
+    double d = std::abs(Hue(c) - hue);
+    d = std::min(d, 360 - d);
+    if (best < 0 || d < bestDistance ||
+        (d == bestDistance && Contrast(c, bg) > Contrast(best, bg))) {
+      best = c;
+      bestDistance = d;
+    }
+  }
+  if (best >= 0) return best;
+  return Contrast(15, bg) >= Contrast(0, bg) ? 15 : 0;
+}
+
 struct ReadableTable {
   uint8_t fg[16][16];
+  uint8_t eight[16][8];
   ReadableTable() {
     for (int f = 0; f < 16; ++f)
       for (int b = 0; b < 16; ++b) fg[f][b] = static_cast<uint8_t>(ReadableForeground(f, b));
+    for (int f = 0; f < 16; ++f)
+      for (int b = 0; b < 8; ++b) eight[f][b] = static_cast<uint8_t>(ReadableEightColours(f, b));
   }
 };
+const ReadableTable& Readable() {
+  static const ReadableTable table;
+  return table;
+}
 }  // namespace
 
 double Contrast(int fg, int bg) {
@@ -130,20 +157,26 @@ Pen PenFor(uint8_t attr, ColourMode mode, bool blink) {
       p.fg = static_cast<int8_t>(AnsiColour(fg));
       p.bg = static_cast<int8_t>(AnsiColour(bg));
       break;
-    case ColourMode::k16Fixed: {
-      static const ReadableTable readable;
-      p.fg = static_cast<int8_t>(AnsiColour(readable.fg[fg][bg]));
+    case ColourMode::k16Fixed:
+      p.fg = static_cast<int8_t>(AnsiColour(Readable().fg[fg][bg]));
       p.bg = static_cast<int8_t>(AnsiColour(bg));
       break;
-    }
     case ColourMode::k8: {
       int dark = fg & 7;
       // A bright colour on its own dark twin (the status line's bright cyan on cyan) would be one
       // colour on another wherever bold does not brighten: white (black on light grey) reads.
       // Dark grey on black stays: that is the shadow, meant to be hardly seen.
       if ((fg & 8) && dark == (bg & 7) && dark != 0) dark = dark == 7 ? 0 : 7;
-      p.fg = static_cast<int8_t>(AnsiColour(dark));
       p.bold = (fg & 8) != 0;
+      // Any other pair too close to read where bold brightens (the Linux console: yellow on light
+      // grey) gives way to the nearest colour that reads. A colour on itself and the shadow stay.
+      int shown = p.bold ? dark | 8 : dark;
+      if (fg != bg && !(fg == 8 && bg == 0) && Contrast(shown, bg & 7) < kReadableContrast) {
+        int c = Readable().eight[fg][bg & 7];
+        dark = c & 7;
+        p.bold = c >= 8;
+      }
+      p.fg = static_cast<int8_t>(AnsiColour(dark));
       p.bg = static_cast<int8_t>(AnsiColour(bg & 7));
       break;
     }

@@ -31,6 +31,7 @@ TEST(TerminalColours, EightColoursKeepEveryTextReadable) {
       {0x7F, kBlack, kWhite, true},   // bright white on light grey: not white on white
       {0x08, kBlack, kBlack, true},   // the shadow stays dark
       {0xBB, kWhite, kCyan, true},    // a bright background is its dark twin
+      {0x7E, kRed, kWhite, false},    // yellow on light grey: bold brown is yellow on a console
   };
   for (const Case& c : cases) {
     Pen p = PenFor(c.attr, ColourMode::k8, false);
@@ -65,6 +66,18 @@ double Ratio(int a, int b) {
 }
 int PcColour(int ansi) {
   return AnsiColour(ansi);  // the swap is its own inverse
+}
+
+// Every pair on 8 colours, as a console that brightens bold shows it: readable, but for the
+// shadow and a colour on itself.
+TEST(TerminalColours, EightColoursEveryPairReadsWhereBoldBrightens) {
+  for (int attr = 0; attr < 0x80; ++attr) {
+    int fg = attr & 0x0F, bg = attr >> 4;
+    if (fg == bg || (fg == 8 && bg == 0)) continue;
+    Pen p = PenFor(static_cast<uint8_t>(attr), ColourMode::k8, true);
+    int shown = PcColour(p.fg) | (p.bold ? 8 : 0);
+    EXPECT_GE(Ratio(shown, PcColour(p.bg)), 2.5) << std::hex << attr;
+  }
 }
 
 // Every colour pair of the colour scheme the kit uses where the palette cannot be set (the
