@@ -52,7 +52,8 @@ bool SameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-// Why a note that is there is not edited; false when it is edited after all.
+// Why a note that is there is not edited; false when it is edited after all. A long name is cut
+// rather than the end of the message, which says what is wrong (a message box holds 64 characters).
 bool RefusedToEdit(Kit& kit, LoadResult loaded, const char* fileName) {
   const char* name = FileNamePart(fileName);
   switch (loaded) {
@@ -62,16 +63,16 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const char* fileName) {
     case LoadResult::OutOfMemory:
       break;
     case LoadResult::TooLong:
-      ShowError(kit, "Bestand %s is te lang voor de editor!", name);
+      ShowError(kit, "Bestand %.28s is te lang voor de editor!", name);
       break;
     case LoadResult::Unreadable:
       ShowError(kit, "Bestand %.41s is niet te lezen!", name);
       break;
     case LoadResult::HoldsNul:
-      ShowError(kit, "Bestand %.17s bevat nul-tekens en is niet te wijzigen!", name);
+      ShowError(kit, "Bestand %.15s bevat nul-tekens en is niet te wijzigen!", name);
       break;
     case LoadResult::HiddenByEndMark:
-      ShowError(kit, "Bestand %.17s bevat een Ctrl-Z en is niet te wijzigen!", name);
+      ShowError(kit, "Bestand %.15s bevat een Ctrl-Z en is niet te wijzigen!", name);
       break;
   }
   return true;
@@ -177,7 +178,7 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       if (SaveTextFile(s, fileName, &report)) break;
       // Old bytes put back in place carry a new time; they are still the text that was loaded.
       loaded = dos::VersionOf(fileName);
-      ShowError(kit, "Bestand %s is niet te bewaren!", FileNamePart(fileName));
+      ShowError(kit, "Bestand %.34s is niet te bewaren!", FileNamePart(fileName));
       if (!report.keptCopy.empty())
         ShowError(kit, "De oude tekst staat in %.40s!",
                   FileNamePart(cp437::FromUtf8(report.keptCopy).c_str()));

@@ -287,6 +287,37 @@ TEST(EditTextFile, ANoteThatCannotBeReadWholeIsNotEdited) {
   EXPECT_EQ(dir.Read("T.VBK"), "xabc\r\n");
 }
 
+TEST(EditTextFile, ALongNameIsCutInAMessageButNotTheMessagesEnd) {
+  const std::string name = "EEN-HEEL-LANGE-NAAM-VAN-EEN-NOTITIE-OVER-IETS.VBK";
+  struct Case {
+    const char* what;
+    std::string contents;  // empty: no note, in a directory that is not there
+    int capacity;
+    const char* ending;
+  } cases[] = {
+      {"NUL bytes", std::string("een\0twee\r\n", 10), 2000,
+       " bevat nul-tekens en is niet te wijzigen!"},
+      {"a 0x1A before the end", std::string("een\r\n\x1Atwee\r\n", 12), 2000,
+       " bevat een Ctrl-Z en is niet te wijzigen!"},
+      {"too long for the editor", "1\r\n2\r\n3\r\n4\r\n", 3, " is te lang voor de editor!"},
+      {"a save that cannot be made", "", 2000, " is niet te bewaren!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string path = name;
+    if (c.contents.empty())
+      path = "geen/" + name;
+    else
+      dir.Write(name, c.contents);
+    EditorTest t;
+    t.terminal.PushKeys({kNone, Char('x'), kF10, kNone, kEscape});
+    EditTextFile(t.kit, 1, 1, 78, 22, c.capacity, path.c_str(), path.c_str(), 4, nullptr);
+    EXPECT_TRUE(t.terminal.Shows("Bestand EEN-HEEL-LANGE")) << "no message";
+    EXPECT_TRUE(t.terminal.Shows(c.ending));
+  }
+}
+
 TEST(EditTextFile, ANoteChangedOnDiskMeanwhileIsNotOverwrittenWithoutAQuestion) {
   struct Case {
     const char* what;
