@@ -69,7 +69,8 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   if (!file.Open(name)) {
     char upper[kPathBufferSize];
     std::snprintf(upper, sizeof upper, "%s", name);
-    ShowError(kit, "Bestand %s is niet te openen!", BaseName(upper));
+    // A long name is cut, not the end of the message (the box holds 64 characters).
+    ShowError(kit, "Bestand %.37s is niet te openen!", BaseName(upper));
     return 0;
   }
   int start = startLine < 0 ? 0 : startLine;

@@ -326,6 +326,8 @@ TEST_F(ViewerTest, WhatCannotBeOpenedIsReportedByItsCapitalisedName) {
       {"X.VBK", "Bestand X.VBK is niet te openen!"},  // a FIFO: never opened, never waited on
       {"map.vbk", "Bestand MAP.VBK is niet te openen!"},
       {"sub/weg.vbk", "Bestand WEG.VBK is niet te openen!"},
+      {"sub/een-heel-lange-naam-van-een-notitie-over-iets.vbk",
+       "Bestand EEN-HEEL-LANGE-NAAM-VAN-EEN-NOTITIE-O is niet te openen!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
