@@ -315,6 +315,17 @@ bool Numbers(std::string_view params, std::array<int, 4>& out, int& count) {
   return true;
 }
 
+// The cursor keys and Home/End by the final byte that CSI and SS3 sequences share.
+KeyCode CursorKey(char final, int modifiers) {
+  const char* stem = final == 'A'   ? "kUP"
+                     : final == 'B' ? "kDN"
+                     : final == 'C' ? "kRIT"
+                     : final == 'D' ? "kLFT"
+                     : final == 'H' ? "kHOM"
+                                    : "kEND";
+  return Modified(Block(stem), modifiers);
+}
+
 // The key of a CSI sequence by its syntax (what no terminfo entry bound).
 KeyCode GenericCsiKey(std::string_view params, char final) {
   std::array<int, 4> n;
@@ -323,17 +334,12 @@ KeyCode GenericCsiKey(std::string_view params, char final) {
   int modifiers = count >= 2 && n[1] >= 1 ? n[1] - 1 : 0;
   switch (final) {
     case 'A':
-      return Modified(Block("kUP"), modifiers);
     case 'B':
-      return Modified(Block("kDN"), modifiers);
     case 'C':
-      return Modified(Block("kRIT"), modifiers);
     case 'D':
-      return Modified(Block("kLFT"), modifiers);
     case 'H':
-      return Modified(Block("kHOM"), modifiers);
     case 'F':
-      return Modified(Block("kEND"), modifiers);
+      return CursorKey(final, modifiers);
     case 'P':
       return count <= 1 || n[0] == 1 ? FunctionKey(1, modifiers) : key::kNone;
     case 'Q':
@@ -389,17 +395,12 @@ KeyCode GenericSs3Key(std::string_view params, char final) {
   }
   switch (final) {
     case 'A':
-      return Modified(Block("kUP"), modifiers);
     case 'B':
-      return Modified(Block("kDN"), modifiers);
     case 'C':
-      return Modified(Block("kRIT"), modifiers);
     case 'D':
-      return Modified(Block("kLFT"), modifiers);
     case 'H':
-      return Modified(Block("kHOM"), modifiers);
     case 'F':
-      return Modified(Block("kEND"), modifiers);
+      return CursorKey(final, modifiers);
     case 'P':
       return FunctionKey(1, modifiers);
     case 'Q':
