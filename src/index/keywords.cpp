@@ -60,9 +60,11 @@ ReadResult StoreKeywords(KeywordTable& index, const char* fileName, const NoteKe
     return result;
   };
   if (!index.Reserve()) return fail("Geheugenprobleeem!");
+  // A long name is cut, never the end of the message (the box holds 64 characters).
   char message[ReadResult::kMessageSize];
   if (note.ending == NoteKeywords::Ending::kNotOpened) {
-    std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", FileNamePart(fileName));
+    std::snprintf(message, sizeof message, "Bestand %.37s is niet te openen!",
+                  FileNamePart(fileName));
     return fail(message);
   }
   for (const NoteKeywords::Found& found : note.found) {
@@ -84,7 +86,8 @@ ReadResult StoreKeywords(KeywordTable& index, const char* fileName, const NoteKe
   // Scanning ran out of memory, of the C++ kind: what the note holds past it is not known.
   if (note.ending == NoteKeywords::Ending::kOutOfMemory) return fail("Geheugenprobleeem!");
   if (note.ending == NoteKeywords::Ending::kReadFailed) {
-    std::snprintf(message, sizeof message, "Bestand %s is niet te openen!", FileNamePart(fileName));
+    std::snprintf(message, sizeof message, "Bestand %.37s is niet te openen!",
+                  FileNamePart(fileName));
     return fail(message);
   }
   return result;

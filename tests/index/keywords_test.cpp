@@ -99,6 +99,12 @@ TEST_F(ReadKeywordsTest, NoteThatCannotBeOpenedIsNamedWithoutItsDirectory) {
   EXPECT_EQ(Messages("Bestand OOKGEEN.VBK is niet te openen!"), 1);
 }
 
+TEST_F(ReadKeywordsTest, ALongNameIsCutButNeverTheEndOfTheMessage) {
+  const std::string name = std::string(45, 'L') + ".VBK";
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), name.c_str())), 0);
+  EXPECT_EQ(Messages("Bestand " + std::string(37, 'L') + " is niet te openen!"), 1);
+}
+
 TEST_F(ReadKeywordsTest, FailedCopyKeepsEarlierEntriesAndLeaksNothing) {
   dir.Write("NOTA.VBK", "~Een~\r\n~Twee~\r\n~Drie~\r\n");
   // Each keyword takes two copies (keyword, name); failing the nth shows where reading stops.
