@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -305,13 +307,27 @@ std::string AbsolutePath(const std::string& diskPath) {
 }
 
 std::string SpareName(const std::string& diskPath) {
-  std::string absolute = AbsolutePath(diskPath);
+  const std::string absolute = AbsolutePath(diskPath);
+  // '#' escapes a literal '%' or '#', so no two paths share a name, and a name decodes back to its
+  // path; paths with neither keep the names earlier versions gave them.
   std::string name;
-  for (char c : absolute) name.push_back(c == '/' ? '%' : c);
-  // Room for the suffixes within a name's limit; the end of the path is what tells the note.
+  for (char c : absolute) {
+    if (c == '%' || c == '#') name.push_back('#');
+    name.push_back(c == '/' ? '%' : c);
+  }
+  // Room for the suffixes within a name's limit.
   constexpr size_t kRoom = NAME_MAX - 20;
-  if (name.size() > kRoom) name.erase(0, name.size() - kRoom);
-  return name;
+  if (name.size() <= kRoom) return name;
+  // Too long: a hash of the whole path, then its end, which tells the note. In a whole name a '#'
+  // is followed only by '%' or '#', so these never meet one.
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : absolute) hash = (hash ^ c) * 1099511628211ull;
+  char head[20];
+  std::snprintf(head, sizeof head, "#%016llx", static_cast<unsigned long long>(hash));
+  size_t from = name.size() - (kRoom - std::strlen(head));
+  // Not inside a UTF-8 character.
+  while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
+  return head + name.substr(from);
 }
 
 void FailWriteAfterBytes(int64_t n, int errnoValue) {

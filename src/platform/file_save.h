@@ -48,7 +48,8 @@ std::vector<std::string> NamesIn(const std::string& dir);
 // diskPath from the root, for telling the user where a file is.
 std::string AbsolutePath(const std::string& diskPath);
 // A file name for diskPath inside StateDirectory that tells which file it belongs to: its absolute
-// path with every '/' as '%'.
+// path with every '/' as '%' and a '#' before every '%' or '#' of the path itself. A name that
+// would pass NAME_MAX - 20 bytes is '#', 16 hex digits of a hash of the path, and the path's end.
 std::string SpareName(const std::string& diskPath);
 
 // Test seams. The write that would carry the savers past n more bytes writes up to there and

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_save.h"
 #include "platform/heap.h"
 #include "support/scoped_env.h"
 #include "support/test_env.h"
@@ -501,6 +503,39 @@ TEST(RecoveryFile, TheNewestOfTheNotesOwnIsFound) {
       ASSERT_EQ(utimensat(AT_FDCWD, f.name, times, 0), 0);
     }
     EXPECT_EQ(FindRecoveryFile("SUB/NOTITIE.VBK"), c.found);
+  }
+}
+
+TEST(RecoveryFile, InTheStateDirectoryOnlyTheNotesOwnIsFound) {
+  std::string deep;
+  for (int i = 0; i < 30; ++i) deep += "dddddddd/";
+  struct Case {
+    const char* what;
+    std::string note;   // on disk, under the temporary directory
+    std::string other;  // another note's path there, whose recovery file must not be offered
+  } cases[] = {
+      {"a '%' in a folder's name", "sub/notitie.vbk", "sub%notitie.vbk"},
+      {"a '%' after a folder", "sub/%notitie.vbk", "sub%/notitie.vbk"},
+      {"a long path with the same end", "a/" + deep + "notitie.vbk", "b/" + deep + "notitie.vbk"},
+  };
+  ScopedEnv stateHome("XDG_STATE_HOME");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    stateHome.Set(dir.path() + "/state");
+    dir.Write(c.note, "oud\r\n");
+    std::string upper = c.note;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string state = dos::StateDirectory();
+    ASSERT_NE(dos::WriteNewFile(state + "/" + dos::SpareName(dir.path() + "/" + c.other),
+                                ".herstel", "ander\r\n"),
+              "");
+    EXPECT_EQ(FindRecoveryFile(upper.c_str()), "");
+    // The note's own, however long its path.
+    const std::string own = dos::WriteNewFile(
+        state + "/" + dos::SpareName(dir.path() + "/" + c.note), ".herstel", "gered\r\n");
+    ASSERT_NE(own, "");
+    EXPECT_EQ(FindRecoveryFile(upper.c_str()), own);
   }
 }
 

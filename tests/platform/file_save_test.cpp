@@ -330,6 +330,44 @@ TEST_F(FileSaveTest, SpareNamesTellTheNoteAndTheStateDirectoryIsPrivate) {
   EXPECT_EQ(dos::StateDirectory(), dir.path() + "/thuis/.local/state/vindbak");
 }
 
+TEST_F(FileSaveTest, NoTwoPathsShareASpareName) {
+  const std::string deep = std::string(300, 'd') + "/EIND.VBK";
+  struct Case {
+    const char* what;
+    std::string one, other;
+  } cases[] = {
+      {"'%' in a folder's name", "/x/a/b%D/N.VBK", "/x/a/b/D/N.VBK"},
+      {"'%' before and after a '/'", "/a%/b.VBK", "/a/%b.VBK"},
+      {"the escape itself", "/a#%b.VBK", "/a%b.VBK"},
+      {"an escape before a '/'", "/a#/b.VBK", "/a/#b.VBK"},
+      {"long paths with the same end", "/p/" + deep, "/q/" + deep},
+      {"a long path and its end", "/p/" + deep, "/" + deep},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string one = dos::SpareName(c.one), other = dos::SpareName(c.other);
+    EXPECT_NE(one, other);
+    for (const std::string& name : {one, other}) {
+      EXPECT_LE(name.size() + std::string(".herstel.999").size(), 255u) << name;
+      EXPECT_EQ(name.find('/'), std::string::npos) << name;
+    }
+  }
+  // Readable: the path with '/' as '%', '#' before a '%' or '#' of its own.
+  EXPECT_EQ(dos::SpareName("/x/a/b%D/N#1.VBK"), "%x%a%b#%D%N##1.VBK");
+  // A long name keeps the path's end, and no part of a character.
+  // (The cut falls on the second byte of an 'ë'.)
+  std::string longPath = "/" + std::string(110, 'a') + "/";
+  for (int i = 0; i < 100; ++i) longPath += "\xc3\xab";
+  longPath += "/EIND.VBK";
+  const std::string spare = dos::SpareName(longPath);
+  EXPECT_EQ(spare.substr(spare.size() - 9), "%EIND.VBK");
+  EXPECT_EQ(spare[0], '#');
+  EXPECT_NE(static_cast<unsigned char>(spare[17]) & 0xC0, 0x80u) << spare;
+  // And the file can be made.
+  ASSERT_NE(dos::StateDirectory(), "");
+  EXPECT_NE(dos::WriteNewFile(dos::StateDirectory() + "/" + spare, ".herstel.999", "x"), "");
+}
+
 TEST_F(FileSaveTest, VersionsTellAChangedFile) {
   dos::FileVersion none = dos::VersionOf("N.VBK");
   EXPECT_FALSE(none.exists);
