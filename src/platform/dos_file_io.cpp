@@ -291,6 +291,13 @@ bool File::HoldWhole() {
   return true;
 }
 
+bool File::ScanRaw(const std::function<bool(std::string_view)>& take) {
+  if (fd_ < 0 || !canRead_ || writing_ || held_) return false;
+  while (FillBuffer())
+    if (!take(std::string_view(reinterpret_cast<const char*>(buf_.data()), len_))) break;
+  return !failed_ && Seek(0);
+}
+
 void File::ReplaceHeld(std::string_view bytes) {
   if (!held_) return;
   buf_.resize(bytes.size());

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,9 @@ class File {
   // (Seek, Tell and Length then count the bytes held). ReplaceHeld puts other bytes in their
   // place, read from the start: the note reader's decoded text.
   bool HoldWhole();
+  // Right after Open for reading: hands the whole file, raw, to take in pieces of the buffer's
+  // size (until take returns false), then reads from the start again. False when a read failed.
+  bool ScanRaw(const std::function<bool(std::string_view)>& take);
   std::string_view HeldBytes() const {
     return held_ ? std::string_view(reinterpret_cast<const char*>(buf_.bytes.get()), len_)
                  : std::string_view();

@@ -87,8 +87,12 @@ void AppendCode(char32_t cp, std::string& out) {
 
 }  // namespace
 
-Encoding Detect(std::string_view s) {
-  bool multiByte = false;
+namespace {
+
+// Passes over s as the rule reads it and returns how many bytes it passed; invalid tells a byte
+// that breaks the rule. Unless atEnd, it stops before a sequence that the end of s may have cut,
+// for the next piece to complete.
+size_t ScanUtf8(std::string_view s, bool atEnd, bool& multiByte, bool& invalid) {
   size_t i = 0;
   while (i < s.size()) {
     // Runs of ASCII are passed eight bytes at a time.
@@ -102,11 +106,22 @@ Encoding Detect(std::string_view s) {
     if (i >= s.size()) break;
     char32_t cp;
     size_t n = DecodeOne(s, i, cp);
-    if (n == 0) return Encoding::kCp437;
+    if (n == 0) {
+      invalid = atEnd || s.size() - i >= 4;
+      return i;
+    }
     multiByte |= n > 1;
     i += n;
   }
-  return multiByte ? Encoding::kUtf8 : Encoding::kCp437;
+  return i;
+}
+
+}  // namespace
+
+Encoding Detect(std::string_view s) {
+  bool multiByte = false, invalid = false;
+  ScanUtf8(s, true, multiByte, invalid);
+  return multiByte && !invalid ? Encoding::kUtf8 : Encoding::kCp437;
 }
 
 bool IsAmbiguous(uint8_t b) {
@@ -186,7 +201,18 @@ bool NoteFile::Open(const char* path, const char* mode, Reader reader) {
   // A file of this size is no note (the viewer and the editor hold a few megabytes at most):
   // it is read from the disk, as code page 437, rather than held in memory.
   if (Length() > kHoldLimit) return true;
-  if (!HoldWhole()) {
+  // Only a UTF-8 note is held, as its decoded text. The rule is judged a piece at a time, and a
+  // code page 437 note is then read from the disk, so that its readers do not hold it twice.
+  bool multiByte = false, invalid = false;
+  std::string pending;  // a piece, or the start of a sequence that its end cut
+  bool read = ScanRaw([&](std::string_view piece) {
+    pending.append(piece);
+    pending.erase(0, ScanUtf8(pending, false, multiByte, invalid));
+    return !invalid;
+  });
+  // Bytes left pending at the end are a cut sequence.
+  if (read && (invalid || !multiByte || !pending.empty())) return true;
+  if (!read || !HoldWhole()) {
     int reason = errno;  // a failed read, for the caller to tell from a missing file
     Close();
     errno = reason;

@@ -69,9 +69,9 @@ void Encode(std::string_view cp437, std::u32string_view& codes, std::string& out
 // is the glyph.
 char32_t TypedCode(uint8_t byte, uint16_t keyCode);
 
-// A note opened for reading: the whole file is read at once, and a UTF-8 note is read from then on
-// as its CP437 text (Seek, Tell and Length count that text). Text mode ("rt") unless mode says
-// "rb". A file larger than kHoldLimit is read as code page 437, from the disk.
+// A note opened for reading: a UTF-8 note is read whole at once and read from then on as its CP437
+// text (Seek, Tell and Length count that text); a code page 437 note is read from the disk. Text
+// mode ("rt") unless mode says "rb". A file larger than kHoldLimit is read as code page 437.
 class NoteFile : public dos::File {
  public:
   static constexpr int64_t kHoldLimit = 64 << 20;

@@ -260,6 +260,46 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   EXPECT_FALSE(notetext::NoteFile().Open("MIST.VBK"));
 }
 
+TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
+  // The file is read in pieces: sequences that straddle a piece's end, around 64 KiB and 128 KiB.
+  const std::string sequences[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+  TempDir dir;
+  char line[160];
+  for (size_t at : {size_t{65530}, size_t{65533}, size_t{65534}, size_t{65535}, size_t{65536},
+                    size_t{131070}}) {
+    for (const std::string& seq : sequences) {
+      SCOPED_TRACE(testing::Message() << at << " " << seq.size());
+      std::string padding(at, 'a');
+      for (size_t i = 70; i < at; i += 72) padding[i] = '\n';
+      dir.Write("N.VBK", padding + seq + "\n");
+      notetext::NoteFile whole;
+      ASSERT_TRUE(whole.Open("N.VBK", "rb"));
+      EXPECT_EQ(whole.encoding(), Encoding::kUtf8);
+      EXPECT_EQ(whole.Length(), static_cast<int64_t>(at + 2));  // one byte for the character
+      // Cut at the end of the file, or followed by a byte that breaks it, it is code page 437.
+      for (const std::string& rest : {std::string(), std::string("x\n")}) {
+        const std::string bytes = padding + seq.substr(0, seq.size() - 1) + rest;
+        dir.Write("N.VBK", bytes);
+        notetext::NoteFile cut;
+        ASSERT_TRUE(cut.Open("N.VBK", "rb"));
+        EXPECT_EQ(cut.encoding(), Encoding::kCp437);
+        EXPECT_TRUE(cut.HeldBytes().empty());  // read from the disk, byte for byte
+        EXPECT_EQ(cut.Length(), static_cast<int64_t>(bytes.size()));
+        std::string back(bytes.size(), 0);
+        EXPECT_EQ(cut.Read(back.data(), back.size()), bytes.size());
+        EXPECT_TRUE(back == bytes);
+      }
+    }
+  }
+  // A valid sequence early and a breaking byte pieces later: code page 437, read from its start.
+  dir.Write("N.VBK", "caf\xC3\xA9\n" + std::string(200000, 'a') + "\x89\n");
+  notetext::NoteFile late;
+  ASSERT_TRUE(late.Open("N.VBK"));
+  EXPECT_EQ(late.encoding(), Encoding::kCp437);
+  ASSERT_TRUE(ReadLine(line, sizeof line, late));
+  EXPECT_STREQ(line, "caf\xC3\xA9");
+}
+
 TEST(NoteFile, AFileTooLargeForANoteIsReadFromTheDiskAsCodePage437) {
   TempDir dir;
   dir.Write("GROOT.VBK", "caf\xC3\xA9\r\n");
