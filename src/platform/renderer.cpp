@@ -76,41 +76,16 @@ double Hue(int pc) {
   return h < 0 ? h + 360 : h;
 }
 
-// What shows PC colour fg on bg when the terminal's palette cannot be set. A colour on itself is
-// meant to hide, dark grey on black is the shadow, meant to be hardly seen: those stay. Otherwise
-// a colour that does not read gives way to the readable colour of the nearest hue, and without
-// one to black or white.
-int ReadableForeground(int fg, int bg) {
-  if (fg == bg || (fg == 8 && bg == 0) || Contrast(fg, bg) >= kReadableContrast) return fg;
+// Among the colours first..last, the one that reads on bg with the hue nearest to fg's (the more
+// readable of two equally near); without one, black or white, whichever reads better.
+int NearestReadableHue(int fg, int bg, int first, int last) {
   double hue = Hue(fg);
   int best = -1;
   double bestDistance = 0;
-  if (hue >= 0) {
-    for (int c = 0; c < 16; ++c) {
-      double h = Hue(c);
-      if (c == bg || h < 0 || Contrast(c, bg) < kReadableContrast) continue;
-      double d = std::abs(h - hue);
-      d = std::min(d, 360 - d);
-      if (best < 0 || d < bestDistance ||
-          (d == bestDistance && Contrast(c, bg) > Contrast(best, bg))) {
-        best = c;
-        bestDistance = d;
-      }
-    }
-  }
-  if (best >= 0) return best;
-  return Contrast(15, bg) >= Contrast(0, bg) ? 15 : 0;
-}
-
-// The same for 8 colours, where a bright foreground is a dark one in bold: the dark colour
-// (bold only where white is needed) that reads, as a console that brightens bold shows it.
-int ReadableEightColours(int fg, int bg) {
-  double hue = Hue(fg);
-  int best = -1;
-  double bestDistance = 0;
-  for (int c = 1; c < 7 && hue >= 0; ++c) {
-    if (c == bg || Contrast(c, bg) < kReadableContrast) continue;
-    double d = std::abs(Hue(c) - hue);
+  for (int c = first; c <= last && hue >= 0; ++c) {
+    double h = Hue(c);
+    if (c == bg || h < 0 || Contrast(c, bg) < kReadableContrast) continue;
+    double d = std::abs(h - hue);
     d = std::min(d, 360 - d);
     if (best < 0 || d < bestDistance ||
         (d == bestDistance && Contrast(c, bg) > Contrast(best, bg))) {
@@ -120,6 +95,21 @@ int ReadableEightColours(int fg, int bg) {
   }
   if (best >= 0) return best;
   return Contrast(15, bg) >= Contrast(0, bg) ? 15 : 0;
+}
+
+// What shows PC colour fg on bg when the terminal's palette cannot be set. A colour on itself is
+// meant to hide, dark grey on black is the shadow, meant to be hardly seen: those stay. Otherwise
+// a colour that does not read gives way to the readable colour of the nearest hue, and without
+// one to black or white.
+int ReadableForeground(int fg, int bg) {
+  if (fg == bg || (fg == 8 && bg == 0) || Contrast(fg, bg) >= kReadableContrast) return fg;
+  return NearestReadableHue(fg, bg, 0, 15);
+}
+
+// The same for 8 colours, where a bright foreground is a dark one in bold: the dark colour
+// (bold only where white is needed) that reads, as a console that brightens bold shows it.
+int ReadableEightColours(int fg, int bg) {
+  return NearestReadableHue(fg, bg, 1, 6);
 }
 
 struct ReadableTable {
@@ -232,8 +222,7 @@ bool Renderer::RegionFull() const {
 
 std::string Renderer::RegionBytes(int top, int bottom) const {
   bool whole = top == 0 && bottom == terminalRows_ - 1;
-  if (whole ? RegionFull()
-            : regionKnown_ && regionTop_ == top && regionBottom_ == bottom)
+  if (whole ? RegionFull() : regionKnown_ && regionTop_ == top && regionBottom_ == bottom)
     return std::string();
   return Param(caps_.csr, top, bottom);
 }
