@@ -237,12 +237,12 @@ void CompressLeadingSpaces(char* line, int tabSize) {
   std::memmove(line + tabs + spaces, line + n, rest + 1);
 }
 
-std::string SavedText(const EditorState& s) {
-  std::string out, line;
+bool WriteSavedText(const EditorState& s, dos::ByteSink& sink) {
   // A UTF-8 note is written in UTF-8, each ambiguous byte as the code point kept for it.
   const bool utf8 = s.encoding == notetext::Encoding::kUtf8;
-  if (utf8 && s.byteOrderMark) out += "\xEF\xBB\xBF";
+  if (utf8 && s.byteOrderMark && !sink.Put("\xEF\xBB\xBF")) return false;
   std::u32string_view codes = s.keptCodes;
+  std::string line, encoded;
   for (int i = 0; i < s.lineCount; ++i) {
     line.assign(s.lineDirty && i == s.heldLine ? s.lineBuffer : LineText(s, i));
     // Trimming and tabs touch no ambiguous byte: the line's code points are counted before.
@@ -257,16 +257,20 @@ std::string SavedText(const EditorState& s) {
       line.resize(std::strlen(line.c_str()));
     }
     line += "\r\n";
-    if (utf8)
-      notetext::Encode(line, lineCodes, out);
-    else
-      out += line;
+    if (utf8) {
+      encoded.clear();
+      notetext::Encode(line, lineCodes, encoded);
+      if (!sink.Put(encoded)) return false;
+    } else if (!sink.Put(line)) {
+      return false;
+    }
   }
-  return out;
+  return true;
 }
 
 bool SaveTextFile(const EditorState& s, const char* fileName, dos::SaveReport* report) {
-  return dos::SaveFile(fileName, SavedText(s), report);
+  return dos::SaveFile(
+      fileName, [&s](dos::ByteSink& sink) { return WriteSavedText(s, sink); }, report);
 }
 
 std::string RecoveryFileName(const char* fileName) {
@@ -275,7 +279,7 @@ std::string RecoveryFileName(const char* fileName) {
 }
 
 bool WriteRecoveryFile(const EditorState& s, const char* fileName, std::string* where) {
-  const std::string text = SavedText(s);
+  const dos::ByteSource text = [&s](dos::ByteSink& sink) { return WriteSavedText(s, sink); };
   const std::string note = dos::ResolvePath(fileName);
   std::string written = dos::WriteNewFile(note, kRecoverySuffix, text);
   if (written.empty()) {

@@ -71,19 +71,19 @@ bool AppendLine(EditorState& s, const char* text, size_t n);
 // Reads the file in text mode into the table: pieces of at most width + 1 characters (a line feed
 // right behind a full piece ends it), tabs expanded. NotFound leaves the text empty.
 LoadResult LoadTextFile(EditorState& s, const char* fileName);
-// The text as a save writes it: every line with its trailing blanks removed, leading spaces turned
-// into tabs when tabSize > 0, and CR LF after it. A line still being edited (lineDirty) is taken
-// from the line buffer.
-std::string SavedText(const EditorState& s);
-// Writes SavedText as the note's new content (dos::SaveFile: owner, group, mode and links kept);
-// false leaves the note as it was. The text itself is not changed.
+// Puts the text into sink as a save writes it, a line at a time: every line with its trailing
+// blanks removed, leading spaces turned into tabs when tabSize > 0, and CR LF after it. A line
+// still being edited (lineDirty) is taken from the line buffer. false when a Put failed.
+bool WriteSavedText(const EditorState& s, dos::ByteSink& sink);
+// Writes the saved text as the note's new content (dos::SaveFile: owner, group, mode and links
+// kept); false leaves the note as it was. The text itself is not changed.
 bool SaveTextFile(const EditorState& s, const char* fileName, dos::SaveReport* report = nullptr);
 // What follows a note's name on disk in the name of its recovery file.
 inline constexpr char kRecoverySuffix[] = ".herstel";
 // The first name a recovery file of the note gets: beside it, its name on disk with ".herstel".
 std::string RecoveryFileName(const char* fileName);
-// Writes SavedText to a new recovery file, never over an earlier one: NAME.VBK.herstel beside the
-// note, else NAME.VBK.herstel.2, .3 and so on; where the note's folder takes none (read-only,
+// Writes the saved text to a new recovery file, never over an earlier one: NAME.VBK.herstel beside
+// the note, else NAME.VBK.herstel.2, .3 and so on; where the note's folder takes none (read-only,
 // full), in dos::StateDirectory under the note's dos::SpareName. where gets the disk path ("" when
 // nowhere).
 bool WriteRecoveryFile(const EditorState& s, const char* fileName, std::string* where = nullptr);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -57,6 +58,64 @@ bool WriteAllAt(int fd, std::string_view bytes, int64_t at) {
     }
   }
   return true;
+}
+
+// Gathers what a source puts into writes of kSaveBufferSize bytes, at the descriptor's position
+// (at < 0) or from offset at on. A piece of at least that size, with nothing gathered before it,
+// is written as it is.
+class FdSink final : public ByteSink {
+ public:
+  FdSink(int fd, int64_t at) : fd_(fd), at_(at) {}
+  bool Put(std::string_view bytes) override {
+    if (failed_) return false;
+    if (used_ == 0 && bytes.size() >= kSaveBufferSize) return Write(bytes);
+    while (!bytes.empty()) {
+      size_t n = std::min(bytes.size(), kSaveBufferSize - used_);
+      std::memcpy(buffer_ + used_, bytes.data(), n);
+      used_ += n;
+      bytes.remove_prefix(n);
+      if (used_ == kSaveBufferSize && !Flush()) return false;
+    }
+    return true;
+  }
+  // All of source, written; false with errno set when a write failed.
+  bool WriteAll(const ByteSource& source) {
+    if (!source(*this)) {
+      errno = failed_ ? failedErrno_ : EIO;
+      return false;
+    }
+    return Flush();
+  }
+  int64_t written() const { return written_; }
+
+ private:
+  bool Flush() {
+    if (used_ == 0) return true;
+    size_t n = used_;
+    used_ = 0;
+    return Write(std::string_view(buffer_, n));
+  }
+  bool Write(std::string_view bytes) {
+    if (!WriteAllAt(fd_, bytes, at_ < 0 ? -1 : at_ + written_)) {
+      failed_ = true;
+      failedErrno_ = errno;
+      return false;
+    }
+    written_ += static_cast<int64_t>(bytes.size());
+    return true;
+  }
+
+  int fd_;
+  int64_t at_;
+  int64_t written_ = 0;
+  bool failed_ = false;
+  int failedErrno_ = 0;
+  size_t used_ = 0;
+  char buffer_[kSaveBufferSize];
+};
+
+ByteSource SourceOf(std::string_view bytes) {
+  return [bytes](ByteSink& sink) { return sink.Put(bytes); };
 }
 
 bool SyncFd(int fd) {
@@ -112,11 +171,13 @@ std::string WriteSafetyCopy(const std::string& target, std::string_view old) {
   return copy;
 }
 
-// Overwrites the open file fd with bytes; on failure puts old back. keptCopy is emptied once the
-// copy is no longer needed.
-bool OverwriteInPlace(int fd, std::string_view bytes, std::string_view old, std::string& keptCopy) {
-  bool ok = WriteAllAt(fd, bytes, 0) && !WriteFaultNow() &&
-            ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && SyncFd(fd);
+// Overwrites the open file fd with what source puts; on failure puts old back. keptCopy is emptied
+// once the copy is no longer needed.
+bool OverwriteInPlace(int fd, const ByteSource& source, std::string_view old,
+                      std::string& keptCopy) {
+  FdSink sink(fd, 0);
+  bool ok = sink.WriteAll(source) && !WriteFaultNow() &&
+            ftruncate(fd, static_cast<off_t>(sink.written())) == 0 && SyncFd(fd);
   int reason = errno;
   if (!ok) {
     bool restored = WriteAllAt(fd, old, 0) && ftruncate(fd, static_cast<off_t>(old.size())) == 0 &&
@@ -137,7 +198,7 @@ enum class RenameOutcome { kDone, kFailed, kCannotKeep };
 // The save by a temporary renamed over target; kCannotKeep when the new file could not be what
 // the old one was (then nothing has changed and the save goes in place).
 RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
-                           std::string_view bytes) {
+                           const ByteSource& source) {
   std::string dir = DirectoryOf(target);
   std::string base = target.substr(dir.size());
   constexpr size_t kSuffix = sizeof(".vindbak-XXXXXX") - 1;
@@ -167,7 +228,10 @@ RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
   }
   // After the owner: a change of owner clears the set-id bits.
   if (WriteFaultNow() || fchmod(fd, mode) != 0) return giveUp(RenameOutcome::kFailed);
-  if (!WriteAllAt(fd, bytes, -1) || !SyncFd(fd)) return giveUp(RenameOutcome::kFailed);
+  {
+    FdSink sink(fd, -1);
+    if (!sink.WriteAll(source) || !SyncFd(fd)) return giveUp(RenameOutcome::kFailed);
+  }
   bool closed = CloseFd(fd);
   fd = -1;
   if (!closed || WriteFaultNow() || rename(temp.c_str(), target.c_str()) != 0) {
@@ -194,6 +258,10 @@ FileVersion VersionOf(const char* path) {
 }
 
 bool SaveFile(const char* path, std::string_view bytes, SaveReport* report) {
+  return SaveFile(path, SourceOf(bytes), report);
+}
+
+bool SaveFile(const char* path, const ByteSource& source, SaveReport* report) {
   SaveReport ignored;
   SaveReport& r = report ? *report : ignored;
   r = SaveReport{};
@@ -213,7 +281,7 @@ bool SaveFile(const char* path, std::string_view bytes, SaveReport* report) {
     if (access(target.c_str(), W_OK) != 0) return false;
   }
   if (!exists || st.st_nlink == 1) {
-    RenameOutcome outcome = SaveByRename(target, exists ? &st : nullptr, bytes);
+    RenameOutcome outcome = SaveByRename(target, exists ? &st : nullptr, source);
     if (outcome == RenameOutcome::kDone) r.way = SaveWay::kRenamed;
     if (outcome != RenameOutcome::kCannotKeep) return outcome == RenameOutcome::kDone;
   }
@@ -231,7 +299,7 @@ bool SaveFile(const char* path, std::string_view bytes, SaveReport* report) {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(fd, st.st_size, old)) return fail();
   std::string copy = WriteSafetyCopy(target, old);
   if (copy.empty()) return fail();
-  bool ok = OverwriteInPlace(fd, bytes, old, copy);
+  bool ok = OverwriteInPlace(fd, source, old, copy);
   int saved = errno;
   close(fd);
   errno = saved;
@@ -241,6 +309,11 @@ bool SaveFile(const char* path, std::string_view bytes, SaveReport* report) {
 }
 
 std::string WriteNewFile(const std::string& diskBase, const char* suffix, std::string_view bytes) {
+  return WriteNewFile(diskBase, suffix, SourceOf(bytes));
+}
+
+std::string WriteNewFile(const std::string& diskBase, const char* suffix,
+                         const ByteSource& source) {
   for (int n = 1; n < 1000; ++n) {
     std::string name = diskBase + suffix;
     if (n > 1) name += "." + std::to_string(n);
@@ -249,7 +322,11 @@ std::string WriteNewFile(const std::string& diskBase, const char* suffix, std::s
       if (errno == EEXIST) continue;
       return "";
     }
-    bool ok = WriteAllAt(fd, bytes, -1) && SyncFd(fd);
+    bool ok;
+    {
+      FdSink sink(fd, -1);
+      ok = sink.WriteAll(source) && SyncFd(fd);
+    }
     ok = CloseFd(fd) && ok;
     if (!ok) {
       unlink(name.c_str());

@@ -2,7 +2,9 @@
 // a failed save leaves its bytes as they were, and files written beside it never replace others.
 // Paths given as const char* are the program's CP437 paths; std::string paths are paths on disk.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,21 @@ struct SaveReport {
   std::string keptCopy;
 };
 
+// Where the bytes of a save go, a piece at a time: a text held in pieces is written without a
+// whole copy of it. Put is false once a write has failed (errno tells why); the source then stops.
+class ByteSink {
+ public:
+  virtual bool Put(std::string_view bytes) = 0;
+
+ protected:
+  ~ByteSink() = default;
+};
+// Hands the whole content to the sink, in order; false when a Put failed. A failed save may call
+// it again for another file.
+using ByteSource = std::function<bool(ByteSink&)>;
+// The savers gather what a source puts into writes of this many bytes.
+inline constexpr size_t kSaveBufferSize = 64 * 1024;
+
 // Makes bytes the whole content of path, written through symbolic links. A new file, or one whose
 // owner, group and mode a new file can take and that has no other name, is replaced by a complete
 // temporary file renamed over it. Otherwise (more than one link, an owner or group the new file
@@ -34,10 +51,13 @@ struct SaveReport {
 // failure the old bytes are put back. A file that is not a regular file or is read-only to us is
 // not saved. false: the file's bytes are as they were (errno tells why).
 bool SaveFile(const char* path, std::string_view bytes, SaveReport* report = nullptr);
+// The same with the bytes that source puts.
+bool SaveFile(const char* path, const ByteSource& source, SaveReport* report = nullptr);
 
 // Writes bytes, synced, to a file that did not exist: diskBase + suffix, else diskBase + suffix +
 // ".2", ".3" and so on. The name made, or "" when none could be made and written whole.
 std::string WriteNewFile(const std::string& diskBase, const char* suffix, std::string_view bytes);
+std::string WriteNewFile(const std::string& diskBase, const char* suffix, const ByteSource& source);
 
 // Where the program keeps what it cannot keep beside a note: $XDG_STATE_HOME/vindbak, by default
 // ~/.local/state/vindbak. With make, made (private to the user) when missing; "" when it is not

@@ -343,6 +343,64 @@ TEST(SaveTextFile, AMissingDirectoryFails) {
   EXPECT_FALSE(dir.Exists("geen"));
 }
 
+// A saved text of more than two of the savers' writes, whose line end (or UTF-8 sequence) is cut
+// by the end of the first write; lines of 60 characters, saved as they are.
+std::string TextCutAtTheFirstWrite(const std::string& atTheCut) {
+  std::string text;
+  while (text.size() + 62 < dos::kSaveBufferSize - 1) text += Repeat('a', 60) + "\r\n";
+  text += Repeat('b', static_cast<int>(dos::kSaveBufferSize - 1 - text.size())) + atTheCut;
+  while (text.size() < 2 * dos::kSaveBufferSize + 100) text += Repeat('c', 60) + "\r\n";
+  return text;
+}
+
+TEST(SaveTextFile, ALongTextIsWrittenWholeAcrossItsWrites) {
+  struct Case {
+    const char* what;
+    std::string cut;  // the two bytes on either side of the end of the first write
+    bool secondName;  // saved in place
+  } cases[] = {
+      {"a line end cut by a write", "\r\n", false},
+      {"a UTF-8 sequence cut by a write", "\xC3\xA9", false},
+      {"in place, a line end cut by a write", "\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = TextCutAtTheFirstWrite(c.cut == "\r\n" ? "\r\n" : c.cut + "\r\n");
+    ASSERT_EQ(text.substr(dos::kSaveBufferSize - 1, 2), c.cut);
+    TempDir dir;
+    ScopedEnv stateHome("XDG_STATE_HOME");
+    stateHome.Set(dir.path() + "/state");
+    dir.Write("T.VBK", text);
+    if (c.secondName) ASSERT_EQ(link("T.VBK", "T2.VBK"), 0);
+    Buffer b(5000);
+    ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+    // One character more on the first line, so that the save must write every byte anew.
+    ASSERT_EQ(LineText(b.s, 0)[0], 'a');
+    FetchLine(b.s);
+    b.s.lineBuffer[0] = 'x';
+    b.s.lineDirty = true;
+    std::string saved = text;
+    saved[0] = 'x';
+    dos::SaveReport report;
+    ASSERT_TRUE(SaveTextFile(b.s, "T.VBK", &report));
+    EXPECT_EQ(report.way, c.secondName ? dos::SaveWay::kInPlace : dos::SaveWay::kRenamed);
+    EXPECT_TRUE(dir.Read("T.VBK") == saved);
+    if (c.secondName) {
+      EXPECT_TRUE(dir.Read("T2.VBK") == saved);
+    }
+    // A write that fails after the first leaves the note as it was (in place, behind the copy of
+    // the old bytes).
+    const int entries = EntriesIn(dir.path());
+    const size_t copy = c.secondName ? saved.size() : 0;
+    dos::FailWriteAfterBytes(static_cast<int64_t>(copy + dos::kSaveBufferSize) + 1, EIO);
+    b.s.lineBuffer[0] = 'y';
+    EXPECT_FALSE(SaveTextFile(b.s, "T.VBK"));
+    dos::FailWriteAfterBytes(-1, 0);
+    EXPECT_TRUE(dir.Read("T.VBK") == saved);
+    EXPECT_EQ(EntriesIn(dir.path()), entries) << "a temporary was left";
+  }
+}
+
 TEST(CompressLeadingSpaces, OnlyTheLeadingRun) {
   struct Case {
     const char* in;
