@@ -19,6 +19,9 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/interrupt.h"
 #include "platform/renderer.h"
@@ -26,9 +29,9 @@
 
 namespace {
 
-constexpr int kColumns = 80;                // the emulated BIOS screen's width
-constexpr int kPollSliceMs = 50;            // how soon a stop signal is seen while waiting
-constexpr int kPaletteReplyWaitMs = 150;    // a silent terminal costs this once
+constexpr int kColumns = 80;              // the emulated BIOS screen's width
+constexpr int kPollSliceMs = 50;          // how soon a stop signal is seen while waiting
+constexpr int kPaletteReplyWaitMs = 150;  // a silent terminal costs this once
 constexpr int kDefaultEscapeDelayMs = 25;
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
@@ -79,22 +82,24 @@ int EscapeDelayMs() {
   return static_cast<int>(value);
 }
 
-// Every key sequence of the terminfo entry as ncurses holds them, the extended keys (which have
-// numbers above KEY_MAX) included. Keys no screen knows are bound too, so that they stay one key
-// that does nothing instead of Escape and letters.
-void BindTerminfoKeys(termkeys::InputDecoder& decoder) {
-  for (int code = KEY_MIN; code < KEY_MAX + 0x400; ++code) {
+// Every sequence ncurses' key table holds, found by asking it for each key code: exact whatever
+// the entry holds, but each question walks the whole table.
+constexpr int kLastKeyCode = KEY_MAX + 0x400;  // the extended keys an entry may have, and more
+void ScanKeyCodes(std::vector<std::pair<std::string, KeyCode>>& keys) {
+  for (int code = KEY_MIN; code < kLastKeyCode; ++code) {
     char* sequence = keybound(code, 0);
     if (sequence == nullptr) continue;
-    // Only for a code with a sequence: keyname searches the whole entry, and most codes have none
-    // (asking for every code was most of the start's work).
     KeyCode k = termkeys::FromFunctionKey(code, keyname(code));
     for (int n = 1; sequence != nullptr; ++n) {
-      decoder.Bind(sequence, k);
+      keys.emplace_back(sequence, k);
       std::free(sequence);
       sequence = keybound(code, n);
     }
   }
+}
+
+bool ValidString(const char* s) {
+  return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0';
 }
 
 NcursesTerminal* liveTerminal = nullptr;
@@ -103,6 +108,50 @@ extern "C" void RestoreAtExit() {
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, KeyCode>> TerminfoKeys() {
+  // ncurses fills its key table from the entry's key strings: the standard key capabilities, then
+  // the extended strings whose names begin with k (codes from KEY_MAX on, in the entry's order).
+  // When no such string begins another, each is a leaf of that table, and key_defined gives the
+  // code it holds there (0 for one left out): a short walk per string, where asking keybound for
+  // every code walks the whole table each time.
+  const TERMTYPE& entry = cur_term->type;
+  const int extBase = entry.num_Strings - entry.ext_Strings;
+  auto extName = [&entry, extBase](int i) {
+    return entry.ext_Names[entry.ext_Booleans + entry.ext_Numbers + (i - extBase)];
+  };
+  std::vector<std::string_view> strings;
+  for (int i = 0; i < extBase && i < STRCOUNT; ++i)
+    if (strnames[i][0] == 'k' && ValidString(entry.Strings[i]))
+      strings.emplace_back(entry.Strings[i]);
+  for (int i = extBase; i < entry.num_Strings; ++i)
+    if (extName(i) != nullptr && extName(i)[0] == 'k' && ValidString(entry.Strings[i]))
+      strings.emplace_back(entry.Strings[i]);
+  std::sort(strings.begin(), strings.end());
+  strings.erase(std::unique(strings.begin(), strings.end()), strings.end());
+
+  std::vector<std::pair<std::string, KeyCode>> keys;
+  for (size_t i = 1; i < strings.size(); ++i) {
+    if (strings[i].substr(0, strings[i - 1].size()) == strings[i - 1]) {
+      // One begins another: which of them the table holds then follows rules of its own.
+      ScanKeyCodes(keys);
+      std::sort(keys.begin(), keys.end());
+      return keys;
+    }
+  }
+  for (std::string_view s : strings) {
+    std::string sequence(s);
+    int code = key_defined(sequence.c_str());
+    if (code < KEY_MIN || code >= kLastKeyCode) continue;
+    // An extended key goes by its name, which keyname finds as the first extended string that
+    // holds its sequence (a search of the table again); the other names are never needed.
+    const char* name = nullptr;
+    for (int i = extBase; code >= KEY_MAX && name == nullptr && i < entry.num_Strings; ++i)
+      if (ValidString(entry.Strings[i]) && s == entry.Strings[i]) name = extName(i);
+    keys.emplace_back(std::move(sequence), termkeys::FromFunctionKey(code, name));
+  }
+  return keys;
+}
 
 struct NcursesTerminal::State {
   SCREEN* screen = nullptr;
@@ -285,7 +334,9 @@ bool NcursesTerminal::Setup(std::string& error) {
   s.decoder = std::make_unique<termkeys::InputDecoder>(input);
   // The usual xterm forms of the keys an entry lacks (Ctrl with the cursor block on
   // screen-256color, the keypad on tmux-256color) the decoder knows by their syntax.
-  BindTerminfoKeys(*s.decoder);
+  // Every key of the entry, keys no screen knows too: they stay one key that does nothing
+  // instead of Escape and letters.
+  for (const auto& [sequence, k] : TerminfoKeys()) s.decoder->Bind(sequence, k);
 
   s.out += kMouseOn;
   if (!c.civis.empty()) s.out += c.civis;

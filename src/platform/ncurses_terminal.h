@@ -3,8 +3,14 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/terminal.h"
+
+// The key sequences of the current ncurses screen's terminfo entry with the keypad on, each with
+// its key, sorted by sequence: what the real terminal's input decoder is given.
+std::vector<std::pair<std::string, KeyCode>> TerminfoKeys();
 
 class NcursesTerminal : public Terminal {
  public:

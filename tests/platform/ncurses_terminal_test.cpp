@@ -7,16 +7,25 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/interrupt.h"
+#include "platform/terminal_keys.h"
+#include "support/scoped_env.h"
+#include "support/test_env.h"
+// Last: term.h defines macros with everyday names (lines, columns).
+#include <curses.h>
+#include <term.h>
 
 namespace {
 
@@ -134,6 +143,131 @@ TEST(NcursesTerminalDeathTest, TerminalGoneIsAHangUp) {
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(128 + SIGHUP), "guard 1\n") << waiting;
   }
+}
+
+// ---- the terminfo key table ----
+
+using KeyTable = std::vector<std::pair<std::string, KeyCode>>;
+
+// Every sequence ncurses' key table holds with its key, by asking it for each key code in turn:
+// slow, but the table as ncurses itself sees it.
+KeyTable KeysOfEveryCode() {
+  KeyTable keys;
+  for (int code = KEY_MIN; code < KEY_MAX + 0x400; ++code) {
+    for (int n = 0;; ++n) {
+      char* sequence = keybound(code, n);
+      if (sequence == nullptr) break;
+      keys.emplace_back(sequence, termkeys::FromFunctionKey(code, keyname(code)));
+      std::free(sequence);
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+std::string Visible(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, c < 0x21 || c > 0x7E ? "\\x%02X" : "%c", c);
+    text += hex;
+  }
+  return text;
+}
+
+// In a child: ncurses set up for the entry term (on /dev/null), the keypad on as the program has
+// it. Exits 77 when the entry is not installed, 1 when TerminfoKeys differs from the table asked
+// code by code (each difference on stderr), 2 when a sequence of must is missing or has another
+// key, 3 when one of mustNot is there; 0 otherwise.
+[[noreturn]] void CheckKeyTable(const char* term, const KeyTable& must,
+                                const std::vector<std::string>& mustNot) {
+  FILE* out = std::fopen("/dev/null", "w");
+  FILE* in = std::fopen("/dev/null", "r");
+  SCREEN* screen = newterm(term, out, in);
+  if (screen == nullptr) std::_Exit(77);
+  set_term(screen);
+  keypad(newpad(1, 1), TRUE);
+  KeyTable fast = TerminfoKeys();
+  KeyTable slow = KeysOfEveryCode();
+  if (fast != slow) {
+    for (const auto& [sequence, k] : fast)
+      if (std::find(slow.begin(), slow.end(), std::make_pair(sequence, k)) == slow.end())
+        std::fprintf(stderr, "%s: %s %04X extra\n", term, Visible(sequence).c_str(), k);
+    for (const auto& [sequence, k] : slow)
+      if (std::find(fast.begin(), fast.end(), std::make_pair(sequence, k)) == fast.end())
+        std::fprintf(stderr, "%s: %s %04X missing\n", term, Visible(sequence).c_str(), k);
+    std::_Exit(1);
+  }
+  for (const auto& key : must)
+    if (std::find(fast.begin(), fast.end(), key) == fast.end()) std::_Exit(2);
+  for (const std::string& sequence : mustNot)
+    for (const auto& key : fast)
+      if (key.first == sequence) std::_Exit(3);
+  std::_Exit(0);
+}
+
+TEST(NcursesTerminalDeathTest, KeyTableOfInstalledTerminals) {
+  const char* terms[] = {
+      "xterm-256color",        "tmux-256color", "screen-256color",      "linux", "vt100", "xterm",
+      "rxvt-unicode-256color", "vt220",         "screen.xterm-256color"};
+  for (const char* term : terms) {
+    auto run = [term] { CheckKeyTable(term, {}, {}); };
+    // An entry this system lacks is passed over; the program's own terminal is always there.
+    EXPECT_EXIT(
+        run(),
+        [term](int status) {
+          return WIFEXITED(status) &&
+                 (WEXITSTATUS(status) == 0 ||
+                  (WEXITSTATUS(status) == 77 && std::string(term) != "xterm-256color"));
+        },
+        "")
+        << term;
+  }
+  // Some keys as xterm sends them, so that an empty table cannot pass.
+  auto run = [] {
+    CheckKeyTable("xterm-256color",
+                  {{"\x1bOA", key::kUp}, {"\x1b[21~", key::kF10}, {"\x1b[1;5D", key::kCtrlLeft}},
+                  {});
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+// Entries of our own, compiled into a temporary terminfo directory: key strings of which one
+// begins another (ncurses then leaves some out), and one sequence under two names.
+TEST(NcursesTerminalDeathTest, KeyTableOfUnusualEntries) {
+  TempDir dir;
+  dir.Write("keys.src",
+            "vb-overlap|keys of which one begins another,\n"
+            "\tcup=\\E[%i%p1%d;%p2%dH,\n"
+            "\tkcuu1=\\E[A, kf3=\\E[1, kf4=\\E[11~,\n"
+            "\tkDN5=\\E[1;5B, kUP3=\\E[A1, kNXT5=\\E[6;5~, kxA=\\E[6;5,\n"
+            "vb-twice|one sequence under two names,\n"
+            "\tcup=\\E[%i%p1%d;%p2%dH,\n"
+            "\tkcuu1=\\E[A, kLFT5=\\E[1;5D, kxLFT=\\E[1;5D, kRIT5=\\E[1;5C,\n"
+            "\tZz=\\E[1;5C, kDN=\\E[1;2B,\n");
+  std::string tic = "tic -x -o '" + dir.path() + "' '" + dir.path() + "/keys.src' 2>/dev/null";
+  ASSERT_EQ(std::system(tic.c_str()), 0);
+  ScopedEnv terminfo("TERMINFO", dir.path());
+  auto overlap = [] {
+    CheckKeyTable("vb-overlap",
+                  {{"\x1b[A", key::kUp},
+                   {"\x1b[1", key::kF3},
+                   {"\x1b[11~", key::kF4},
+                   {"\x1b[6;5~", key::kCtrlPgDn}},
+                  {"\x1b[1;5B", "\x1b[A1", "\x1b[6;5"});
+  };
+  EXPECT_EXIT(overlap(), testing::ExitedWithCode(0), "");
+  // keyname names an extended key by the first extended string that holds its sequence, a key
+  // or not ("Zz" comes before "kRIT5").
+  auto twice = [] {
+    CheckKeyTable("vb-twice",
+                  {{"\x1b[A", key::kUp},
+                   {"\x1b[1;5D", key::kCtrlLeft},
+                   {"\x1b[1;5C", key::kNone},
+                   {"\x1b[1;2B", key::kDown}},
+                  {});
+  };
+  EXPECT_EXIT(twice(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
