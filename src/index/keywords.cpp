@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/dos_files.h"
@@ -17,13 +18,18 @@
 namespace {
 
 // The keyword of a line: the text behind its first tilde up to the next tilde (or the end of the
-// line), cut to kMaxKeywordLength. False when the line holds none or the text is empty.
-bool FindKeyword(const char* line, const char*& start, size_t& length) {
-  const char* open = std::strchr(line, '~');
-  if (!open) return false;
+// line), cut to kMaxKeywordLength. False when the line holds none or the text is empty. The line
+// ends at a NUL byte, as it does for the readers that hold it as a C string.
+bool FindKeyword(std::string_view line, const char*& start, size_t& length) {
+  const char* text = line.data();
+  const char* open = static_cast<const char*>(std::memchr(text, '~', line.size()));
+  if (!open || std::memchr(text, 0, static_cast<size_t>(open - text))) return false;
   start = open + 1;
-  const char* close = std::strchr(start, '~');
-  length = close ? static_cast<size_t>(close - start) : std::strlen(start);
+  const size_t rest = line.size() - static_cast<size_t>(start - text);
+  const char* close = static_cast<const char*>(std::memchr(start, '~', rest));
+  length = close ? static_cast<size_t>(close - start) : rest;
+  if (const void* nul = std::memchr(start, 0, length))
+    length = static_cast<size_t>(static_cast<const char*>(nul) - start);
   if (length > kMaxKeywordLength) length = kMaxKeywordLength;
   return length > 0;
 }
@@ -34,19 +40,27 @@ void ScanKeywords(const char* fileName, NoteKeywords& note) {
   note.found.clear();
   note.ending = NoteKeywords::Ending::kRead;
   notetext::NoteFile file;
-  if (!file.Open(fileName)) {
+  // Held whole: one read, and the lines taken from memory.
+  if (!file.OpenHeld(fileName)) {
     note.ending = NoteKeywords::Ending::kNotOpened;
     return;
   }
-  char line[kNoteLineSize];
   long lineNumber = 0;  // wider than a line field: lines past its range carry no keyword
-  while (ReadLine(line, sizeof line, file)) {
+  auto take = [&](std::string_view line) {
     const char* keyword;
     size_t length;
-    if (FindKeyword(line, keyword, length) && lineNumber <= INT16_MAX)
+    if (lineNumber <= INT16_MAX && FindKeyword(line, keyword, length))
       note.found.push_back({std::string(keyword, length), static_cast<int16_t>(lineNumber)});
     ++lineNumber;
+  };
+  if (file.IsHeld()) {
+    TextLines lines(file.HeldBytes(), kNoteLineSize);
+    std::string_view line;
+    while (lines.Next(line)) take(line);
+    return;
   }
+  char line[kNoteLineSize];
+  while (ReadLine(line, sizeof line, file)) take(line);
   // A read error is not the end of the note: what follows it was never searched.
   if (file.Failed()) note.ending = NoteKeywords::Ending::kReadFailed;
 }

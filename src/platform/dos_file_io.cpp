@@ -29,6 +29,16 @@ std::atomic<long> gReads{0};
 std::atomic<long> gFailReadAt{0};
 std::atomic<int> gFailReadErrno{0};
 
+// read(2), counted for the read seam.
+ssize_t ReadCounted(int fd, void* into, size_t n) {
+  long at = gFailReadAt;
+  if (++gReads == at && gFailReadAt.compare_exchange_strong(at, 0)) {
+    errno = gFailReadErrno;
+    return -1;
+  }
+  return read(fd, into, n);
+}
+
 // Counts one write-side operation; true (with errno set) when this is the one that must fail.
 bool InjectedFailure() {
   ++gWriteOperations;
@@ -133,6 +143,16 @@ bool File::OpenFd(const std::string& diskPath, int flags) {
 }
 
 bool File::Open(const char* path, const char* mode) {
+  if (!OpenDescriptor(path, mode)) return false;
+  buf_.resize(kBufferSize);
+  if (append_) {
+    off_t end = lseek(fd_, 0, SEEK_END);
+    filePos_ = end < 0 ? 0 : end;
+  }
+  return true;
+}
+
+bool File::OpenDescriptor(const char* path, const char* mode) {
   if (IsOpen()) Close();
   Reset();
   if (!path || !mode || !*path) return false;
@@ -174,11 +194,6 @@ bool File::Open(const char* path, const char* mode) {
   if (!opened && !OpenFd(ResolvePath(path), flags)) {
     Reset();
     return false;
-  }
-  buf_.resize(kBufferSize);
-  if (append_) {
-    off_t end = lseek(fd_, 0, SEEK_END);
-    filePos_ = end < 0 ? 0 : end;
   }
   return true;
 }
@@ -266,14 +281,7 @@ bool File::HoldWhole() {
       whole = std::move(larger);
     }
     // In pieces of the buffer's size, as FillBuffer reads (and the read seam counts them).
-    ssize_t r;
-    long at = gFailReadAt;
-    if (++gReads == at && gFailReadAt.compare_exchange_strong(at, 0)) {
-      errno = gFailReadErrno;
-      r = -1;
-    } else {
-      r = read(fd_, whole.data() + n, std::min(whole.size() - n, kBufferSize));
-    }
+    ssize_t r = ReadCounted(fd_, whole.data() + n, std::min(whole.size() - n, kBufferSize));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       failed_ = true;
@@ -287,6 +295,45 @@ bool File::HoldWhole() {
   len_ = n;
   filePos_ = 0;
   eof_ = sawCtrlZ_ = false;
+  held_ = true;
+  return true;
+}
+
+bool File::OpenHeld(const char* path, const char* mode, int64_t limit) {
+  if (!mode || mode[0] != 'r' || std::strchr(mode, '+')) return false;
+  // The buffer is made to the file's size, not the reader's.
+  if (!OpenDescriptor(path, mode)) return false;
+  if (openSize_ > limit) {
+    buf_.resize(kBufferSize);
+    return true;
+  }
+  // One read sized by the file as it was opened: a read that comes back short has met the end
+  // of a regular file. Only one that fills all it asked for can have met a file that grew since,
+  // and is followed by another.
+  Buffer whole;
+  whole.resize(static_cast<size_t>(std::max<int64_t>(openSize_, 0)) + 1);
+  size_t n = 0;
+  for (;;) {
+    ssize_t r = ReadCounted(fd_, whole.data() + n, whole.size() - n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      int reason = errno;
+      Close();
+      failed_ = true;
+      errno = reason;
+      return false;
+    }
+    n += static_cast<size_t>(r);
+    if (n < whole.size() || n > static_cast<size_t>(limit)) break;
+    Buffer larger;
+    larger.resize(whole.size() * 2);
+    std::memcpy(larger.data(), whole.data(), n);
+    whole = std::move(larger);
+  }
+  buf_ = std::move(whole);
+  pos_ = 0;
+  len_ = n;
+  filePos_ = 0;
   held_ = true;
   return true;
 }
@@ -345,14 +392,7 @@ bool File::FillBuffer() {
     return false;
   }
   for (;;) {
-    ssize_t n;
-    long at = gFailReadAt;
-    if (++gReads == at && gFailReadAt.compare_exchange_strong(at, 0)) {
-      errno = gFailReadErrno;
-      n = -1;
-    } else {
-      n = read(fd_, buf_.data(), buf_.size());
-    }
+    ssize_t n = ReadCounted(fd_, buf_.data(), buf_.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) failed_ = true;
     if (n <= 0) {

@@ -42,6 +42,13 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 // The CP437 form of a name on disk, or false when the name has no exact CP437 form (then the
 // program could not name it again, so it does not show it).
 bool DiskNameToCp437(const char* diskName, std::string& cp) {
+  // Printable ASCII is its own CP437 form: most names need no conversion.
+  const char* c = diskName;
+  while (static_cast<unsigned char>(*c) >= 0x20 && static_cast<unsigned char>(*c) < 0x7F) ++c;
+  if (!*c) {
+    cp.assign(diskName, static_cast<size_t>(c - diskName));
+    return true;
+  }
   bool lossless = false;
   cp = cp437::FromUtf8(diskName, &lossless);
   return lossless && cp437::ToUtf8(cp) == diskName;
@@ -195,7 +202,7 @@ std::string ResolvePath(const char* path) {
   return out;
 }
 
-std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr) {
+std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look) {
   std::vector<DirEntry> found;
   std::string_view pat(pattern ? pattern : "");
   std::string dir = ".";
@@ -215,6 +222,10 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr) {
   while (dirent* e = readdir(d)) {
     if (e->d_name[0] == '.') continue;  // dot-files are hidden, and "." and ".." are no entries
     if (!DiskNameToCp437(e->d_name, cp) || !DosPatternMatch(pat, cp)) continue;
+    if (look == Look::kNamesOnly && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
+      if (e->d_type == DT_REG) found.push_back(DirEntry{cp, 0, {}, 0, 0, 0});
+      if (e->d_type != DT_DIR || !(attr & kAttrDirectory)) continue;
+    }
     struct stat st;
     if (fstatat(dfd, e->d_name, &st, 0) != 0) continue;  // a dangling link names nothing
     DirEntry entry;

@@ -37,7 +37,11 @@ struct DirEntry {
 // matched without regard to case. attr 0 lists regular files only; with kAttrDirectory,
 // directories are listed too. Dot-files (hidden), FIFOs, devices and sockets are never listed.
 // Order: the order the directory delivers, stable within one run.
-std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0);
+// kNamesOnly takes the directory's word for a regular file and leaves its attributes, stamps and
+// size empty, for a reader that opens every entry anyway and checks what it opened; an entry of
+// another kind, a link and an entry of unknown kind are looked at as ever.
+enum class Look : uint8_t { kStamped, kNamesOnly };
+std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0, Look look = Look::kStamped);
 
 // Resolves a CP437 path as described above; the result is the UTF-8 path on disk.
 std::string ResolvePath(const char* path);
@@ -85,6 +89,11 @@ class File {
   // (Seek, Tell and Length then count the bytes held). ReplaceHeld puts other bytes in their
   // place, read from the start: the note reader's decoded text.
   bool HoldWhole();
+  // Open for reading only, with the whole file read into memory at once and read from there on,
+  // as after HoldWhole; a file larger than limit when opened is read from the disk instead. False,
+  // and closed, when the file cannot be opened or read (Failed() tells the second).
+  bool OpenHeld(const char* path, const char* mode, int64_t limit);
+  bool IsHeld() const { return held_; }
   // Right after Open for reading: hands the whole file, raw, to take in pieces of the buffer's
   // size (until take returns false), then reads from the start again. False when a read failed.
   bool ScanRaw(const std::function<bool(std::string_view)>& take);
@@ -145,6 +154,8 @@ class File {
   bool FlushBuffer();
   bool StartWriting();
   void StartReading();
+  // Open without the buffer.
+  bool OpenDescriptor(const char* path, const char* mode);
   bool OpenFd(const std::string& diskPath, int flags);
   void Reset();
   int fd_ = -1;

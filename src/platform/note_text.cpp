@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -97,9 +98,8 @@ size_t ScanUtf8(std::string_view s, bool atEnd, bool& multiByte, bool& invalid) 
   while (i < s.size()) {
     // Runs of ASCII are passed eight bytes at a time.
     while (i + 8 <= s.size()) {
-      uint64_t word = 0;
-      for (int k = 0; k < 8; ++k)
-        word |= static_cast<uint64_t>(static_cast<unsigned char>(s[i + k])) << (8 * k);
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, sizeof word);
       if (word & 0x8080808080808080ull) break;
       i += 8;
     }
@@ -218,6 +218,19 @@ bool NoteFile::Open(const char* path, const char* mode, Reader reader) {
     errno = reason;
     return false;
   }
+  std::string_view bytes = HeldBytes();
+  if (Detect(bytes) == Encoding::kUtf8) {
+    encoding_ = Encoding::kUtf8;
+    ReplaceHeld(Decode(bytes, kept_, reader));
+  }
+  return true;
+}
+
+bool NoteFile::OpenHeld(const char* path, const char* mode, Reader reader) {
+  encoding_ = Encoding::kCp437;
+  kept_ = Kept{};
+  if (!File::OpenHeld(path, mode, kHoldLimit)) return false;
+  if (!IsHeld()) return true;  // too large to be a note: code page 437, from the disk
   std::string_view bytes = HeldBytes();
   if (Detect(bytes) == Encoding::kUtf8) {
     encoding_ = Encoding::kUtf8;

@@ -46,6 +46,13 @@ TEST_F(ReadKeywordsTest, FirstKeywordOfEveryLineWithTheViewersLineNumber) {
       {"a long line counts per piece", x170 + "\r\n~Na~\r\n", {{"Na", 2}}},
       {"keyword in the second piece", x170 + "~Stuk~\r\n", {{"Stuk", 1}}},
       {"long keyword cut", "~" + k70 + "~\r\n", {{std::string(kMaxKeywordLength, 'k'), 0}}},
+      // As the viewer reads a line: a NUL ends it, a CR anywhere is dropped, 0x1A ends the text.
+      {"a NUL before the tilde", std::string("a\0 ~Na~\r\n~Ja~\r\n", 16), {{"Ja", 1}}},
+      {"a NUL inside the keyword", std::string("~Voor\0na~\r\n", 12), {{"Voor", 0}}},
+      {"a CR inside the keyword", "~Wend\rlex~\r\n", {{"Wendlex", 0}}},
+      {"a CR inside the 160th character's place", x159 + "\r~Stuk~\r\n", {{"Stuk", 1}}},
+      {"the end of the text at 0x1A", "~Een~\r\n\x1A~Twee~\r\n", {{"Een", 0}}},
+      {"a UTF-8 note as its CP437 text", "~Caf\xC3\xA9~\r\n", {{"Caf\x82", 0}}},
   };
   int n = 0;
   for (const Case& c : cases) {

@@ -213,6 +213,10 @@ TEST(FindFiles, WildcardsAndKindsOfEntry) {
   for (const Case& c : cases) {
     std::vector<dos::DirEntry> found = dos::FindFiles(c.pattern, c.attr);
     EXPECT_EQ(Names(found), c.expected) << c.pattern << " attr " << c.attr;
+    // Without the stamps, the same entries in the same order.
+    std::vector<dos::DirEntry> named = dos::FindFiles(c.pattern, c.attr, dos::Look::kNamesOnly);
+    ASSERT_EQ(named.size(), found.size()) << c.pattern << " attr " << c.attr;
+    for (size_t i = 0; i < named.size(); ++i) EXPECT_EQ(named[i].name, found[i].name);
     EXPECT_EQ(found.size(), c.expected.size()) << c.pattern;
     for (const auto& e : found) {
       bool isDir = e.name == "d.vbk" || e.name == "dlink.vbk";
@@ -415,6 +419,8 @@ TEST(DosFile, OnlyRegularFilesOpen) {
     }
     dos::File f;
     EXPECT_FALSE(f.OpenReplace(name, true)) << name;
+    EXPECT_FALSE(f.OpenHeld(name, "rt", 1 << 20)) << name;
+    EXPECT_FALSE(f.IsOpen());
   }
   alarm(0);
   struct stat st;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
@@ -311,6 +312,74 @@ TEST(NoteFile, AFileTooLargeForANoteIsReadFromTheDiskAsCodePage437) {
   EXPECT_TRUE(file.HeldBytes().empty());
   char line[160];
   ASSERT_TRUE(ReadLine(line, sizeof line, file));
+  EXPECT_STREQ(line, "caf\xC3\xA9");
+}
+
+// Everything a text-mode reader takes from the file, character by character.
+std::string AllCharacters(dos::File& file) {
+  std::string text;
+  for (int c; (c = file.GetChar()) != EOF;) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+TEST(NoteFile, HeldWholeItReadsWhatOpenReads) {
+  TempDir dir;
+  std::string lines;
+  for (int i = 0; lines.size() < 200000; ++i) lines += "regel " + std::to_string(i) + "\r\n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"code page 437",
+       "Ingredi\x89nten\r\n~Caf\x82~\r\n\x1A"
+       "daarna"},
+      {"UTF-8", "Ingredi\xC3\xABnten \xE2\x82\xAC\r\n~cr\xC3\xA8me~\r\n"},
+      {"empty", ""},
+      {"one byte", "x"},
+      // One read is sized by the file: around the reader's buffer of 64 KiB and beyond it.
+      {"64 KiB less one", lines.substr(0, 65535)},
+      {"64 KiB", lines.substr(0, 65536)},
+      {"64 KiB and one", lines.substr(0, 65537)},
+      {"UTF-8 at the end of 128 KiB", lines.substr(0, 131070) + "\xC3\xA9"},
+      {"200 KB", lines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("N.VBK", c.bytes);
+    notetext::NoteFile read, held;
+    ASSERT_TRUE(read.Open("n.vbk"));  // found without regard to case, as Open finds it
+    ASSERT_TRUE(held.OpenHeld("n.vbk"));
+    EXPECT_TRUE(held.IsHeld());
+    EXPECT_EQ(held.encoding(), read.encoding());
+    EXPECT_TRUE(AllCharacters(held) == AllCharacters(read));
+  }
+
+  // A file whose size says nothing (as those of /proc) is read on until its end.
+  dos::File proc, procHeld;
+  ASSERT_TRUE(proc.Open("/proc/self/maps", "rb"));
+  ASSERT_TRUE(procHeld.OpenHeld("/proc/self/maps", "rb", notetext::NoteFile::kHoldLimit));
+  EXPECT_GT(procHeld.HeldBytes().size(), 100u);
+  EXPECT_EQ(procHeld.HeldBytes().substr(0, 40), AllCharacters(proc).substr(0, 40));
+
+  // A read that fails is told, and leaves nothing open.
+  dir.Write("N.VBK", "tekst\r\n");
+  notetext::NoteFile failing;
+  dos::FailNthRead(1, EIO);
+  EXPECT_FALSE(failing.OpenHeld("N.VBK"));
+  dos::FailNthRead(0, 0);
+  EXPECT_TRUE(failing.Failed());
+  EXPECT_FALSE(failing.IsOpen());
+  EXPECT_FALSE(notetext::NoteFile().OpenHeld("MIST.VBK"));
+
+  // Too large for a note: read from the disk, as code page 437.
+  dir.Write("GROOT.VBK", "caf\xC3\xA9\r\n");
+  ASSERT_EQ(truncate((dir.path() + "/GROOT.VBK").c_str(), notetext::NoteFile::kHoldLimit + 1), 0);
+  notetext::NoteFile large;
+  ASSERT_TRUE(large.OpenHeld("GROOT.VBK"));
+  EXPECT_FALSE(large.IsHeld());
+  EXPECT_EQ(large.encoding(), Encoding::kCp437);
+  char line[160];
+  ASSERT_TRUE(ReadLine(line, sizeof line, large));
   EXPECT_STREQ(line, "caf\xC3\xA9");
 }
 

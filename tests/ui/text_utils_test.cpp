@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -188,3 +191,94 @@ TEST(ReadLine, EveryOpenFileKeepsItsOwnCutLine) {
 }
 
 }  // namespace
+
+// Every piece ReadLine reads from bytes on disk, NUL bytes included: the buffer is filled with a
+// byte the text does not hold before each line, so the piece ends at the last NUL before it.
+std::vector<std::string> PiecesOnDisk(const std::string& bytes, int size) {
+  constexpr char kUnused = '\x7F';
+  TempDir dir;
+  dir.Write("T.VBK", bytes);
+  dos::File f;
+  EXPECT_TRUE(f.Open("T.VBK", "rt"));
+  std::vector<std::string> pieces;
+  std::vector<char> buffer(static_cast<size_t>(size), kUnused);
+  while (ReadLine(buffer.data(), size, f)) {
+    size_t end = 0;
+    while (end < buffer.size() && buffer[end] != kUnused) ++end;
+    EXPECT_GT(end, 0u);
+    pieces.emplace_back(buffer.data(), end > 0 ? end - 1 : 0);
+    std::fill(buffer.begin(), buffer.end(), kUnused);
+  }
+  return pieces;
+}
+
+std::vector<std::string> PiecesInMemory(const std::string& bytes, int size) {
+  TextLines lines(bytes, size);
+  std::vector<std::string> pieces;
+  std::string_view line;
+  while (lines.Next(line) && pieces.size() <= bytes.size()) pieces.emplace_back(line);
+  return pieces;
+}
+
+TEST(TextLines, TheLinesReadLineReadsFromTheSameBytes) {
+  const std::string x(300, 'x');
+  auto xs = [&x](size_t n) { return x.substr(0, n); };
+  const std::string cases[] = {
+      "een\r\ntwee\r\n",
+      "een\r\ntwee",
+      "\r\n\r\nx\r\n",
+      "; c\r\n1\r\n;x\r\nFinanci\x89n\r\n",
+      " ;niet\r\na;b\r\n",
+      "a\r\nb\r\n\x1A"
+      "c\r\n",
+      "",
+      ";a\r\n;b",
+      "\n\n",
+      "a\nb\n",
+      // carriage returns inside a line, alone, at the end, doubled
+      "a\rb\r\n",
+      "\r\r\n",
+      "abc\r",
+      "\r",
+      "\r;comment\r\nx",
+      "a\r\r\r\nb",
+      ";\r\n\r\r\n",
+      // around the cut at 159 characters
+      xs(158) + "\r\n;c\r\n",
+      xs(159) + "\r\n;c\r\n",
+      xs(159) + "\n;c\n",
+      xs(160) + "\r\n",
+      xs(159),
+      xs(160),
+      xs(158) + "\r" + "y\r\n",
+      xs(159) + "\r\r\n;d\r\n",
+      xs(157) + "\r\r\n",
+      xs(159) + "\r" + xs(159) + "\r\n",
+      xs(300) + "\r\n" + xs(3),
+      xs(159) + ";d\r\n",
+      // a NUL is a character like another to the reader
+      std::string("a\0b\r\n\0\r\n", 8),
+      std::string("~\0~\r", 4),
+  };
+  for (const std::string& bytes : cases)
+    for (int size : {160, 2, 3, 5}) {
+      SCOPED_TRACE(testing::Message() << size << ": " << testing::PrintToString(bytes));
+      EXPECT_EQ(PiecesInMemory(bytes, size), PiecesOnDisk(bytes, size));
+    }
+
+  // And texts made of the bytes that decide, at random (the same on every run).
+  std::mt19937 random(19950203);
+  const char alphabet[] = {'a', 'a', 'a', 'a', '~', ';', '\r', '\r', '\n', '\n', '\x1A', '\0'};
+  for (int n = 0; n < 400; ++n) {
+    std::string bytes(random() % 700, 'a');
+    const bool rareEnd = n % 4 != 0;  // most texts run on past the first 0x1A or have none
+    for (char& c : bytes) {
+      c = alphabet[random() % sizeof alphabet];
+      if (rareEnd && c == '\x1A' && random() % 8 != 0) c = 'b';
+    }
+    for (int size : {160, 3, 7}) {
+      SCOPED_TRACE(testing::Message() << size << ": " << testing::PrintToString(bytes));
+      ASSERT_EQ(PiecesInMemory(bytes, size), PiecesOnDisk(bytes, size));
+    }
+  }
+}
