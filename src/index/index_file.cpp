@@ -116,24 +116,23 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
     return false;
   }
 
-  std::sort(index.table.data(), index.table.data() + index.keywordCount,
-            [](const KeywordEntry& a, const KeywordEntry& b) { return CompareKeywords(a, b) < 0; });
+  SortKeywords(index);
   if (!MakeListLines(index, result)) return false;
 
   // Written beside the old place and put there only when complete, so that a half-written index
   // is never found.
   dos::File file;
-  bool written = file.OpenReplace(kIndexName, true);
+  bool written = file.OpenReplace(kIndexName, false);
   if (written) {
-    // The records are put together here and written at once: a formatted write per record
-    // cost more than reading the notes.
+    // The records are put together here, lines ended as a text file's, and written at once: a
+    // formatted write per record cost more than reading the notes.
     std::string records;
     records.reserve(static_cast<size_t>(index.keywordCount) * 40 + 16);
     auto number = [&records](long value) {
       char digits[24];
       auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
       records.append(digits, end);
-      records.push_back('\n');
+      records.append("\r\n", 2);
     };
     number(index.keywordCount);
     number(index.fileCount);
@@ -142,7 +141,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
       records.append(e.fileName.c_str(), e.fileName.size());
       records.push_back('~');
       records.append(e.keyword.c_str(), e.keyword.size());
-      records.push_back('\n');
+      records.append("\r\n", 2);
       number(e.line);
     }
     file.Write(records.data(), records.size());
@@ -286,10 +285,11 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
     return false;
   }
 
-  const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0);
   if (!dos::Exists(kIndexName)) {
-    if (!Build(index, result, notes)) return false;
+    // Nothing to compare: every note is opened and looked at where it is read.
+    if (!Build(index, result, dos::FindFiles("*.VBK", 0, dos::Look::kNamesOnly))) return false;
   } else {
+    const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0);
     dos::DosStamp stamp;
     int64_t indexModified = 0, indexChanged = 0;
     bool stale = !dos::GetStamp(kIndexName, stamp, indexModified, indexChanged);
@@ -358,6 +358,55 @@ int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b) {
     ++y;
   }
   return static_cast<int>(kFold[*x]) - static_cast<int>(kFold[*y]);
+}
+
+void SortKeywords(KeywordTable& index) {
+  // The sort runs on small keys that stand for the entries: each holds the first 16 folded bytes
+  // of its keyword (zero behind the end, which orders a keyword before its own continuations, as
+  // the comparison does), so that most comparisons are two of integers. std::sort makes the same
+  // comparisons and the same moves whatever it moves, so entries that compare equal end up in
+  // the order a sort of the entries themselves gives them: the order VINDBAK.DAT has always had.
+  struct Key {
+    uint64_t head, next;
+    int index;
+  };
+  const int count = index.keywordCount;
+  std::vector<Key> keys(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const HeapString& keyword = index.table[i].keyword;
+    const unsigned char* text = reinterpret_cast<const unsigned char*>(keyword.c_str());
+    unsigned char folded[16] = {};
+    for (size_t k = 0; k < std::min<size_t>(keyword.size(), 16); ++k) folded[k] = kFold[text[k]];
+    uint64_t head = 0, next = 0;
+    for (int k = 0; k < 8; ++k) {
+      head = head << 8 | folded[k];
+      next = next << 8 | folded[8 + k];
+    }
+    keys[static_cast<size_t>(i)] = {head, next, i};
+  }
+  const KeywordEntry* table = index.table.data();
+  std::sort(keys.begin(), keys.end(), [table](const Key& a, const Key& b) {
+    if (a.head != b.head) return a.head < b.head;
+    if (a.next != b.next) return a.next < b.next;
+    // Alike for 16 bytes: alike as a whole when both end there, else the rest decides.
+    return (a.next & 0xFF) != 0 && CompareKeywords(table[a.index], table[b.index]) < 0;
+  });
+  // Each entry moved once to its place, cycle by cycle.
+  for (int i = 0; i < count; ++i) {
+    if (keys[static_cast<size_t>(i)].index == i) continue;
+    KeywordEntry held = std::move(index.table[i]);
+    int at = i;
+    for (;;) {
+      const int from = keys[static_cast<size_t>(at)].index;
+      keys[static_cast<size_t>(at)].index = at;
+      if (from == i) {
+        index.table[at] = std::move(held);
+        break;
+      }
+      index.table[at] = std::move(index.table[from]);
+      at = from;
+    }
+  }
 }
 
 std::string FormatDosStamp(uint16_t date, uint16_t time) {

@@ -25,5 +25,8 @@ std::vector<std::string> RecordedNoteNames(const std::vector<dos::DirEntry>& not
 constexpr size_t kDosNameColumn = 12;
 constexpr size_t kNameColumnMax = 30;
 int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b);
+// Sorts the table's entries by CompareKeywords, entries that compare equal in the order that
+// std::sort of the entries by it leaves them.
+void SortKeywords(KeywordTable& table);
 // "%02u.%02u.%02u %02u:%02u:%02u": at most 20 characters.
 std::string FormatDosStamp(uint16_t date, uint16_t time);

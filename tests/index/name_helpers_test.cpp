@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "index/index_file.h"
 #include "ui/names.h"
@@ -179,6 +183,60 @@ TEST(CompareKeywords, AsciiLettersFoldToCapitalsOtherBytesByCode) {
     }
     EXPECT_EQ(Sign(CompareKeywords(a, b)), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
     EXPECT_EQ(Sign(CompareKeywords(b, a)), -c.sign) << '"' << c.b << "\" vs \"" << c.a << '"';
+  }
+}
+
+TEST(SortKeywords, TheOrderOfASortOfTheEntriesTiesIncluded) {
+  // Keywords alike without regard to case, alike for 8 or 16 bytes and then not, ending there,
+  // CP437 letters: each entry told apart by its line, so the order of equal keywords shows.
+  const char* words[] = {"Begroting",
+                         "begroting",
+                         "BEGROTING",
+                         "Begrotin",
+                         "Begroting personeel",
+                         "begroting PERSONEEL",
+                         "Begroting persone",
+                         "Begroting personeel2",
+                         "Begroting personee",
+                         "abcdefghijklmnop",
+                         "ABCDEFGHIJKLMNOP",
+                         "abcdefghijklmno",
+                         "abcdefghijklmnopq",
+                         "abcdefgh",
+                         "ABCDEFGH!",
+                         "Financi\x89n",
+                         "financi\x89n",
+                         "\x84ra",
+                         "\x8Era",
+                         "_x",
+                         "a",
+                         "Z",
+                         "z",
+                         "["};
+  std::mt19937 random(7);
+  for (int count : {24, 100, 3000}) {
+    SCOPED_TRACE(count);
+    auto sorted = std::make_unique<KeywordTable>();
+    auto expected = std::make_unique<KeywordTable>();
+    ASSERT_TRUE(sorted->Reserve() && expected->Reserve());
+    for (int i = 0; i < count; ++i) {
+      const char* word = words[(i < 24 ? i : random()) % std::size(words)];
+      for (KeywordTable* t : {sorted.get(), expected.get()}) {
+        ASSERT_TRUE(t->table[i].keyword.Assign(word));
+        t->table[i].line = static_cast<int16_t>(i);
+      }
+    }
+    sorted->keywordCount = expected->keywordCount = static_cast<int16_t>(count);
+    SortKeywords(*sorted);
+    std::sort(
+        expected->table.data(), expected->table.data() + count,
+        [](const KeywordEntry& a, const KeywordEntry& b) { return CompareKeywords(a, b) < 0; });
+    for (int i = 0; i < count; ++i) {
+      ASSERT_STREQ(sorted->table[i].keyword.c_str(), expected->table[i].keyword.c_str()) << i;
+      ASSERT_EQ(sorted->table[i].line, expected->table[i].line) << i;
+    }
+    sorted->Clear();
+    expected->Clear();
   }
 }
 
