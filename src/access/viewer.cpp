@@ -166,6 +166,10 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
                     s.windowMarkColour, shownLine);
       }
       drawnTop = top;
+      // The next key is most likely Down: the renderer may make the terminal ready for it.
+      if (bottom > 0)
+        kit.screen.AddHint(ScreenHint{ScreenHint::kScrollNext, kFirstTextRow,
+                                      static_cast<int16_t>(kFirstTextRow + pageHeight - 1), 1});
     }
     KeyCode k = ReadKey(kit);
     if (k == key::kEscape) break;

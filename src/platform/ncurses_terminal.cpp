@@ -305,6 +305,8 @@ bool NcursesTerminal::Setup(std::string& error) {
   c.smacs = Capability("smacs");
   c.rmacs = Capability("rmacs");
   c.acsc = Capability("acsc");
+  c.sc = Capability("sc");
+  c.rc = Capability("rc");
   c.dim = Capability("dim");
   c.bce = tigetflag("bce") > 0;
   c.am = tigetflag("am") > 0;

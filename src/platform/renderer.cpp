@@ -40,6 +40,8 @@ TermCaps TermCaps::Ansi() {
   c.smacs = "\x1b(0";
   c.rmacs = "\x1b(B";
   c.acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  c.sc = "\0337";  // ESC 7
+  c.rc = "\0338";
   c.bce = true;
   return c;
 }
@@ -208,9 +210,10 @@ void Renderer::SetBlink(bool on) {
 
 void Renderer::Forget() {
   for (Shown& s : shown_) s.known = false;
-  positionKnown_ = penKnown_ = acsKnown_ = false;
+  positionKnown_ = rowKnown_ = penKnown_ = acsKnown_ = false;
   cursorShown_ = -1;
   regionKnown_ = false;
+  savedKnown_ = false;
 }
 
 bool Renderer::RegionFull() const {
@@ -278,9 +281,8 @@ void Renderer::SetPen(const Pen& to, std::string& out) {
     }
     if (changed.size() < full.size()) chosen = changed;
   }
-  out += "\x1b[";
-  out += chosen;
-  out += 'm';
+  // A plain reset needs no parameter.
+  out += chosen == "0" ? std::string("\x1b[m") : "\x1b[" + chosen + "m";
   pen_ = to;
   penKnown_ = true;
 }
@@ -379,34 +381,53 @@ std::string Renderer::Horizontal(int fromX, int x, int y) const {
   return best;
 }
 
-void Renderer::MoveTo(int x, int y, std::string& out) {
-  if (positionKnown_ && x == cursorX_ && y == cursorY_) return;
-  std::string best = Param(caps_.cup, y, x);
+bool Renderer::RelativeMove(int fromX, int fromY, int x, int y, std::string& bytes) const {
+  if (y == fromY) {
+    bytes = Horizontal(fromX, x, y);
+    return true;
+  }
+  std::string best;
+  bool have = false;
   auto consider = [&](std::string s) {
-    if (s.size() < best.size()) best = std::move(s);
+    if (!have || s.size() < best.size()) best = std::move(s), have = true;
   };
+  if (RegionFull()) {
+    // Inside a scroll region the terminal stops these at its margins: only absolute row moves
+    // are used while one is set.
+    int n = y - fromY;
+    std::string v;
+    if (n > 0)
+      v = Param(caps_.cud, n);  // never cud1: a line feed may also return the carriage
+    else if (n == -1 && !caps_.cuu1.empty())
+      v = caps_.cuu1;
+    else
+      v = Param(caps_.cuu, -n);
+    if (!v.empty()) consider(v + Horizontal(fromX, x, y));
+  }
+  if (!caps_.vpa.empty()) consider(Param(caps_.vpa, y) + Horizontal(fromX, x, y));
+  if (have) bytes = std::move(best);
+  return have;
+}
+
+std::string Renderer::MoveBytes(int x, int y) const {
+  if (positionKnown_ && x == cursorX_ && y == cursorY_) return std::string();
+  std::string best = Param(caps_.cup, y, x);
+  auto consider = [&](const std::string& s) {
+    if (s.size() < best.size()) best = s;
+  };
+  std::string rel;
   if (positionKnown_) {
-    if (y == cursorY_) {
-      consider(Horizontal(cursorX_, x, y));
-    } else if (RegionFull()) {
-      // Inside a scroll region the terminal stops these at its margins: only absolute row moves
-      // are used while one is set.
-      int n = y - cursorY_;
-      std::string v;
-      if (n > 0)
-        v = Param(caps_.cud, n);  // never cud1: a line feed may also return the carriage
-      else if (n == -1 && !caps_.cuu1.empty())
-        v = caps_.cuu1;
-      else
-        v = Param(caps_.cuu, -n);
-      if (!v.empty()) consider(v + Horizontal(cursorX_, x, y));
-      if (!caps_.vpa.empty()) consider(Param(caps_.vpa, y) + Horizontal(cursorX_, x, y));
-    } else if (!caps_.vpa.empty()) {
-      consider(Param(caps_.vpa, y) + Horizontal(cursorX_, x, y));
-    }
+    if (RelativeMove(cursorX_, cursorY_, x, y, rel)) consider(rel);
+  } else if (rowKnown_ && !caps_.cr.empty()) {
+    // After the last column only the row is certain; a carriage return makes the column so.
+    if (RelativeMove(0, cursorY_, x, y, rel)) consider(caps_.cr + rel);
   }
   if (x == 0 && y == 0 && !caps_.home.empty()) consider(caps_.home);
-  out += best;
+  return best;
+}
+
+void Renderer::MoveTo(int x, int y, std::string& out) {
+  out += MoveBytes(x, y);
   positionKnown_ = true;
   cursorX_ = x;
   cursorY_ = y;
@@ -422,8 +443,12 @@ void Renderer::WriteCell(int x, int y, const Cell& c, std::string& out) {
   AppendGlyph(c.ch, out);
   At(x, y) = Shown{c, true};
   cursorX_ = x + 1;
-  // After the terminal's last column the position depends on its wrap rules.
-  if (cursorX_ >= terminalColumns_) positionKnown_ = false;
+  // After the terminal's last column the position depends on its wrap rules; with a delayed wrap
+  // (or none) the cursor is still on its row.
+  if (cursorX_ >= terminalColumns_) {
+    positionKnown_ = false;
+    rowKnown_ = LastColumnKeepsRow();
+  }
 }
 
 bool Renderer::Same(const Cell& shown, const Cell& want) const {
@@ -463,11 +488,22 @@ int Renderer::RowMismatches(const Screen& screen, int wantRow, int shownRow, int
 
 // ---- hints ----
 
-Renderer::ScrollPlan Renderer::ScrollBytes(int top, int bottom, int count) const {
+int Renderer::ScrollColumn(const Screen& screen, int row) const {
+  if (!LastColumnKeepsRow() || caps_.cr.empty() || terminalColumns_ != width_) return 0;
+  // A row that ends in a character (a frame) is written from that character on: the carriage
+  // return after it then leads to the row's start, and no move or colour change over the blanks
+  // in between is needed.
+  const Cell& last = screen.At(width_ - 1, row);
+  return last.ch != ' ' && last.ch != 0 ? width_ - 1 : 0;
+}
+
+Renderer::ScrollPlan Renderer::ScrollBytes(int top, int bottom, int count, int col) const {
   ScrollPlan best;
+  bool have = false;
+  const size_t saveBytes = caps_.sc.size();
   auto consider = [&](ScrollPlan plan) {
-    if (!plan.bytes.empty() && (best.bytes.empty() || plan.bytes.size() < best.bytes.size()))
-      best = std::move(plan);
+    if (plan.after.empty()) return;
+    if (!have || plan.Size(saveBytes) < best.Size(saveBytes)) best = std::move(plan), have = true;
   };
   auto repeat = [](const std::string& s, int n) {
     std::string r;
@@ -486,19 +522,34 @@ Renderer::ScrollPlan Renderer::ScrollBytes(int top, int bottom, int count) const
       ScrollPlan plan;
       plan.regionTop = top;
       plan.regionBottom = bottom;
+      int row = count > 0 ? bottom : top;
+      plan.col = col;
       std::string region = RegionBytes(top, bottom);
-      plan.bytes = region;
+      plan.before = region;
       // Setting a region homes the cursor on most terminals, not on all: the row is addressed.
-      plan.bytes += Param(caps_.cup, count > 0 ? bottom : top, 0);
-      plan.bytes += (n > 1 || one.empty()) && !many.empty() ? Param(many, n) : repeat(one, n);
-      // The cursor stays on the margin it scrolled at, in column 0.
-      plan.row = count > 0 ? bottom : top;
-      if (!full && !KeepRegion()) {
-        plan.bytes += Param(caps_.csr, 0, terminalRows_ - 1);
+      if (!region.empty()) {
+        plan.before += Param(caps_.cup, row, col);
+      } else {
+        plan.before = MoveBytes(col, row);
+        // The saved cursor stands there (index and reverse index keep the column).
+        if (savedKnown_ && savedX_ == col && savedY_ == row &&
+            caps_.rc.size() < plan.before.size()) {
+          plan.before = caps_.rc;
+          plan.restores = true;
+        }
+      }
+      plan.after = (n > 1 || one.empty()) && !many.empty() ? Param(many, n) : repeat(one, n);
+      // The cursor stays on the margin it scrolled at, in its column.
+      plan.row = row;
+      bool keep = full || KeepRegion();
+      if (!keep) {
+        plan.after += Param(caps_.csr, 0, terminalRows_ - 1);
         plan.regionTop = 0;
         plan.regionBottom = terminalRows_ - 1;
         plan.row = -1;  // a region homes the cursor on most terminals, not on all
       }
+      // Where the next scroll of these rows can come back here with the saved cursor.
+      plan.saves = keep && CanSave() && !(savedKnown_ && savedX_ == col && savedY_ == row);
       consider(std::move(plan));
     }
   }
@@ -514,20 +565,69 @@ Renderer::ScrollPlan Renderer::ScrollBytes(int top, int bottom, int count) const
     std::string del = lineOps(caps_.dl1, caps_.dl), ins = lineOps(caps_.il1, caps_.il);
     // Inserting and deleting lines leave the cursor in column 0.
     ScrollPlan plan;
-    plan.bytes = RegionBytes(0, terminalRows_ - 1);
+    plan.before = RegionBytes(0, terminalRows_ - 1);
     plan.regionTop = 0;
     plan.regionBottom = terminalRows_ - 1;
     plan.row = top;
     if (count > 0) {
-      plan.bytes += Param(caps_.cup, top, 0) + del;
-      if (!last) plan.bytes += Param(caps_.cup, bottom - n + 1, 0) + ins, plan.row = bottom - n + 1;
+      plan.after = Param(caps_.cup, top, 0) + del;
+      if (!last) plan.after += Param(caps_.cup, bottom - n + 1, 0) + ins, plan.row = bottom - n + 1;
     } else {
-      if (!last) plan.bytes += Param(caps_.cup, bottom - n + 1, 0) + del;
-      plan.bytes += Param(caps_.cup, top, 0) + ins;
+      if (!last) plan.after = Param(caps_.cup, bottom - n + 1, 0) + del;
+      plan.after += Param(caps_.cup, top, 0) + ins;
     }
     consider(std::move(plan));
   }
   return best;
+}
+
+void Renderer::SaveCursor(std::string& out) {
+  out += caps_.sc;
+  savedKnown_ = true;
+  savedX_ = cursorX_;
+  savedY_ = cursorY_;
+  savedPen_ = pen_;
+  savedPenKnown_ = penKnown_;
+}
+
+void Renderer::RestoredCursor() {
+  positionKnown_ = true;
+  cursorX_ = savedX_;
+  cursorY_ = savedY_;
+  // The rendition comes back with the position. The character set does too, but not on every
+  // terminal alike: it is chosen again.
+  pen_ = savedPen_;
+  penKnown_ = savedPenKnown_;
+  acsKnown_ = false;
+}
+
+void Renderer::FreshPen(const Screen& screen, int row, int col, bool scrolling, std::string& out,
+                        Shown* fresh) {
+  // The lines that come in are blank in the pen's background where bce: the background of the
+  // row's end, so that its blanks are there already. Beyond the screen's width no colour may
+  // appear, so there the pen is the terminal's default.
+  *fresh = Shown{};
+  if (caps_.bce && terminalColumns_ > width_) {
+    SetPen(Pen{}, out);
+  } else if (caps_.bce && mode_ != ColourMode::kMono) {
+    Cell edge = screen.At(width_ - 2 > 0 ? width_ - 2 : 0, row);
+    Pen p = PenFor(edge.attr, mode_, blink_);
+    if (!(penKnown_ && pen_.bg == p.bg)) {
+      // The pen of the cell written first, where it has that background.
+      Pen first = PenFor(screen.At(col, row).attr, mode_, blink_);
+      SetPen(scrolling && first.bg == p.bg && !first.reverse ? first : p, out);
+    }
+    *fresh = Shown{Cell{' ', edge.attr}, true};
+  } else if (mode_ == ColourMode::kMono) {
+    // Without colours a new line is plain blanks (no pen reaches it but reverse, which erasing
+    // does not carry on every terminal: it is switched off first). The pen chosen is that of the
+    // first cell written next, where the cursor is left, when it has no reverse.
+    if (!penKnown_ || pen_.reverse) {
+      Pen next = scrolling ? PenFor(screen.At(col, row).attr, mode_, blink_) : Pen{};
+      SetPen(next.reverse ? Pen{} : next, out);
+    }
+    *fresh = Shown{Cell{' ', 0x07}, true};
+  }
 }
 
 void Renderer::ApplyScroll(const Screen& screen, int top, int bottom, int count, std::string& out) {
@@ -541,33 +641,22 @@ void Renderer::ApplyScroll(const Screen& screen, int top, int bottom, int count,
     int from = y + count;
     after += (from >= top && from <= bottom) ? RowMismatches(screen, y, from) : width_;
   }
-  ScrollPlan plan = ScrollBytes(top, bottom, count);
-  if (plan.bytes.empty() || before - after <= static_cast<int>(plan.bytes.size())) return;
-  // The lines that come in are blank in the pen's background where bce: the background of the
-  // first new line's end, so that its blanks are there already. Beyond the screen's width no
-  // colour may appear, so there the pen is the terminal's default.
-  Shown fresh;
-  if (caps_.bce && terminalColumns_ > width_) {
-    SetPen(Pen{}, out);
-  } else if (caps_.bce && mode_ != ColourMode::kMono) {
-    Cell edge = screen.At(width_ - 2 > 0 ? width_ - 2 : 0, count > 0 ? bottom : top);
-    Pen p = PenFor(edge.attr, mode_, blink_);
-    if (!(penKnown_ && pen_.bg == p.bg)) SetPen(p, out);
-    fresh = Shown{Cell{' ', edge.attr}, true};
-  } else if (mode_ == ColourMode::kMono) {
-    // Without colours a new line is plain blanks (no pen reaches it but reverse, which erasing
-    // does not carry on every terminal: it is switched off first). The pen chosen is that of the
-    // first cell written next, where the cursor is left, when it has no reverse.
-    if (!penKnown_ || pen_.reverse) {
-      Pen next = plan.row >= 0 ? PenFor(screen.At(0, plan.row).attr, mode_, blink_) : Pen{};
-      SetPen(next.reverse ? Pen{} : next, out);
-    }
-    fresh = Shown{Cell{' ', 0x07}, true};
-  }
-  out += plan.bytes;
-  positionKnown_ = plan.row >= 0;
-  cursorX_ = 0;
+  int row = count > 0 ? bottom : top;
+  ScrollPlan plan = ScrollBytes(top, bottom, count, ScrollColumn(screen, row));
+  if (plan.after.empty() || before - after <= static_cast<int>(plan.Size(caps_.sc.size()))) return;
+  out += plan.before;
+  if (plan.restores) RestoredCursor();
+  cursorX_ = plan.col;
   cursorY_ = plan.row;
+  Shown fresh;
+  FreshPen(screen, plan.row >= 0 ? plan.row : row, plan.col, plan.row >= 0, out, &fresh);
+  if (plan.saves) {
+    positionKnown_ = true;
+    SaveCursor(out);
+  }
+  out += plan.after;
+  positionKnown_ = plan.row >= 0;
+  rowKnown_ = false;
   regionKnown_ = true;
   regionTop_ = plan.regionTop;
   regionBottom_ = plan.regionBottom;
@@ -579,6 +668,33 @@ void Renderer::ApplyScroll(const Screen& screen, int top, int bottom, int count,
           (from >= top && from <= bottom) ? At(x, from) : fresh;
   }
   shown_.swap(moved);
+}
+
+// While nothing else changes and the cursor is hidden: the region set, the cursor where the next
+// scroll is done and saved there, so that the scroll itself costs the least.
+void Renderer::PrepareScroll(const Screen& screen, const ScreenHint& h, std::string& out) {
+  int top = std::max<int>(h.top, 0), bottom = std::min<int>(h.bottom, rows_ - 1);
+  if (bottom - top < 1 || h.count == 0 || caps_.csr.empty() || !CanSave() || !KeepRegion()) return;
+  if ((h.count > 0 ? caps_.ind : caps_.ri).empty()) return;
+  int row = h.count > 0 ? bottom : top;
+  int col = ScrollColumn(screen, row);
+  std::string region = RegionBytes(top, bottom);
+  if (region.empty() && savedKnown_ && savedX_ == col && savedY_ == row) return;
+  if (!region.empty()) {
+    out += region;
+    regionKnown_ = true;
+    regionTop_ = top;
+    regionBottom_ = bottom;
+    out += Param(caps_.cup, row, col);
+  } else {
+    out += MoveBytes(col, row);
+  }
+  positionKnown_ = true;
+  cursorX_ = col;
+  cursorY_ = row;
+  Shown fresh;
+  FreshPen(screen, row, col, true, out, &fresh);
+  SaveCursor(out);
 }
 
 void Renderer::ApplyInsert(const Screen& screen, int x, int y, std::string& out) {
@@ -606,7 +722,7 @@ void Renderer::ApplyInsert(const Screen& screen, int x, int y, std::string& out)
 void Renderer::ApplyHint(const Screen& screen, const ScreenHint& h, std::string& out) {
   if (h.kind == ScreenHint::kScroll)
     ApplyScroll(screen, h.top, h.bottom, h.count, out);
-  else
+  else if (h.kind == ScreenHint::kInsertChar)
     ApplyInsert(screen, h.x, h.y, out);
 }
 
@@ -625,7 +741,7 @@ void Renderer::Present(const Screen& screen, std::string& out) {
     // A region left by someone else would bend cursor moves and wraps: the whole terminal first.
     if (!caps_.csr.empty()) {
       out += Param(caps_.csr, 0, terminalRows_ - 1);
-      positionKnown_ = false;
+      positionKnown_ = rowKnown_ = false;
     }
     regionKnown_ = true;
     regionTop_ = 0;
@@ -636,9 +752,13 @@ void Renderer::Present(const Screen& screen, std::string& out) {
   bool canErase = CanErase();
   // The rows are brought up to date from the one the cursor stands on (after a scroll: the row
   // that came in), so that the first change costs no move.
-  int firstRow = positionKnown_ && cursorY_ >= 0 && cursorY_ < rows_ ? cursorY_ : 0;
+  bool onRow = (positionKnown_ || rowKnown_) && cursorY_ >= 0 && cursorY_ < rows_;
+  int firstRow = onRow ? cursorY_ : 0;
+  // On that row, from the cursor's column to the end and then from the row's start.
+  int firstColumn = positionKnown_ && onRow && cursorX_ > 0 && cursorX_ < width_ ? cursorX_ : 0;
   for (int k = 0; k < rows_; ++k) {
     int y = (firstRow + k) % rows_;
+    int start = k == 0 ? firstColumn : 0;
     // Where the row's trailing run of blanks in one colour starts.
     uint8_t blankAttr = screen.At(width_ - 1, y).attr;
     Cell blank{' ', blankAttr};
@@ -646,19 +766,23 @@ void Renderer::Present(const Screen& screen, std::string& out) {
     while (blankFrom > 0 && screen.At(blankFrom - 1, y).ch == ' ' &&
            Same(screen.At(blankFrom - 1, y), blank))
       --blankFrom;
-    for (int x = 0; x < width_; ++x) {
+    for (int i = 0; i < width_; ++i) {
+      int x = (start + i) % width_;
       const Cell& want = screen.At(x, y);
       if (Matches(x, y, want)) continue;
       if (canErase && x >= blankFrom) {
         Pen blankPen = PenFor(blankAttr, mode_, blink_);
         int missing = 0;
-        for (int i = x; i < width_; ++i) missing += !Matches(i, y, screen.At(i, y));
+        for (int j = x; j < width_; ++j) missing += !Matches(j, y, screen.At(j, y));
         if (missing >= 3 && !blankPen.reverse) {
           MoveTo(x, y, out);
           SetPen(blankPen, out);
           out += caps_.el;
-          for (int i = x; i < width_; ++i) At(i, y) = Shown{screen.At(i, y), true};
-          break;
+          for (int j = x; j < width_; ++j) At(j, y) = Shown{screen.At(j, y), true};
+          // The row's end is done; from its start on, if it was begun in the middle.
+          if (x < start) break;
+          i = width_ - start - 1;
+          continue;
         }
       }
       MoveTo(x, y, out);
@@ -676,4 +800,7 @@ void Renderer::Present(const Screen& screen, std::string& out) {
     out += caps_.civis;
     cursorShown_ = 0;
   }
+  if (!show)
+    for (const ScreenHint& h : screen.Hints())
+      if (h.kind == ScreenHint::kScrollNext) PrepareScroll(screen, h, out);
 }

@@ -14,10 +14,11 @@ struct TermCaps {
   std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cuu1, cud, cr, home;
   std::string csr, ind, indn, ri, rin, il, il1, dl, dl1, ich, ich1, el, clear;
   std::string civis, cnorm, smacs, rmacs, acsc;
-  std::string dim;   // half-bright (SGR 2): empty where the terminal has none
-  bool bce = false;  // erasing fills with the current background
-  bool am = true;    // writing the last column wraps
-  bool xenl = true;  // ... only at the next character (the bottom-right cell is safe)
+  std::string sc, rc;  // save and restore the cursor (its position and rendition)
+  std::string dim;     // half-bright (SGR 2): empty where the terminal has none
+  bool bce = false;    // erasing fills with the current background
+  bool am = true;      // writing the last column wraps
+  bool xenl = true;    // ... only at the next character (the bottom-right cell is safe)
   // An xterm-like terminal (tests; stand-ins where terminfo has nothing).
   static TermCaps Ansi();
 };
@@ -89,11 +90,28 @@ class Renderer {
   void ApplyInsert(const Screen& screen, int x, int y, std::string& out);
   // The cheapest bytes for a scroll: the cursor is left in column 0 of row (-1 unknown), and the
   // terminal's scroll region is then regionTop..regionBottom.
+  // The scroll is done with the cursor in column col; before reaches it (the region and the move),
+  // after scrolls. restores: before ends in rc; saves: sc is to be written between the two.
   struct ScrollPlan {
-    std::string bytes;
-    int row = -1, regionTop = 0, regionBottom = 0;
+    std::string before, after;
+    bool restores = false, saves = false;
+    int row = -1, col = 0, regionTop = 0, regionBottom = 0;
+    size_t Size(size_t saveBytes) const {
+      return before.size() + after.size() + (saves ? saveBytes : 0);
+    }
   };
-  ScrollPlan ScrollBytes(int top, int bottom, int count) const;
+  ScrollPlan ScrollBytes(int top, int bottom, int count, int col) const;
+  // The column a scroll of rows whose incoming row is row is best done at: the last one where
+  // that row ends in a character and writing it leaves the cursor on the row, else 0.
+  int ScrollColumn(const Screen& screen, int row) const;
+  // The pen for the blank rows a scroll brings in (see ApplyScroll); fresh receives what they
+  // then show.
+  void FreshPen(const Screen& screen, int row, int col, bool scrolling, std::string& out,
+                Shown* fresh);
+  void PrepareScroll(const Screen& screen, const ScreenHint& hint, std::string& out);
+  void SaveCursor(std::string& out);
+  void RestoredCursor();
+  bool CanSave() const { return !caps_.sc.empty() && !caps_.rc.empty(); }
   // Whether the scroll region is the whole terminal (relative vertical moves and line insertion
   // then reach every row), and the bytes that make it top..bottom.
   bool RegionFull() const;
@@ -102,7 +120,14 @@ class Renderer {
   bool KeepRegion() const { return caps_.xenl || !caps_.am; }
 
   void MoveTo(int x, int y, std::string& out);
+  // The cheapest bytes from the cursor to x, y (empty when it stands there).
+  std::string MoveBytes(int x, int y) const;
+  // From fromX, fromY (a known position) to x, y without absolute addressing of both; false
+  // where there is no such move.
+  bool RelativeMove(int fromX, int fromY, int x, int y, std::string& bytes) const;
   std::string Horizontal(int fromX, int x, int y) const;
+  // Whether writing the last column leaves the cursor on its row.
+  bool LastColumnKeepsRow() const { return caps_.xenl || !caps_.am; }
   void SetPen(const Pen& pen, std::string& out);
   void SetAcs(bool on, std::string& out);
   void AppendGlyph(uint8_t ch, std::string& out) const;
@@ -119,7 +144,12 @@ class Renderer {
   int screenRows_ = 0, screenColumns_ = 0;
   std::vector<Shown> shown_;
   bool positionKnown_ = false;
+  bool rowKnown_ = false;  // while the position is not known: the cursor is on row cursorY_
   int cursorX_ = 0, cursorY_ = 0;
+  // What the terminal's saved cursor holds (valid while savedKnown_).
+  bool savedKnown_ = false, savedPenKnown_ = false;
+  int savedX_ = 0, savedY_ = 0;
+  Pen savedPen_;
   bool penKnown_ = false;
   Pen pen_;
   bool acsKnown_ = false, acs_ = false;

@@ -14,9 +14,11 @@ struct Cell {
 // What a screen tells the renderer about its last change, so that it can choose a cheaper way to
 // bring the terminal up to date. The result is always the cells.
 struct ScreenHint {
-  enum Kind : uint8_t { kScroll, kInsertChar } kind;
-  int16_t top = 0, bottom = 0;  // kScroll: rows top..bottom (inclusive)
-  int16_t count = 0;            // kScroll: lines moved up (> 0) or down (< 0)
+  // kScrollNext: nothing moved, but rows top..bottom are likely to scroll by count at the next
+  // key; the terminal may be made ready for that while it waits.
+  enum Kind : uint8_t { kScroll, kInsertChar, kScrollNext } kind;
+  int16_t top = 0, bottom = 0;  // kScroll, kScrollNext: rows top..bottom (inclusive)
+  int16_t count = 0;            // kScroll, kScrollNext: lines moved up (> 0) or down (< 0)
   int16_t x = 0, y = 0;         // kInsertChar: the cell where a character was inserted
 };
 

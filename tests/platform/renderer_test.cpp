@@ -154,6 +154,18 @@ class TerminalModel {
         --cursorY;
       return i + 1;
     }
+    if (c == '7') {  // save the cursor: its position, rendition and character set
+      saved_[0] = cursorX, saved_[1] = cursorY;
+      savedPen_ = pen_;
+      savedAcs_ = acs_;
+      return i + 1;
+    }
+    if (c == '8') {
+      Move(saved_[0], saved_[1]);
+      pen_ = savedPen_;
+      acs_ = savedAcs_;
+      return i + 1;
+    }
     if (c == '(') {
       acs_ = i + 1 < b.size() && b[i + 1] == '0';
       return i + 2;
@@ -259,6 +271,9 @@ class TerminalModel {
   Look pen_;
   int top_ = 0, bottom_ = 0;
   bool wrap_ = false, acs_ = false;
+  int saved_[2] = {0, 0};
+  Look savedPen_;
+  bool savedAcs_ = false;
 };
 
 // What a PC attribute must look like on a 16-colour or a monochrome terminal, worked out apart
@@ -332,7 +347,10 @@ std::vector<Variant> Variants() {
   noCsr.csr = "";
   TermCaps noLines = full;
   noLines.il = noLines.il1 = noLines.dl = noLines.dl1 = "";
+  TermCaps noSave = full;
+  noSave.sc = noSave.rc = "";
   return {{"xterm", full, 25, 80},
+          {"no saved cursor", noSave, 25, 80},
           {"no bce", noBce, 25, 80},
           {"cup only", bare, 25, 80},
           {"no scroll region", noCsr, 25, 80},
@@ -387,6 +405,10 @@ TEST(Renderer, ModelShowsTheCellsAfterAnySequenceOfPresents) {
           }
           s.AddHint({ScreenHint::kScroll, static_cast<int16_t>(top), static_cast<int16_t>(bottom),
                      static_cast<int16_t>(n)});
+          // Often the same scroll is expected next.
+          if (pick(0, 1))
+            s.AddHint({ScreenHint::kScrollNext, static_cast<int16_t>(top),
+                       static_cast<int16_t>(bottom), static_cast<int16_t>(n > 0 ? 1 : -1)});
           break;
         }
         case 3: {  // a character typed into a line, with its hint
@@ -405,6 +427,9 @@ TEST(Renderer, ModelShowsTheCellsAfterAnySequenceOfPresents) {
           if (pick(0, 1))
             s.AddHint({ScreenHint::kInsertChar, 0, 0, 0, static_cast<int16_t>(pick(0, 79)),
                        static_cast<int16_t>(pick(0, 24))});
+          if (pick(0, 1))
+            s.AddHint({ScreenHint::kScrollNext, static_cast<int16_t>(pick(0, 10)),
+                       static_cast<int16_t>(pick(11, 24)), static_cast<int16_t>(pick(-1, 1))});
           break;
         }
         case 5:  // a colour change over a block (a menu bar moving)
@@ -635,3 +660,143 @@ TEST(Renderer, WithoutUtf8BoxLinesUseTheLineDrawingSet) {
 }
 
 }  // namespace
+
+namespace {
+// The viewer's layout: a double frame, a header with the line number, text rows with keywords.
+struct ViewerLayout {
+  static constexpr uint8_t kFrame = 0x1E, kText = 0x17, kMark = 0x1E, kStatus = 0x70,
+                           kNumber = 0x0F;
+  std::vector<std::string> lines;
+  void Draw(Screen& s, int top) const {
+    for (Cell& c : s.Cells()) c = Cell{' ', kText};
+    for (int x = 1; x < 79; ++x) s.Put(x, 0, 0xCD, kFrame), s.Put(x, 2, 0xC4, kFrame);
+    for (int x = 1; x < 79; ++x) s.Put(x, 23, 0xCD, kFrame);
+    s.Put(0, 0, 0xC9, kFrame), s.Put(79, 0, 0xBB, kFrame);
+    s.Put(0, 23, 0xC8, kFrame), s.Put(79, 23, 0xBC, kFrame);
+    s.Put(0, 2, 0xC7, kFrame), s.Put(79, 2, 0xB6, kFrame);
+    for (int y = 1; y < 23; ++y)
+      if (y != 2) s.Put(0, y, 0xBA, kFrame), s.Put(79, y, 0xBA, kFrame);
+    for (int x = 2; x < 78; ++x) s.Put(x, 1, ' ', kStatus);
+    char number[8];
+    std::snprintf(number, sizeof number, top == 0 ? "BOF " : "%3d", top + 1);
+    for (int i = 0; number[i]; ++i) s.Put(4 + i, 1, static_cast<uint8_t>(number[i]), kNumber);
+    for (int x = 0; x < 80; ++x) s.Put(x, 24, ' ', kStatus);
+    for (int r = 0; r < 20; ++r) {
+      const std::string& line = lines[static_cast<size_t>(top + r) % lines.size()];
+      bool mark = false;
+      for (size_t i = 0; i < line.size() && i < 76; ++i) {
+        uint8_t ch = static_cast<uint8_t>(line[i]);
+        if (ch == '~') mark = !mark, ch = ' ';
+        s.Put(2 + static_cast<int>(i), 3 + r, ch, mark ? kMark : kText);
+      }
+    }
+  }
+};
+}  // namespace
+
+// Empty when two terminals show the same: the same characters, backgrounds and (for anything but
+// a blank) the same colours and attributes.
+std::string LookDifference(const TerminalModel& a, const TerminalModel& b, int rows, int columns) {
+  if (!a.error.empty()) return "model: " + a.error;
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x) {
+      const Look &p = a.At(x, y), &q = b.At(x, y);
+      bool same = p.ch == q.ch && p.bg == q.bg && p.reverse == q.reverse &&
+                  (p.ch == U' ' ||
+                   (p.fg == q.fg && p.bold == q.bold && p.dim == q.dim && p.blink == q.blink));
+      if (!same)
+        return "cell " + std::to_string(x) + "," + std::to_string(y) + ": U+" +
+               std::to_string(p.ch) + " fg " + std::to_string(p.fg) + " bg " +
+               std::to_string(p.bg) + ", drawn whole U+" + std::to_string(q.ch) + " fg " +
+               std::to_string(q.fg) + " bg " + std::to_string(q.bg);
+    }
+  return std::string();
+}
+
+// Down in the viewer, on every kind of terminal: the rows scroll, one line comes in and the
+// number in the header changes. The terminal then shows the screen, and where it can save the
+// cursor and keep the region a Down costs little more than the line's own characters.
+TEST(Renderer, ViewerDownOnEveryTerminal) {
+  ViewerLayout layout;
+  layout.lines = {"verlof door in offerte onderwijs besluit over onderhoud met uit notul",
+                  "huur nog r  ~Afdeling sleutel~  in huur baten voor kosten budget ook aan",
+                  "contract caf\x82 aan re\x81nie over nog les planning het en als vergaderin",
+                  "door de vergadering baten planning docent planning afspraak dir",
+                  "",
+                  "\xDA\xC4\xC4 een lijn van tekens die het hele venster vult tot aan de rand "
+                  "\xC4\xC4\xC4\xC4\xC4\xBF",
+                  "maar les offerte naar over maar directie planning verslag door salar"};
+  TermCaps xterm = TermCaps::Ansi();
+  TermCaps tmux = xterm;  // no background colour erase
+  tmux.bce = false;
+  TermCaps noRegion = xterm;
+  noRegion.csr = "";
+  TermCaps noSave = xterm;
+  noSave.sc = noSave.rc = "";
+  TermCaps immediateWrap = xterm;
+  immediateWrap.xenl = false;
+  TermCaps noWrap = xterm;
+  noWrap.am = false;
+  struct Kind {
+    const char* name;
+    TermCaps caps;
+  } kinds[] = {{"xterm", xterm},
+               {"tmux", tmux},
+               {"no scroll region", noRegion},
+               {"no saved cursor", noSave},
+               {"immediate wrap", immediateWrap},
+               {"no wrap", noWrap}};
+  for (const Kind& kind : kinds)
+    for (ColourMode mode : {ColourMode::k16, ColourMode::k8, ColourMode::kMono})
+      for (bool utf8 : {true, false}) {
+        SCOPED_TRACE(testing::Message() << kind.name << " mode " << static_cast<int>(mode)
+                                        << (utf8 ? " utf8" : " ascii"));
+        Renderer r(kind.caps, mode, utf8, 25, 80);
+        TerminalModel m(25, 80, kind.caps.bce);
+        Screen s(25, 80);
+        s.cursorVisible = false;
+        ColourMode shownAs = mode == ColourMode::kMono ? ColourMode::kMono : ColourMode::k16;
+        const int rows = kind.caps.xenl ? 25 : 24;  // see ScrollRegionIsKeptOnlyWhileItServes
+        std::vector<size_t> downs;
+        for (int top = 0; top <= 12; ++top) {
+          layout.Draw(s, top);
+          if (top > 0) s.AddHint({ScreenHint::kScroll, 3, 22, 1});
+          s.AddHint({ScreenHint::kScrollNext, 3, 22, 1});
+          std::string out;
+          r.Present(s, out);
+          s.ClearHints();
+          m.Feed(out);
+          // The same screen drawn whole by a renderer of its own, without hints.
+          Renderer whole(kind.caps, mode, utf8, 25, 80);
+          TerminalModel w(25, 80, kind.caps.bce);
+          std::string all;
+          whole.Present(s, all);
+          w.Feed(all);
+          ASSERT_EQ(LookDifference(m, w, rows, 80), "")
+              << "after Down " << top << ": " << testing::PrintToString(out);
+          if (utf8 && mode != ColourMode::k8) {
+            ASSERT_EQ(Difference(m, s, rows, 80, true, shownAs), "");
+          }
+          if (top > 0) downs.push_back(out.size());
+        }
+        if (kind.caps.csr.empty() || kind.caps.sc.empty() || !kind.caps.bce || !utf8 ||
+            (kind.caps.am && !kind.caps.xenl) || mode == ColourMode::k8)
+          continue;
+        // The line's characters in UTF-8 and what the Down adds to them: the scroll, both frame
+        // glyphs, the colours and the header's number.
+        for (size_t i = 0; i < downs.size(); ++i) {
+          const std::string& line = layout.lines[(i + 20) % layout.lines.size()];
+          std::string text;
+          size_t marks = 0;
+          for (char c : line) {
+            cp437::AppendUtf8(static_cast<uint8_t>(c), text);
+            marks += c == '~';
+          }
+          size_t bytes = text.size();
+          bool mono = mode == ColourMode::kMono;
+          size_t allowance = (mono ? 26 : 33) + marks / 2 * (mono ? 7 : 10);
+          if (i == 0) allowance += 14;  // "BOF" becomes the number
+          EXPECT_LE(downs[i], bytes + allowance) << "Down " << i + 1;
+        }
+      }
+}
