@@ -174,7 +174,7 @@ void EditorLoop::Backspace() {
 void EditorLoop::DeleteLine() {
   // Changes still in the buffer go with the line.
   DropKept(s_, 0, BufferLength());
-  if (!s_.lineTable[s_.cursorLine].Assign("")) s_.lineTable[s_.cursorLine].Reset();
+  s_.lineTable.Clear(static_cast<size_t>(s_.cursorLine));
   s_.lineDirty = false;
   JoinLines(s_, s_.cursorLine);
   s_.cursorLine = std::min(s_.cursorLine, s_.lineCount - 1);

@@ -26,6 +26,104 @@ bool IsTrailingBlank(char c) {
 
 }  // namespace
 
+// ---- the line table ----
+
+bool LineTable::Allocate(size_t count) {
+  Reset();
+  if (count == 0 || count >= kCopy) return false;
+  // Room for lines of up to 159 characters and their terminators; a block more is a copy each.
+  const size_t blockMax = count / (kBlockBytes / 160) + 1;
+  // Two copies more than slots: a slot's new copy is made before its old one is released.
+  const size_t copies = count + 2;
+  void* q = heap::AllocateZeroed(blockMax * sizeof(char*) + copies * sizeof(uintptr_t) +
+                                 count * sizeof(uint32_t));
+  if (!q) return false;
+  table_ = q;
+  blocks_ = static_cast<char**>(q);
+  copies_ = reinterpret_cast<uintptr_t*>(blocks_ + blockMax);
+  slots_ = reinterpret_cast<uint32_t*>(copies_ + copies);
+  blockMax_ = blockMax;
+  count_ = count;
+  return true;
+}
+
+void LineTable::Reset() {
+  for (size_t c = 0; c < copiesUsed_; ++c)
+    if (copies_[c] != 0 && (copies_[c] & 1) == 0)
+      heap::Release(reinterpret_cast<void*>(copies_[c]));
+  for (size_t b = 0; b < blockCount_; ++b) heap::Release(blocks_[b]);
+  if (table_) heap::Release(table_);
+  table_ = nullptr;
+  slots_ = nullptr;
+  count_ = 0;
+  blocks_ = nullptr;
+  blockCount_ = blockMax_ = blockUsed_ = 0;
+  copies_ = nullptr;
+  copiesUsed_ = firstFree_ = 0;
+}
+
+bool LineTable::Place(size_t i, const char* text, size_t n) {
+  const size_t need = n + 1;  // the text and its terminator
+  if (need > kBlockBytes) return Copy(i, text, n);
+  if (blockCount_ == 0 || kBlockBytes - blockUsed_ < need) {
+    if (blockCount_ == blockMax_) return Copy(i, text, n);
+    char* block = static_cast<char*>(heap::Allocate(kBlockBytes));
+    if (!block) return false;
+    blocks_[blockCount_++] = block;
+    blockUsed_ = 0;
+  }
+  char* at = blocks_[blockCount_ - 1] + blockUsed_;
+  std::memcpy(at, text, n);
+  at[n] = 0;
+  Clear(i);
+  slots_[i] = static_cast<uint32_t>(((blockCount_ - 1) << 16 | blockUsed_) + 1);
+  blockUsed_ += need;
+  return true;
+}
+
+bool LineTable::Copy(size_t i, const char* text, size_t n) {
+  // Aligned to 8 bytes: the low bit of an address is free to mark a free entry.
+  char* q = static_cast<char*>(heap::Allocate(n + 1));
+  if (!q) return false;
+  std::memcpy(q, text, n);
+  q[n] = 0;
+  size_t c;
+  if (firstFree_) {
+    c = firstFree_ - 1;
+    firstFree_ = copies_[c] >> 1;
+  } else {
+    c = copiesUsed_++;
+  }
+  copies_[c] = reinterpret_cast<uintptr_t>(q);
+  Clear(i);
+  slots_[i] = kCopy | static_cast<uint32_t>(c);
+  return true;
+}
+
+void LineTable::Clear(size_t i) {
+  const uint32_t v = slots_[i];
+  if (v & kCopy) {
+    const size_t c = v & ~kCopy;
+    heap::Release(reinterpret_cast<void*>(copies_[c]));
+    copies_[c] = firstFree_ << 1 | 1;
+    firstFree_ = c + 1;
+  }
+  slots_[i] = 0;
+}
+
+void LineTable::Open(size_t at, size_t used) {
+  std::memmove(slots_ + at + 1, slots_ + at, (used - at) * sizeof(uint32_t));
+  slots_[at] = 0;
+}
+
+void LineTable::Close(size_t at, size_t used) {
+  Clear(at);
+  std::memmove(slots_ + at, slots_ + at + 1, (used - at - 1) * sizeof(uint32_t));
+  slots_[used - 1] = 0;
+}
+
+// ---- the text ----
+
 bool AllocateText(EditorState& s, int capacity) {
   ReleaseText(s);
   if (capacity <= 0 || !s.lineTable.Allocate(static_cast<size_t>(capacity))) return false;
@@ -36,13 +134,12 @@ bool AllocateText(EditorState& s, int capacity) {
 
 bool AppendLine(EditorState& s, const char* text, size_t n) {
   if (s.lineCount >= s.capacity) return false;
-  if (!s.lineTable[s.lineCount].Assign(text, n)) return false;
+  if (!s.lineTable.Place(static_cast<size_t>(s.lineCount), text, n)) return false;
   ++s.lineCount;
   return true;
 }
 
 void ReleaseText(EditorState& s) {
-  for (int i = s.lineCount; i-- > 0;) s.lineTable[i].Reset();
   s.lineTable.Reset();
   s.lineCount = 0;
   s.capacity = 0;
@@ -237,6 +334,29 @@ void CompressLeadingSpaces(char* line, int tabSize) {
   std::memmove(line + tabs + spaces, line + n, rest + 1);
 }
 
+namespace {
+
+// A line as a save writes it, into out: its trailing blanks removed, leading spaces turned into
+// tabs as CompressLeadingSpaces does, and CR LF after it.
+void SavedLine(std::string_view text, int tabSize, std::string& out) {
+  while (!text.empty() && IsTrailingBlank(text.back())) text.remove_suffix(1);
+  size_t lead = 0;
+  if (tabSize > 0) {
+    while (lead < text.size() && text[lead] == ' ') ++lead;
+    if (lead < static_cast<size_t>(tabSize)) lead = 0;
+  }
+  out.clear();
+  if (lead > 0) {
+    out.append(lead / tabSize, '\t');
+    out.append(lead % tabSize, ' ');
+    text.remove_prefix(lead);
+  }
+  out.append(text);
+  out.append("\r\n");
+}
+
+}  // namespace
+
 bool WriteSavedText(const EditorState& s, dos::ByteSink& sink) {
   // A UTF-8 note is written in UTF-8, each ambiguous byte as the code point kept for it.
   const bool utf8 = s.encoding == notetext::Encoding::kUtf8;
@@ -244,26 +364,20 @@ bool WriteSavedText(const EditorState& s, dos::ByteSink& sink) {
   std::u32string_view codes = s.keptCodes;
   std::string line, encoded;
   for (int i = 0; i < s.lineCount; ++i) {
-    line.assign(s.lineDirty && i == s.heldLine ? s.lineBuffer : LineText(s, i));
-    // Trimming and tabs touch no ambiguous byte: the line's code points are counted before.
-    std::u32string_view lineCodes;
-    if (utf8) {
-      lineCodes = codes.substr(0, notetext::CountAmbiguous(line));
-      codes.remove_prefix(lineCodes.size());
+    const std::string_view text = s.lineDirty && i == s.heldLine
+                                      ? std::string_view(s.lineBuffer)
+                                      : std::string_view(LineText(s, i), LineLength(s, i));
+    SavedLine(text, s.tabSize, line);
+    if (!utf8) {
+      if (!sink.Put(line)) return false;
+      continue;
     }
-    while (!line.empty() && IsTrailingBlank(line.back())) line.pop_back();
-    if (s.tabSize > 0) {
-      CompressLeadingSpaces(line.data(), s.tabSize);
-      line.resize(std::strlen(line.c_str()));
-    }
-    line += "\r\n";
-    if (utf8) {
-      encoded.clear();
-      notetext::Encode(line, lineCodes, encoded);
-      if (!sink.Put(encoded)) return false;
-    } else if (!sink.Put(line)) {
-      return false;
-    }
+    // Trimming and tabs touch no ambiguous byte: the line's code points are those of its text.
+    std::u32string_view lineCodes = codes.substr(0, notetext::CountAmbiguous(text));
+    codes.remove_prefix(lineCodes.size());
+    encoded.clear();
+    notetext::Encode(line, lineCodes, encoded);
+    if (!sink.Put(encoded)) return false;
   }
   return true;
 }
@@ -337,11 +451,14 @@ bool SplitLine(EditorState& s, int index, int column) {
   const char* text = LineText(s, index);
   size_t length = LineLength(s, index);
   size_t at = std::min(static_cast<size_t>(std::max(column, 0)), length);
-  HeapString head, tail;
-  if (!head.Assign(text, at) || !tail.Assign(text + at, length - at)) return false;
-  for (int i = s.lineCount; i > index + 1; --i) s.lineTable[i] = std::move(s.lineTable[i - 1]);
-  s.lineTable[index] = std::move(head);
-  s.lineTable[index + 1] = std::move(tail);
+  const size_t below = static_cast<size_t>(index) + 1;
+  s.lineTable.Open(below, static_cast<size_t>(s.lineCount));
+  // The head's copy is made from the line before it is released.
+  if (!s.lineTable.Copy(below, text + at, length - at) ||
+      !s.lineTable.Copy(static_cast<size_t>(index), text, at)) {
+    s.lineTable.Close(below, static_cast<size_t>(s.lineCount) + 1);
+    return false;
+  }
   ++s.lineCount;
   return true;
 }
@@ -353,20 +470,16 @@ bool JoinLines(EditorState& s, int index) {
   char joined[EditorState::kJoinLimit];
   std::memcpy(joined, LineText(s, index), a);
   std::memcpy(joined + a, LineText(s, index + 1), b);
-  HeapString line;
-  if (!line.Assign(joined, a + b)) return false;
-  s.lineTable[index] = std::move(line);
-  for (int i = index + 1; i < s.lineCount - 1; ++i) s.lineTable[i] = std::move(s.lineTable[i + 1]);
-  s.lineTable[s.lineCount - 1].Reset();
+  if (!s.lineTable.Copy(static_cast<size_t>(index), joined, a + b)) return false;
+  s.lineTable.Close(static_cast<size_t>(index) + 1, static_cast<size_t>(s.lineCount));
   --s.lineCount;
   return true;
 }
 
 bool CommitLine(EditorState& s) {
   if (!s.lineDirty) return true;
-  HeapString line;
-  if (!line.Assign(s.lineBuffer)) return false;
-  s.lineTable[s.heldLine] = std::move(line);
+  if (!s.lineTable.Copy(static_cast<size_t>(s.heldLine), s.lineBuffer, std::strlen(s.lineBuffer)))
+    return false;
   s.lineDirty = false;
   return true;
 }

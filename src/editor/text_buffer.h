@@ -1,13 +1,64 @@
-// The editor's text: a table of separately allocated lines, the buffer in which the current line
-// is edited, and the reading, writing and line operations on them.
+// The editor's text: a table of lines, the buffer in which the current line is edited, and the
+// reading, writing and line operations on them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/file_save.h"
 #include "platform/heap.h"
 #include "platform/note_text.h"
+
+// capacity slots allocated once, so that a new or removed line only moves slots. The lines a text
+// is loaded with lie one after another in a few large blocks (a heap block and a pointer per line
+// would cost more than a note's own bytes); a line an edit makes is a heap copy of its own. A slot
+// is 4 bytes: 0 for nothing, a block and the offset in it, or (kCopy) the number of a copy.
+class LineTable {
+ public:
+  LineTable() = default;
+  LineTable(const LineTable&) = delete;
+  LineTable& operator=(const LineTable&) = delete;
+  ~LineTable() { Reset(); }
+
+  // count empty slots; false when memory ran out.
+  bool Allocate(size_t count);
+  // Releases the copies, the blocks and the slots.
+  void Reset();
+  size_t size() const { return count_; }
+  // The text of slot i, "" for a slot that holds nothing.
+  const char* operator[](size_t i) const {
+    uint32_t v = slots_[i];
+    if (v == 0) return "";
+    if (v & kCopy) return reinterpret_cast<const char*>(copies_[v & ~kCopy]);
+    --v;
+    return blocks_[v >> 16] + (v & 0xFFFF);
+  }
+  // Slot i gets n bytes of text at the end of the blocks, its old text released; false, and slot
+  // i as it was, when memory ran out.
+  bool Place(size_t i, const char* text, size_t n);
+  // Slot i gets a copy of its own of n bytes of text, its old text released; false, and slot i as
+  // it was, when memory ran out.
+  bool Copy(size_t i, const char* text, size_t n);
+  // Slot i holds nothing (its old text released).
+  void Clear(size_t i);
+  // Slots at .. used - 1 move up by one; slot at holds nothing.
+  void Open(size_t at, size_t used);
+  // Slot at is cleared and slots at + 1 .. used - 1 move down by one.
+  void Close(size_t at, size_t used);
+
+ private:
+  static constexpr size_t kBlockBytes = 64 * 1024;  // offsets in a block take 16 bits
+  static constexpr uint32_t kCopy = 0x80000000u;
+  void* table_ = nullptr;  // one allocation for the three arrays below
+  uint32_t* slots_ = nullptr;
+  size_t count_ = 0;
+  char** blocks_ = nullptr;
+  size_t blockCount_ = 0, blockMax_ = 0, blockUsed_ = 0;
+  // A copy's address, or for a free entry (odd) the number of the next free one + 1, shifted left.
+  uintptr_t* copies_ = nullptr;
+  size_t copiesUsed_ = 0, firstFree_ = 0;  // firstFree_: the number of a free entry + 1, or 0
+};
 
 struct EditorState {
   // 159 characters and the terminator.
@@ -22,8 +73,7 @@ struct EditorState {
   int capacity = 0;             // the most lines the text may have
   int tabSize = 4;              // loading uses its absolute value; saving compresses when > 0
 
-  // capacity slots allocated once, so that a new or removed line only moves slot pointers.
-  HeapArray<HeapString> lineTable;
+  LineTable lineTable;
   int lineCount = 0;
 
   char lineBuffer[kLineBufferSize] = {};
@@ -59,10 +109,11 @@ enum class LoadResult {
 bool AllocateText(EditorState& s, int capacity);
 // The stored text of line i ("" for a slot that holds nothing).
 inline const char* LineText(const EditorState& s, int i) {
-  return s.lineTable[i].c_str();
+  return s.lineTable[i];
 }
+// No line holds a NUL byte.
 inline int LineLength(const EditorState& s, int i) {
-  return static_cast<int>(s.lineTable[i].size());
+  return static_cast<int>(std::strlen(s.lineTable[i]));
 }
 // Stores a copy of n bytes of text as a new last line; false when the table is full or memory ran
 // out.
@@ -92,7 +143,7 @@ bool WriteRecoveryFile(const EditorState& s, const char* fileName, std::string* 
 std::string FindRecoveryFile(const char* fileName);
 // Replaces n >= tabSize leading spaces by n / tabSize tabs and n % tabSize spaces, in place.
 void CompressLeadingSpaces(char* line, int tabSize);
-// Frees the lines from the last to the first, then the table; lineCount and capacity become 0.
+// Frees the lines and the table; lineCount and capacity become 0.
 void ReleaseText(EditorState& s);
 
 // In a UTF-8 note: the byte now at column of lineBuffer was typed as code (see

@@ -41,7 +41,7 @@ class ByteSink {
 // it again for another file.
 using ByteSource = std::function<bool(ByteSink&)>;
 // The savers gather what a source puts into writes of this many bytes.
-inline constexpr size_t kSaveBufferSize = 64 * 1024;
+inline constexpr size_t kSaveBufferSize = 16 * 1024;
 
 // Makes bytes the whole content of path, written through symbolic links. A new file, or one whose
 // owner, group and mode a new file can take and that has no other name, is replaced by a complete

@@ -142,8 +142,18 @@ TEST(EditTextFile, ATextLongerThanTheCapacityIsNotOpened) {
 
 TEST(EditTextFile, NoMemoryGivesZeroAndTheNextCallStartsClean) {
   TempDir dir;
-  dir.Write("T.VBK", "een\r\ntwee\r\ndrie\r\n");
-  for (long n : {1, 2, 4}) {  // the line table, the first line, the last line
+  std::string text;  // more than two of the blocks the loaded lines share
+  for (int i = 0; i < 3000; ++i) text += "regel " + std::to_string(i) + Repeat('x', 50) + "\r\n";
+  dir.Write("T.VBK", text);
+  long taken = 0;  // the line table and the blocks
+  {
+    EditorTest t;
+    long before = heap::AllocationCount();
+    ASSERT_EQ(Edit(t, "T.VBK", {kF10}), kF10);
+    taken = heap::AllocationCount() - before;
+  }
+  ASSERT_GE(taken, 4);
+  for (long n = 1; n <= taken; ++n) {
     EditorTest t;
     long live = heap::LiveAllocations();
     heap::FailNth(n);
@@ -154,7 +164,7 @@ TEST(EditTextFile, NoMemoryGivesZeroAndTheNextCallStartsClean) {
   }
   EditorTest t;
   EXPECT_EQ(Edit(t, "T.VBK", {key::kCtrlPgDn, kEscape}), kEscape);
-  EXPECT_EQ(t.Row(23).substr(67, 12), std::string(8, '\xC4') + "3/3\xC4");
+  EXPECT_EQ(t.Row(23).substr(61, 18), std::string(8, '\xC4') + "3000/3000\xC4");
 }
 
 TEST(EditTextFileDeathTest, AStopSignalWithoutAChangeWritesNothing) {

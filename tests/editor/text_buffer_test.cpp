@@ -213,31 +213,89 @@ TEST(LoadTextFile, MoreLinesThanCapacityIsRefusedNotCut) {
   }
 }
 
-TEST(LoadTextFile, NoMemoryForALineReleasesEverything) {
+TEST(LoadTextFile, NoMemoryAnywhereInTheLoadReleasesEverything) {
   TempDir dir;
-  dir.Write("T.VBK", "een\r\ntwee\r\ndrie\r\n");
-  long live = heap::LiveAllocations();
-  Buffer b;
-  heap::FailNth(2);  // the second line
-  EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::OutOfMemory);
-  heap::FailNth(0);
-  EXPECT_EQ(b.s.lineCount, 0);
-  EXPECT_EQ(heap::LiveAllocations(), live);
+  std::string text;  // more than two of the blocks the loaded lines share
+  for (int i = 0; i < 3000; ++i) text += "regel " + std::to_string(i) + Repeat('x', 50) + "\r\n";
+  dir.Write("T.VBK", text);
+  long taken = 0;
+  {
+    Buffer b(5000);
+    long before = heap::AllocationCount();
+    ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+    taken = heap::AllocationCount() - before;
+  }
+  ASSERT_GE(taken, 3);
+  for (long n = 1; n <= taken; ++n) {
+    long live = heap::LiveAllocations();
+    Buffer b(5000);
+    heap::FailNth(n);
+    EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::OutOfMemory) << n;
+    heap::FailNth(0);
+    EXPECT_EQ(b.s.lineCount, 0) << n;
+    EXPECT_EQ(heap::LiveAllocations(), live) << n;
+  }
 }
 
-TEST(LoadTextFile, EveryLineIsAnExactHeapCopy) {
+TEST(LoadTextFile, TheLoadedLinesShareABlockAndAnEditMakesCopies) {
   TempDir dir;
   dir.Write("T.VBK", "een\r\n\r\nvier\r\n");
   long live = heap::LiveAllocations();
   Buffer b;
   ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
-  EXPECT_EQ(heap::LiveAllocations(), live + 1 + 3);  // the table and three lines
-  EXPECT_EQ(b.s.lineTable[0].size(), 3u);
-  EXPECT_EQ(b.s.lineTable[1].size(), 0u);
-  EXPECT_TRUE(b.s.lineTable[3].Empty());
+  EXPECT_EQ(heap::LiveAllocations(), live + 1 + 1);  // the table and one block
+  EXPECT_EQ(Lines(b.s), (std::vector<std::string>{"een", "", "vier"}));
+  EXPECT_EQ(LineLength(b.s, 0), 3);
+  EXPECT_EQ(LineLength(b.s, 1), 0);
+  EXPECT_STREQ(LineText(b.s, 3), "") << "a slot that holds nothing";
+
+  FetchLine(b.s);
+  std::snprintf(b.s.lineBuffer, sizeof b.s.lineBuffer, "eerste");
+  b.s.lineDirty = true;
+  ASSERT_TRUE(CommitLine(b.s));
+  EXPECT_EQ(heap::LiveAllocations(), live + 3);
+  ASSERT_TRUE(SplitLine(b.s, 2, 2));
+  EXPECT_EQ(heap::LiveAllocations(), live + 5);
+  ASSERT_TRUE(SplitLine(b.s, 0, 3));
+  EXPECT_EQ(heap::LiveAllocations(), live + 6) << "the copy split is released";
+  ASSERT_TRUE(JoinLines(b.s, 3));
+  EXPECT_EQ(heap::LiveAllocations(), live + 5);
+  ASSERT_TRUE(JoinLines(b.s, 1));
+  EXPECT_EQ(Lines(b.s), (std::vector<std::string>{"eer", "ste", "vier"}));
+  EXPECT_EQ(heap::LiveAllocations(), live + 5) << "a copy for the joined line, one released";
+  EXPECT_STREQ(LineText(b.s, 3), "") << "the slot below the last line holds nothing";
   ReleaseText(b.s);
   EXPECT_EQ(heap::LiveAllocations(), live);
   EXPECT_EQ(b.s.capacity, 0);
+}
+
+TEST(LoadTextFile, LinesAtTheEndsOfTheBlocksComeBackWhole) {
+  struct Case {
+    const char* what;
+    std::function<std::string(int)> line;
+    int count;
+  } cases[] = {
+      // With their tag and terminator, 8191 of them fill a block to its last byte.
+      {"lines of 6 characters", [](int i) { return "r" + std::to_string(10000 + i); }, 20000},
+      {"every length from 0 to 79",
+       [](int i) { return Repeat(static_cast<char>('a' + i % 26), i % 80); }, 8000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines;
+    std::string text;
+    for (int i = 0; i < c.count; ++i) {
+      lines.push_back(c.line(i));
+      text += lines.back() + "\r\n";
+    }
+    TempDir dir;
+    dir.Write("T.VBK", text);
+    Buffer b(c.count);
+    ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+    EXPECT_TRUE(Lines(b.s) == lines);
+    ASSERT_TRUE(SaveTextFile(b.s, "T.VBK"));
+    EXPECT_TRUE(dir.Read("T.VBK") == text);
+  }
 }
 
 // ---- saving ----
@@ -371,7 +429,9 @@ TEST(SaveTextFile, ALongTextIsWrittenWholeAcrossItsWrites) {
     ScopedEnv stateHome("XDG_STATE_HOME");
     stateHome.Set(dir.path() + "/state");
     dir.Write("T.VBK", text);
-    if (c.secondName) ASSERT_EQ(link("T.VBK", "T2.VBK"), 0);
+    if (c.secondName) {
+      ASSERT_EQ(link("T.VBK", "T2.VBK"), 0);
+    }
     Buffer b(5000);
     ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
     // One character more on the first line, so that the save must write every byte anew.
