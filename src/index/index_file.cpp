@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "index/keywords.h"
@@ -55,20 +54,21 @@ bool MakeListLines(KeywordTable& index, ReadResult& result) {
   for (int i = 0; i < index.keywordCount; ++i) {
     const KeywordEntry& e = index.table[i];
     // " %-12s ; %s ", put together by hand: 3000 formatted prints cost as much as the rest of
-    // entering a subdirectory.
-    size_t length = 0;
-    auto put = [&](const char* text, size_t n) {
-      n = std::min(n, sizeof line - 1 - length);
-      std::memcpy(line + length, text, n);
-      length += n;
-    };
+    // entering a subdirectory. The name is at most kNameColumnMax characters here and the keyword
+    // one the index can hold, so the line always fits.
     const size_t shown = std::min(e.fileName.size(), column);
-    put(" ", 1);
-    put(e.fileName.c_str(), shown);
-    for (size_t pad = shown; pad < column; ++pad) put(" ", 1);
-    put(" ; ", 3);
-    put(e.keyword.c_str(), e.keyword.size());
-    put(" ", 1);
+    const size_t keyword = std::min(e.keyword.size(), sizeof line - column - 5);
+    char* at = line;
+    *at++ = ' ';
+    std::memcpy(at, e.fileName.c_str(), shown);
+    std::memset(at + shown, ' ', column - shown);
+    at += column;
+    std::memcpy(at, " ; ", 3);
+    at += 3;
+    std::memcpy(at, e.keyword.c_str(), keyword);
+    at += keyword;
+    *at++ = ' ';
+    const size_t length = static_cast<size_t>(at - line);
     if (!index.listLines[i].Assign(line, length)) {
       result.Add("Geheugenprobleem!");
       return false;
@@ -156,27 +156,151 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   return true;
 }
 
-// A decimal number of digits only (after trimming), at most max.
-bool ParseNumber(char* text, long max, long& value) {
-  Trim(text);
-  if (!*text) return false;
+// A decimal number of digits only (after trimming blanks), at most max.
+bool ParseNumber(std::string_view text, long max, long& value) {
+  auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  };
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  if (text.empty()) return false;
   value = 0;
-  for (const char* c = text; *c; ++c) {
-    if (*c < '0' || *c > '9') return false;
-    value = value * 10 + (*c - '0');
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
     if (value > max) return false;
   }
   return true;
 }
 
-// One line of the index, terminated; false at the end of the file and for a line that cannot be
-// one Build wrote: longer than the buffer, or holding a NUL.
-bool ReadIndexLine(dos::File& file, char (&line)[kRecordLineSize]) {
-  int stop = 0;
-  size_t length = file.ReadToLineFeed(line, sizeof line - 1, stop);
-  line[length] = 0;
-  if (stop == 0 || (stop == EOF && length == 0)) return false;
-  return std::strlen(line) == length;
+// The lines of VINDBAK.DAT as a text-mode read gives them (carriage returns dropped, the end at a
+// byte 0x1A): from the file held in memory, or from the disk for a file too large to hold.
+class IndexLines {
+ public:
+  explicit IndexLines(dos::File& file) : file_(file), held_(file.IsHeld()) {
+    if (!held_) return;
+    text_ = file.HeldBytes();
+    if (const void* end = std::memchr(text_.data(), 0x1A, text_.size()))
+      text_ = text_.substr(0, static_cast<size_t>(static_cast<const char*>(end) - text_.data()));
+    anyNul_ = std::memchr(text_.data(), 0, text_.size()) != nullptr;
+  }
+  // The next line, a view valid until the next call; false at the end of the file and for a line
+  // that cannot be one Build wrote: as long as a record line or longer, or holding a NUL.
+  bool Next(std::string_view& line) {
+    if (!held_) return FromDisk(line);
+    if (at_ >= text_.size()) return false;
+    const char* start = text_.data() + at_;
+    const size_t left = text_.size() - at_;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', left));
+    line = std::string_view(start, lf ? static_cast<size_t>(lf - start) : left);
+    at_ += line.size() + (lf != nullptr);
+    // Build ends its lines with CR LF: a CR right before the line feed is the common one.
+    const void* cr = std::memchr(line.data(), '\r', line.size());
+    if (cr && cr == line.data() + line.size() - 1) {
+      line.remove_suffix(1);
+    } else if (cr) {
+      size_t n = 0;
+      for (char c : line)
+        if (c != '\r' && n < sizeof line_) line_[n++] = c;
+      line = std::string_view(line_, n);
+    }
+    if (line.size() >= sizeof line_ - 1 || (!lf && line.empty())) return false;
+    return !anyNul_ || !std::memchr(line.data(), 0, line.size());
+  }
+  // Nothing but the end follows; a read error is no end.
+  bool AtEnd() {
+    if (!held_) return file_.GetChar() == EOF && !file_.Failed();
+    for (; at_ < text_.size(); ++at_)
+      if (text_[at_] != '\r') return false;
+    return true;
+  }
+
+ private:
+  bool FromDisk(std::string_view& line) {
+    int stop = 0;
+    size_t length = file_.ReadToLineFeed(line_, sizeof line_ - 1, stop);
+    line_[length] = 0;
+    if (stop == 0 || (stop == EOF && length == 0)) return false;
+    line = std::string_view(line_, length);
+    return std::strlen(line_) == length;
+  }
+  dos::File& file_;
+  const bool held_;
+  std::string_view text_;
+  size_t at_ = 0;
+  bool anyNul_ = false;
+  char line_[kRecordLineSize];
+};
+
+// Whether the CP437 name is its own capitalised form (CapitaliseName changes no byte of it).
+bool IsCapitalised(std::string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const uint8_t c = static_cast<uint8_t>(name[i]);
+    if (i == 0 ? cp437::AsciiUpper(c) != c : cp437::AsciiLower(c) != c) return false;
+  }
+  return true;
+}
+
+// The notes of a folder looked up by name without regard to ASCII case: the names that differ
+// only in case, which are also the names that capitalise alike, share one chain of slots. Open
+// addressing on a hash of the capitals, without a string or a node per name.
+class FoldedNames {
+ public:
+  explicit FoldedNames(const std::vector<dos::DirEntry>& notes) : notes_(notes) {
+    size_t size = 16;
+    while (size < notes.size() * 2) size *= 2;
+    mask_ = size - 1;
+    slots_.assign(size, 0);
+    hashes_.resize(notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+      hashes_[i] = Hash(notes[i].name);
+      size_t at = hashes_[i] & mask_;
+      while (slots_[at] != 0) at = (at + 1) & mask_;
+      slots_[at] = i + 1;
+    }
+  }
+  // Calls take(i) for every note i whose name equals name without regard to ASCII case, until
+  // take returns false.
+  template <typename Take>
+  void ForEachAlike(std::string_view name, Take take) const {
+    const uint32_t hash = Hash(name);
+    for (size_t at = hash & mask_; slots_[at] != 0; at = (at + 1) & mask_) {
+      const size_t i = slots_[at] - 1;
+      if (hashes_[i] == hash && SameFolded(notes_[i].name, name) && !take(i)) return;
+    }
+  }
+  const std::vector<dos::DirEntry>& notes() const { return notes_; }
+
+ private:
+  static uint32_t Hash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) h = (h ^ kFold[static_cast<unsigned char>(c)]) * 16777619u;
+    return h;
+  }
+  static bool SameFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (kFold[static_cast<unsigned char>(a[i])] != kFold[static_cast<unsigned char>(b[i])])
+        return false;
+    return true;
+  }
+  const std::vector<dos::DirEntry>& notes_;
+  std::vector<size_t> slots_;  // a note's index + 1, 0 for a free slot
+  std::vector<uint32_t> hashes_;
+  size_t mask_ = 0;
+};
+
+std::vector<std::string> RecordedNames(const FoldedNames& folded) {
+  const std::vector<dos::DirEntry>& notes = folded.notes();
+  std::vector<std::string> names;
+  names.reserve(notes.size());
+  for (const dos::DirEntry& note : notes) {
+    int alike = 0;
+    folded.ForEachAlike(note.name, [&alike](size_t) { return ++alike < 2; });
+    names.push_back(note.name);
+    if (alike < 2) CapitaliseName(names.back().data());
+  }
+  return names;
 }
 
 // Which note of the folder a recorded name stands for: its name as on disk, or its capitalised
@@ -184,64 +308,71 @@ bool ReadIndexLine(dos::File& file, char (&line)[kRecordLineSize]) {
 // dot-file, a note that is gone) is not a name Build could have written.
 class NoteNames {
  public:
-  // The maps look names up by view: a record's name is found without a string made for it.
   explicit NoteNames(const std::vector<dos::DirEntry>& notes)
-      : notes_(notes), recorded_(RecordedNoteNames(notes)) {
-    capitalisedNames_.reserve(notes.size());
+      : notes_(notes), folded_(notes), recorded_(RecordedNames(folded_)) {
     recordable_.reserve(notes.size());
-    for (size_t i = 0; i < notes.size(); ++i) {
-      // Capitals change no byte that decides this, so a name found either way answers alike.
-      recordable_.push_back(Recordable(notes[i].name));
-      exact_.emplace(notes[i].name, i);
-      capitalisedNames_.push_back(notes[i].name);
-      CapitaliseName(capitalisedNames_.back().data());
-      auto [at, added] = capitalised_.emplace(capitalisedNames_.back(), i);
-      if (!added) at->second = kAmbiguous;
-    }
+    // Capitals change no byte that decides this, so a name found either way answers alike.
+    for (const dos::DirEntry& note : notes) recordable_.push_back(Recordable(note.name));
   }
   // The index of the note, or -1.
   long Find(std::string_view name) const {
-    if (auto at = exact_.find(name); at != exact_.end()) return static_cast<long>(at->second);
-    auto at = capitalised_.find(name);
-    if (at == capitalised_.end() || at->second == kAmbiguous) return -1;
-    return static_cast<long>(at->second);
+    // The notes that capitalise to name are those alike to it, when name is capitalised.
+    const bool capitalised = IsCapitalised(name);
+    long exact = -1, alike = -1;
+    int alikeCount = 0;
+    folded_.ForEachAlike(name, [&](size_t i) {
+      if (notes_[i].name == name) {
+        exact = static_cast<long>(i);
+        return false;
+      }
+      if (capitalised) {
+        alike = static_cast<long>(i);
+        ++alikeCount;
+      }
+      return true;
+    });
+    if (exact >= 0) return exact;
+    return alikeCount == 1 ? alike : -1;
   }
   const std::string& DiskName(long i) const { return notes_[static_cast<size_t>(i)].name; }
   const std::string& Recorded(long i) const { return recorded_[static_cast<size_t>(i)]; }
   bool IsRecordable(long i) const { return recordable_[static_cast<size_t>(i)]; }
 
  private:
-  static constexpr size_t kAmbiguous = static_cast<size_t>(-1);
   const std::vector<dos::DirEntry>& notes_;
-  std::vector<std::string> recorded_, capitalisedNames_;  // reserved: the views stay valid
+  const FoldedNames folded_;
+  const std::vector<std::string> recorded_;
   std::vector<bool> recordable_;
-  std::unordered_map<std::string_view, size_t> exact_, capitalised_;
 };
 
 // Reads VINDBAK.DAT into the (empty) table; the records may name only the notes given.
 IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes) {
   dos::File file;
-  if (!file.Open(kIndexName, "rt")) {
+  // Held whole, as any index Build writes can be; a larger file is read from the disk.
+  constexpr int64_t kHeldIndex = 4 << 20;
+  if (!file.OpenHeld(kIndexName, "rt", kHeldIndex)) {
+    // A file that opened but could not be read is taken for damaged, as a reader from the disk
+    // finds it.
+    if (file.Failed()) return IndexLoad::kDamaged;
     result.Add("Vindbak.dat niet te openen!");
     return IndexLoad::kFailed;
   }
-  char line[kRecordLineSize];
+  IndexLines lines(file);
+  std::string_view line;
   long keywords = 0, files = 0;
-  if (!ReadIndexLine(file, line) || !ParseNumber(line, KeywordTable::kMaxKeywords, keywords))
+  if (!lines.Next(line) || !ParseNumber(line, KeywordTable::kMaxKeywords, keywords))
     return IndexLoad::kDamaged;
-  if (!ReadIndexLine(file, line) || !ParseNumber(line, INT32_MAX, files))
-    return IndexLoad::kDamaged;
+  if (!lines.Next(line) || !ParseNumber(line, INT32_MAX, files)) return IndexLoad::kDamaged;
   index.fileCount = static_cast<int32_t>(files);
 
   const NoteNames names(notes);
   for (long k = 0; k < keywords; ++k) {
-    if (!ReadIndexLine(file, line)) return IndexLoad::kDamaged;
-    char* tilde = std::strchr(line, '~');
-    if (!tilde || tilde == line || !tilde[1]) return IndexLoad::kDamaged;
-    *tilde = 0;
-    const std::string_view name(line, static_cast<size_t>(tilde - line));
-    const char* keyword = tilde + 1;
-    if (std::strchr(keyword, '~') || std::strlen(keyword) > kMaxKeywordLength)
+    if (!lines.Next(line)) return IndexLoad::kDamaged;
+    const size_t tilde = line.find('~');
+    if (tilde == std::string_view::npos || tilde == 0 || tilde + 1 == line.size())
+      return IndexLoad::kDamaged;
+    const std::string_view name = line.substr(0, tilde), keyword = line.substr(tilde + 1);
+    if (keyword.find('~') != std::string_view::npos || keyword.size() > kMaxKeywordLength)
       return IndexLoad::kDamaged;
     // Only a note's name that the record can carry is one Build wrote.
     const long note = names.Find(name);
@@ -250,7 +381,8 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
     const std::string& recorded = names.Recorded(note);
     const std::string& disk = names.DiskName(note);
     if (!e.fileName.Assign(recorded.c_str(), recorded.size()) ||
-        !e.diskName.Assign(disk.c_str(), disk.size()) || !e.keyword.Assign(keyword)) {
+        !e.diskName.Assign(disk.c_str(), disk.size()) ||
+        !e.keyword.Assign(keyword.data(), keyword.size())) {
       e.fileName.Reset();
       e.diskName.Reset();
       e.keyword.Reset();
@@ -260,12 +392,11 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
     // Counted at once, so that Clear releases the strings of an entry whose number is bad.
     ++index.keywordCount;
     long number = 0;
-    if (!ReadIndexLine(file, line) || !ParseNumber(line, INT16_MAX, number))
-      return IndexLoad::kDamaged;
+    if (!lines.Next(line) || !ParseNumber(line, INT16_MAX, number)) return IndexLoad::kDamaged;
     e.line = static_cast<int16_t>(number);
   }
   // More records than the header counts, or a read error, is not the index Build wrote.
-  if (file.GetChar() != EOF || file.Failed()) return IndexLoad::kDamaged;
+  if (!lines.AtEnd()) return IndexLoad::kDamaged;
   file.Close();
   return MakeListLines(index, result) ? IndexLoad::kLoaded : IndexLoad::kFailed;
 }
@@ -285,12 +416,13 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
     return false;
   }
 
+  dos::DosStamp stamp;
+  bool stamped = false;  // stamp is the index's as it stands
   if (!dos::Exists(kIndexName)) {
     // Nothing to compare: every note is opened and looked at where it is read.
     if (!Build(index, result, dos::FindFiles("*.VBK", 0, dos::Look::kNamesOnly))) return false;
   } else {
-    const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0);
-    dos::DosStamp stamp;
+    const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
     int64_t indexModified = 0, indexChanged = 0;
     bool stale = !dos::GetStamp(kIndexName, stamp, indexModified, indexChanged);
     // Full-precision times: a note saved in the same two-second DOS step is still newer. The
@@ -306,13 +438,14 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
       if (loaded == IndexLoad::kFailed) return false;
       if (loaded == IndexLoad::kDamaged || static_cast<size_t>(index.fileCount) != notes.size()) {
         if (!Rebuild(index, result, notes)) return false;
+      } else {
+        stamped = true;
       }
     }
   }
 
-  dos::DosStamp stamp;
   int64_t ns = 0;
-  if (dos::GetStamp(kIndexName, stamp, ns)) {
+  if (stamped || dos::GetStamp(kIndexName, stamp, ns)) {
     std::snprintf(index.indexStampText, sizeof index.indexStampText, "%s",
                   FormatDosStamp(stamp.date, stamp.time).c_str());
   }
@@ -337,17 +470,7 @@ ReadResult UpdateIndex(KeywordTable& index) {
 }
 
 std::vector<std::string> RecordedNoteNames(const std::vector<dos::DirEntry>& notes) {
-  std::vector<std::string> names;
-  names.reserve(notes.size());
-  std::unordered_map<std::string, int> alike;
-  for (const dos::DirEntry& note : notes) {
-    names.push_back(note.name);
-    CapitaliseName(names.back().data());
-    ++alike[names.back()];
-  }
-  for (size_t i = 0; i < notes.size(); ++i)
-    if (alike[names[i]] > 1) names[i] = notes[i].name;
-  return names;
+  return RecordedNames(FoldedNames(notes));
 }
 
 int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b) {

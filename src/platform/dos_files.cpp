@@ -111,6 +111,12 @@ bool WildcardMatch(std::string_view pat, std::string_view name) {
 
 // As DOS: "NAME.*" and "*.*" also take names without an extension.
 bool DosPatternMatch(std::string_view pat, std::string_view name) {
+  // "*.VBK" and the like: the name's end decides.
+  if (pat.size() > 1 && pat[0] == '*' && pat.find_first_of("*?", 1) == std::string_view::npos) {
+    const std::string_view end = pat.substr(1);
+    return name.size() >= end.size() &&
+           SameNameIgnoringCase(name.substr(name.size() - end.size()), end);
+  }
   if (WildcardMatch(pat, name)) return true;
   if (pat.size() >= 2 && pat.substr(pat.size() - 2) == ".*" &&
       name.find('.') == std::string_view::npos)
@@ -230,14 +236,16 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look) {
     if (fstatat(dfd, e->d_name, &st, 0) != 0) continue;  // a dangling link names nothing
     DirEntry entry;
     if (S_ISREG(st.st_mode)) {
-      entry.attr = Writable(dfd, e->d_name, st, readOnlyVolume, me) ? kAttrArchive : kAttrReadOnly;
+      if (look == Look::kStamped)
+        entry.attr =
+            Writable(dfd, e->d_name, st, readOnlyVolume, me) ? kAttrArchive : kAttrReadOnly;
     } else if (S_ISDIR(st.st_mode) && (attr & kAttrDirectory)) {
       entry.attr = kAttrDirectory;
     } else {
       continue;
     }
     entry.name = cp;
-    entry.stamp = StampOf(st.st_mtim.tv_sec);
+    if (look == Look::kStamped) entry.stamp = StampOf(st.st_mtim.tv_sec);
     entry.mtimeNs = NanosecondsOf(st.st_mtim);
     entry.ctimeNs = NanosecondsOf(st.st_ctim);
     entry.size = static_cast<uint64_t>(st.st_size);

@@ -37,10 +37,11 @@ struct DirEntry {
 // matched without regard to case. attr 0 lists regular files only; with kAttrDirectory,
 // directories are listed too. Dot-files (hidden), FIFOs, devices and sockets are never listed.
 // Order: the order the directory delivers, stable within one run.
-// kNamesOnly takes the directory's word for a regular file and leaves its attributes, stamps and
-// size empty, for a reader that opens every entry anyway and checks what it opened; an entry of
-// another kind, a link and an entry of unknown kind are looked at as ever.
-enum class Look : uint8_t { kStamped, kNamesOnly };
+// kTimes gives the full-precision times and the size only (no attributes, no DOS stamp), for a
+// caller that compares times. kNamesOnly takes the directory's word for a regular file and leaves
+// its attributes, stamps and size empty, for a reader that opens every entry anyway and checks what
+// it opened; an entry of another kind, a link and an entry of unknown kind are looked at as ever.
+enum class Look : uint8_t { kStamped, kTimes, kNamesOnly };
 std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0, Look look = Look::kStamped);
 
 // Resolves a CP437 path as described above; the result is the UTF-8 path on disk.

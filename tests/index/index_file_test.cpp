@@ -100,6 +100,45 @@ TEST_F(UpdateIndexTest, CurrentIndexIsLoadedWithoutReadingANote) {
   EXPECT_EQ(AllMessages(), 0);
 }
 
+TEST_F(UpdateIndexTest, TheIndexIsReadAsATextFileIsRead) {
+  // Carriage returns are dropped wherever they stand and the text ends at a byte 0x1A; a line is
+  // a record line only below 319 characters, counted without its carriage returns.
+  const std::string pad317(317, ' '), pad318(318, ' '), crs(40, '\r');
+  struct Case {
+    const char* what;
+    std::string text;
+    bool loaded;
+  } cases[] = {
+      {"line feeds only", "1\n1\nNota.vbk~ander\n4\n", true},
+      {"a CR inside a record", "1\r\n1\r\nNota.vbk~an\rder\r\n4\r\n", true},
+      {"a CR inside the name", "1\r\n1\r\nNota.\rvbk~ander\r\n4\r\n", true},
+      {"the end at 0x1A, whatever follows", "1\r\n1\r\nNota.vbk~ander\r\n4\r\n\x1Arommel\r\n",
+       true},
+      {"carriage returns behind the last line", "1\r\n1\r\nNota.vbk~ander\r\n4\r\n\r\r", true},
+      {"the last line without its end", "1\r\n1\r\nNota.vbk~ander\r\n4", true},
+      {"blanks around the numbers", " 1\t\r\n1 \r\nNota.vbk~ander\r\n\v4\f\r\n", true},
+      {"a line of 318 characters", "1\r\n1\r\nNota.vbk~ander\r\n" + pad317 + "4\r\n", true},
+      {"318 characters and CRs", "1\r\n1\r\nNota.vbk~ander\r\n" + pad317 + crs + "4\r\n", true},
+      {"a line of 319 characters", "1\r\n1\r\nNota.vbk~ander\r\n" + pad318 + "4\r\n", false},
+      {"319 characters, no line end", "1\r\n1\r\nNota.vbk~ander\r\n" + pad318 + "4", false},
+      {"a text behind the records", "1\r\n1\r\nNota.vbk~ander\r\n4\r\nx", false},
+      {"the end at 0x1A inside the records",
+       "1\r\n1\r\nNota.vbk~an\x1A"
+       "der\r\n4\r\n",
+       false},
+  };
+  Note("NOTA.VBK", "~alfa~\r\n");
+  for (const Case& c : cases) {
+    dir.Write("VINDBAK.DAT", c.text);
+    MarkIndex();
+    EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 1) << c.what;
+    EXPECT_EQ(Rebuilt(), !c.loaded) << c.what;
+    const std::vector<Entry> loaded{{"ander", "Nota.vbk", 4}}, built{{"alfa", "Nota.vbk", 0}};
+    EXPECT_EQ(Entries(), c.loaded ? loaded : built) << c.what;
+  }
+  EXPECT_EQ(AllMessages(), 0);
+}
+
 TEST_F(UpdateIndexTest, NewerNoteRebuildsAlsoWithinTheSameSecond) {
   const char* names[] = {"EEN.VBK", "TWEE.VBK", "DRIE.VBK"};
   for (const char* newer : names) {
