@@ -98,6 +98,22 @@ void ScanKeyCodes(std::vector<std::pair<std::string, KeyCode>>& keys) {
   }
 }
 
+// ncurses keeps three windows of the terminal's size (about 56 KB each at 80 x 25), and we never
+// draw in them: they are made one column wide, by COLUMNS for the time of newterm. The rows stay,
+// so that what ncurses writes itself (the scroll region at the start, the cursor to the bottom
+// line at the end) is the same. The environment is given back as it was.
+SCREEN* NewScreen() {
+  const char* given = std::getenv("COLUMNS");
+  std::string saved = given != nullptr ? given : "";
+  setenv("COLUMNS", "1", 1);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (given != nullptr)
+    setenv("COLUMNS", saved.c_str(), 1);
+  else
+    unsetenv("COLUMNS");
+  return screen;
+}
+
 bool ValidString(const char* s) {
   return s != nullptr && s != reinterpret_cast<const char*>(-1) && *s != '\0';
 }
@@ -259,7 +275,7 @@ bool NcursesTerminal::Setup(std::string& error) {
   // Raw mode makes Ctrl-Z a key; a stop from outside would leave the screen in disorder.
   std::signal(SIGTSTP, SIG_IGN);
 
-  s.screen = newterm(nullptr, stdout, stdin);
+  s.screen = NewScreen();
   if (s.screen == nullptr) {
     error = "de terminal is niet in te stellen";
     return false;

@@ -145,6 +145,26 @@ TEST(NcursesTerminalDeathTest, TerminalGoneIsAHangUp) {
   }
 }
 
+// ncurses is set up with COLUMNS changed for a moment: what the program starts later (a print
+// command, a shell) sees the environment it was given.
+TEST(NcursesTerminalDeathTest, OpenLeavesTheEnvironmentAsItWas) {
+  for (const char* given : {"132", static_cast<const char*>(nullptr)}) {
+    auto run = [given] {
+      if (given != nullptr)
+        setenv("COLUMNS", given, 1);
+      else
+        unsetenv("COLUMNS");
+      std::unique_ptr<NcursesTerminal> t;
+      OpenOnPty("xterm-256color", t);
+      const char* now = std::getenv("COLUMNS");
+      bool same = given != nullptr ? now != nullptr && std::string(now) == given : now == nullptr;
+      if (!same) std::fprintf(stderr, "COLUMNS is now %s\n", now != nullptr ? now : "unset");
+      std::_Exit(same ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << (given != nullptr ? given : "unset");
+  }
+}
+
 // ---- the terminfo key table ----
 
 using KeyTable = std::vector<std::pair<std::string, KeyCode>>;
