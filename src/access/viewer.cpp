@@ -25,6 +25,9 @@ constexpr int kIndicatorX = 4;
 constexpr int kIndicatorWidth = 5;  // the widest number: 16383
 // The line table had to fit one 64 KB allocation of 4-byte references.
 constexpr long kMaxLines = 16383;
+// Where every kAnchorStep-th line starts is kept; a line between is found by passing the lines
+// before it, each ended by a NUL. A table entry for every line would cost 64 KB for 16383 lines.
+constexpr int kAnchorStep = 16;
 // Room for the header name so that it never runs into the position indicator.
 constexpr int kHeaderNameMax = 58;
 constexpr int kMaxRowWidth = 84;
@@ -85,9 +88,10 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
     characters += std::strlen(line) + 1;
   }
 
-  HeapArray<uint32_t> starts;
+  HeapArray<uint32_t> anchors;
   // An empty text needs no table: it is shown as an empty window.
-  if (counted > kMaxLines || (counted > 0 && !starts.Allocate(static_cast<size_t>(counted)))) {
+  if (counted > kMaxLines || (counted > 0 && !anchors.Allocate(static_cast<size_t>(
+                                                 (counted + kAnchorStep - 1) / kAnchorStep)))) {
     file.Close();
     ShowError(kit, "Te weinig geheugen voor List");
     return 0;
@@ -96,7 +100,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   // tabs are expanded where a line is drawn.
   TextBlock text;
   if (counted > 0 && !text.Allocate(characters)) {
-    starts.Reset();
+    anchors.Reset();
     file.Close();
     ShowError(kit, "Te weinig geheugen voor List!");
     return 0;
@@ -123,7 +127,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
       }
     }
     std::memcpy(text.bytes + used, line, length + 1);
-    starts[count] = static_cast<uint32_t>(used);
+    if (count % kAnchorStep == 0) anchors[count / kAnchorStep] = static_cast<uint32_t>(used);
     used += length + 1;
     ++count;
   }
@@ -155,9 +159,15 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
                                       static_cast<int16_t>(kFirstTextRow + pageHeight - 1),
                                       static_cast<int16_t>(top - drawnTop)});
       DrawIndicator(kit, top, bottom);
+      const char* next = nullptr;
+      if (pageHeight > 0) {
+        next = text.bytes + anchors[top / kAnchorStep];
+        for (int i = top % kAnchorStep; i > 0; --i) next += std::strlen(next) + 1;
+      }
       for (int r = 0; r < pageHeight; ++r) {
         // The row shows the first 76 columns of the line, tabs expanded.
-        const char* shownLine = text.bytes + starts[top + r];
+        const char* shownLine = next;
+        next += std::strlen(next) + 1;
         if (std::strchr(shownLine, '\t')) {
           ExpandTabs(shownLine, expanded, kExpandMax, kTabWidth);
           shownLine = expanded;

@@ -204,10 +204,25 @@ bool NoteFile::Open(const char* path, const char* mode, Reader reader) {
   // Only a UTF-8 note is held, as its decoded text. The rule is judged a piece at a time, and a
   // code page 437 note is then read from the disk, so that its readers do not hold it twice.
   bool multiByte = false, invalid = false;
-  std::string pending;  // a piece, or the start of a sequence that its end cut
+  // The start of a sequence that a piece's end cut (at most three bytes): the pieces themselves
+  // are judged where they lie, not copied.
+  std::string pending;
   bool read = ScanRaw([&](std::string_view piece) {
-    pending.append(piece);
-    pending.erase(0, ScanUtf8(pending, false, multiByte, invalid));
+    if (!pending.empty()) {
+      // The cut sequence with the bytes that may complete it.
+      size_t lead = pending.size();
+      pending.append(piece.substr(0, 3));
+      size_t passed = ScanUtf8(pending, false, multiByte, invalid);
+      if (invalid) return false;
+      if (passed < lead) {  // the piece was too short to complete it
+        pending.erase(0, passed);
+        return true;
+      }
+      piece.remove_prefix(std::min(passed - lead, piece.size()));
+      pending.clear();
+    }
+    size_t passed = ScanUtf8(piece, false, multiByte, invalid);
+    pending.assign(piece.substr(passed));
     return !invalid;
   });
   // Bytes left pending at the end are a cut sequence.

@@ -71,6 +71,11 @@ TEST_F(ViewerTest, StartLineAndKeysMoveTheTopLine) {
        "EOF "},
       {"Up stops at the top", 100, 1, {key::kUp, key::kUp}, "Regel 1", "Regel 20", "BOF "},
       {"Home", 100, 50, {key::kHome}, "Regel 1", "Regel 20", "BOF "},
+      // The viewer keeps where every 16th line starts and passes the lines in between.
+      {"opened at a kept line", 100, 16, {}, "Regel 17", "Regel 36", " 17 "},
+      {"the line before a kept one, then Down", 100, 14, {key::kDown}, "Regel 16", "Regel 35",
+       " 16 "},
+      {"the line after a kept one, then Up", 100, 33, {key::kUp}, "Regel 33", "Regel 52", " 33 "},
       {"other keys do nothing",
        100,
        5,
@@ -405,6 +410,15 @@ TEST_F(ViewerTest, SmallMovesHintAScrollOfTheTextRows) {
   }
   EXPECT_EQ(Line(frames[1]->cells, 0), "Regel 2");
   EXPECT_EQ(Line(frames[1]->cells, 19), "Regel 21");
+  // Every screen tells the renderer that the text rows may scroll up next.
+  for (size_t i = 0; i < frames.size(); ++i) {
+    auto next = std::find_if(frames[i]->hints.begin(), frames[i]->hints.end(),
+                             [](const ScreenHint& h) { return h.kind == ScreenHint::kScrollNext; });
+    ASSERT_NE(next, frames[i]->hints.end()) << i;
+    EXPECT_EQ(next->top, 3) << i;
+    EXPECT_EQ(next->bottom, 22) << i;
+    EXPECT_EQ(next->count, 1) << i;
+  }
 }
 
 TEST_F(ViewerTest, F7PrintsUnderTheHeaderNameAndEnds) {
