@@ -35,13 +35,16 @@ bool LineTable::Allocate(size_t count) {
   const size_t blockMax = count / (kBlockBytes / 160) + 1;
   // Two copies more than slots: a slot's new copy is made before its old one is released.
   const size_t copies = count + 2;
-  void* q = heap::AllocateZeroed(blockMax * sizeof(char*) + copies * sizeof(uintptr_t) +
-                                 count * sizeof(uint32_t));
+  const size_t slotBytes = (count * sizeof(uint32_t) + 7) / 8 * 8;
+  // Only the slots are cleared: no block or copy entry is read before it is written, so that the
+  // pages of the copies are not touched until edits need them.
+  void* q = heap::Allocate(blockMax * sizeof(char*) + slotBytes + copies * sizeof(uintptr_t));
   if (!q) return false;
   table_ = q;
   blocks_ = static_cast<char**>(q);
-  copies_ = reinterpret_cast<uintptr_t*>(blocks_ + blockMax);
-  slots_ = reinterpret_cast<uint32_t*>(copies_ + copies);
+  slots_ = reinterpret_cast<uint32_t*>(blocks_ + blockMax);
+  std::memset(slots_, 0, count * sizeof(uint32_t));
+  copies_ = reinterpret_cast<uintptr_t*>(reinterpret_cast<char*>(slots_) + slotBytes);
   blockMax_ = blockMax;
   count_ = count;
   return true;
