@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -499,11 +500,15 @@ void SortKeywords(KeywordTable& index) {
     const HeapString& keyword = index.table[i].keyword;
     const unsigned char* text = reinterpret_cast<const unsigned char*>(keyword.c_str());
     unsigned char folded[16] = {};
-    for (size_t k = 0; k < std::min<size_t>(keyword.size(), 16); ++k) folded[k] = kFold[text[k]];
-    uint64_t head = 0, next = 0;
-    for (int k = 0; k < 8; ++k) {
-      head = head << 8 | folded[k];
-      next = next << 8 | folded[8 + k];
+    const size_t n = std::min<size_t>(keyword.size(), sizeof folded);
+    for (size_t k = 0; k < n; ++k) folded[k] = kFold[text[k]];
+    // The first byte the most significant: integers compare as the bytes do.
+    uint64_t head, next;
+    std::memcpy(&head, folded, sizeof head);
+    std::memcpy(&next, folded + 8, sizeof next);
+    if constexpr (std::endian::native == std::endian::little) {
+      head = __builtin_bswap64(head);
+      next = __builtin_bswap64(next);
     }
     keys[static_cast<size_t>(i)] = {head, next, i};
   }

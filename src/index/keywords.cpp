@@ -38,6 +38,7 @@ bool FindKeyword(std::string_view line, const char*& start, size_t& length) {
 
 void ScanKeywords(const char* fileName, NoteKeywords& note) {
   note.found.clear();
+  note.text.clear();
   note.ending = NoteKeywords::Ending::kRead;
   notetext::NoteFile file;
   // Held whole: one read, and the lines taken from memory.
@@ -49,8 +50,11 @@ void ScanKeywords(const char* fileName, NoteKeywords& note) {
   auto take = [&](std::string_view line) {
     const char* keyword;
     size_t length;
-    if (lineNumber <= INT16_MAX && FindKeyword(line, keyword, length))
-      note.found.push_back({std::string(keyword, length), static_cast<int16_t>(lineNumber)});
+    if (lineNumber <= INT16_MAX && FindKeyword(line, keyword, length)) {
+      note.found.push_back({static_cast<uint32_t>(note.text.size()), static_cast<uint32_t>(length),
+                            static_cast<int16_t>(lineNumber)});
+      note.text.append(keyword, length);
+    }
     ++lineNumber;
   };
   if (file.IsHeld()) {
@@ -88,8 +92,8 @@ ReadResult StoreKeywords(KeywordTable& index, const char* fileName, const NoteKe
       return fail(message);
     }
     KeywordEntry& entry = index.table[index.keywordCount];
-    if (!entry.keyword.Assign(found.keyword.data(), found.keyword.size()) ||
-        !entry.fileName.Assign(fileName)) {
+    const std::string_view keyword = note.Keyword(found);
+    if (!entry.keyword.Assign(keyword.data(), keyword.size()) || !entry.fileName.Assign(fileName)) {
       entry.keyword.Reset();
       entry.fileName.Reset();
       return fail("Geheugenprobleeem!");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,12 +26,17 @@ ReadResult ReadKeywords(KeywordTable& table, const char* fileName);
 // keywords in order of their lines, and how the reading ended.
 struct NoteKeywords {
   enum class Ending : uint8_t { kRead, kNotOpened, kReadFailed, kOutOfMemory };
+  // The keywords one after the other in one text, each found by where it stands.
   struct Found {
-    std::string keyword;  // cut to kMaxKeywordLength
+    uint32_t start = 0, length = 0;  // in text; the keyword cut to kMaxKeywordLength
     int16_t line = 0;
   };
   Ending ending = Ending::kRead;
+  std::string text;
   std::vector<Found> found;
+  std::string_view Keyword(const Found& f) const {
+    return std::string_view(text).substr(f.start, f.length);
+  }
 };
 
 // Reads the keywords of one note of the current directory. Touches nothing shared, so that
@@ -46,7 +52,7 @@ ReadResult StoreKeywords(KeywordTable& table, const char* fileName, const NoteKe
 class KeywordScanner {
  public:
   static constexpr size_t kNotesPerThread = 16;
-  static constexpr size_t kMaxThreads = 3;
+  static constexpr size_t kMaxThreads = 5;
   // One name per note in the order they are taken; nullptr for a note that is not read.
   explicit KeywordScanner(std::vector<const char*> names);
   KeywordScanner(const KeywordScanner&) = delete;

@@ -45,7 +45,7 @@ void ExpectSame(const NoteKeywords& a, const NoteKeywords& b, size_t i) {
   EXPECT_EQ(static_cast<int>(a.ending), static_cast<int>(b.ending)) << i;
   ASSERT_EQ(a.found.size(), b.found.size()) << i;
   for (size_t k = 0; k < a.found.size(); ++k) {
-    EXPECT_EQ(a.found[k].keyword, b.found[k].keyword) << i << ":" << k;
+    EXPECT_EQ(a.Keyword(a.found[k]), b.Keyword(b.found[k])) << i << ":" << k;
     EXPECT_EQ(a.found[k].line, b.found[k].line) << i << ":" << k;
   }
 }
