@@ -30,6 +30,8 @@ class TerminalModel {
   bool RegionIsWhole() const { return top_ == 0 && bottom_ == rows_ - 1; }
   int cursorX = 0, cursorY = 0;
   bool cursorVisible = true;
+  // Writing the last column: wraps at the next character (delayed), at once, or never.
+  enum class Wrap { kDelayed, kImmediate, kNone } wrap = Wrap::kDelayed;
   std::string error;  // the first sequence the model did not understand
 
   void Feed(const std::string& bytes) {
@@ -77,10 +79,14 @@ class TerminalModel {
     Look l = pen_;
     l.ch = cp;
     cells_[cursorY * columns_ + cursorX] = l;
-    if (cursorX == columns_ - 1)
-      wrap_ = true;
-    else
+    if (cursorX < columns_ - 1) {
       ++cursorX;
+    } else if (wrap == Wrap::kDelayed) {
+      wrap_ = true;
+    } else if (wrap == Wrap::kImmediate) {
+      cursorX = 0;
+      LineFeed();
+    }
   }
   void ScrollUp(int top, int bottom, int n) {
     for (int k = 0; k < n; ++k) {
@@ -545,6 +551,7 @@ TEST(Renderer, ScrollRegionIsKeptOnlyWhileItServes) {
     caps.xenl = c.xenl;
     Renderer r(caps, ColourMode::k16, true, 25, 80);
     TerminalModel m(25, 80);
+    if (!c.xenl) m.wrap = TerminalModel::Wrap::kImmediate;
     Screen s;
     FramedLayout(s, rng);
     std::string out;
@@ -753,6 +760,9 @@ TEST(Renderer, ViewerDownOnEveryTerminal) {
                                         << (utf8 ? " utf8" : " ascii"));
         Renderer r(kind.caps, mode, utf8, 25, 80);
         TerminalModel m(25, 80, kind.caps.bce);
+        m.wrap = !kind.caps.am      ? TerminalModel::Wrap::kNone
+                 : kind.caps.xenl ? TerminalModel::Wrap::kDelayed
+                                  : TerminalModel::Wrap::kImmediate;
         Screen s(25, 80);
         s.cursorVisible = false;
         ColourMode shownAs = mode == ColourMode::kMono ? ColourMode::kMono : ColourMode::k16;
