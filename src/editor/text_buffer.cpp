@@ -339,23 +339,28 @@ void CompressLeadingSpaces(char* line, int tabSize) {
 
 namespace {
 
-// A line as a save writes it, into out: its trailing blanks removed, leading spaces turned into
-// tabs as CompressLeadingSpaces does, and CR LF after it.
-void SavedLine(std::string_view text, int tabSize, std::string& out) {
+// A line as a save writes it, into out (room for its length + 2): its trailing blanks removed,
+// leading spaces turned into tabs as CompressLeadingSpaces does, and CR LF after it. Its length.
+size_t SavedLine(std::string_view text, int tabSize, char* out) {
   while (!text.empty() && IsTrailingBlank(text.back())) text.remove_suffix(1);
   size_t lead = 0;
   if (tabSize > 0) {
     while (lead < text.size() && text[lead] == ' ') ++lead;
     if (lead < static_cast<size_t>(tabSize)) lead = 0;
   }
-  out.clear();
+  char* at = out;
   if (lead > 0) {
-    out.append(lead / tabSize, '\t');
-    out.append(lead % tabSize, ' ');
+    const size_t tabs = lead / tabSize, spaces = lead % tabSize;
+    std::memset(at, '\t', tabs);
+    std::memset(at + tabs, ' ', spaces);
+    at += tabs + spaces;
     text.remove_prefix(lead);
   }
-  out.append(text);
-  out.append("\r\n");
+  std::memcpy(at, text.data(), text.size());
+  at += text.size();
+  at[0] = '\r';
+  at[1] = '\n';
+  return static_cast<size_t>(at + 2 - out);
 }
 
 }  // namespace
@@ -365,12 +370,18 @@ bool WriteSavedText(const EditorState& s, dos::ByteSink& sink) {
   const bool utf8 = s.encoding == notetext::Encoding::kUtf8;
   if (utf8 && s.byteOrderMark && !sink.Put("\xEF\xBB\xBF")) return false;
   std::u32string_view codes = s.keptCodes;
-  std::string line, encoded;
+  char held[EditorState::kLineBufferSize + 2];
+  std::string longer, encoded;
   for (int i = 0; i < s.lineCount; ++i) {
     const std::string_view text = s.lineDirty && i == s.heldLine
                                       ? std::string_view(s.lineBuffer)
                                       : std::string_view(LineText(s, i), LineLength(s, i));
-    SavedLine(text, s.tabSize, line);
+    char* out = held;
+    if (text.size() > EditorState::kMaxLineLength) {
+      longer.resize(text.size() + 2);
+      out = longer.data();
+    }
+    const std::string_view line(out, SavedLine(text, s.tabSize, out));
     if (!utf8) {
       if (!sink.Put(line)) return false;
       continue;

@@ -318,6 +318,10 @@ TEST(SaveTextFile, BlanksTabsAndLineEnds) {
       {"trailing blanks go", 4, {"eind \t  ", "     "}, "eind\r\n\r\n"},
       {"no compression when tabSize <= 0", -4, {Repeat(' ', 8) + "x"}, Repeat(' ', 8) + "x\r\n"},
       {"CR LF after every line, last too", 4, {"a", "b"}, "a\r\nb\r\n"},
+      {"a line longer than the line buffer",
+       4,
+       {Repeat(' ', 8) + Repeat('x', 200) + " \t"},
+       "\t\t" + Repeat('x', 200) + "\r\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
