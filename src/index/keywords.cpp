@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -58,9 +59,25 @@ void ScanKeywords(const char* fileName, NoteKeywords& note) {
     ++lineNumber;
   };
   if (file.IsHeld()) {
-    TextLines lines(file.HeldBytes(), kNoteLineSize);
+    // Most lines hold no tilde: the next one in the text is looked up once, and a line that lies
+    // in the text before it is passed over. A line the reader copied is searched itself.
+    const std::string_view text = file.HeldBytes();
+    const char* end = text.data() + text.size();
+    const char* tilde = static_cast<const char*>(std::memchr(text.data(), '~', text.size()));
+    TextLines lines(text, kNoteLineSize);
     std::string_view line;
-    while (lines.Next(line)) take(line);
+    while (lines.Next(line)) {
+      const char* after = line.data() + line.size();
+      const bool inText = std::less_equal<const char*>()(text.data(), line.data()) &&
+                          std::less_equal<const char*>()(after, end);
+      if (inText && (!tilde || tilde >= after)) {
+        ++lineNumber;
+        continue;
+      }
+      take(line);
+      if (inText && tilde && tilde < after)
+        tilde = static_cast<const char*>(std::memchr(after, '~', static_cast<size_t>(end - after)));
+    }
     return;
   }
   char line[kNoteLineSize];

@@ -53,6 +53,12 @@ TEST_F(ReadKeywordsTest, FirstKeywordOfEveryLineWithTheViewersLineNumber) {
       {"a CR inside the 160th character's place", x159 + "\r~Stuk~\r\n", {{"Stuk", 1}}},
       {"the end of the text at 0x1A", "~Een~\r\n\x1A~Twee~\r\n", {{"Een", 0}}},
       {"a UTF-8 note as its CP437 text", "~Caf\xC3\xA9~\r\n", {{"Caf\x82", 0}}},
+      {"lines around a line with a CR inside",
+       "~Een\r~\r\nniets\r\n~Twee~\r\nniets\r\n~Drie~",
+       {{"Een", 0}, {"Twee", 2}, {"Drie", 4}}},
+      {"a tilde in a comment, then a line without one",
+       ";~x~\r\ngeen\r\n~Drie~\r\n;~\r\n~\r\n~Vijf",
+       {{"Drie", 1}, {"Vijf", 3}}},
   };
   int n = 0;
   for (const Case& c : cases) {
