@@ -155,15 +155,24 @@ std::vector<std::pair<std::string, KeyCode>> TerminfoKeys() {
       return keys;
     }
   }
+  // An extended key goes by its name, which keyname finds as the first extended string (a key's
+  // or not) that holds its sequence, searching the table again; the other names are never needed.
+  std::vector<std::pair<std::string_view, int>> byValue;
+  for (int i = extBase; i < entry.num_Strings; ++i)
+    if (ValidString(entry.Strings[i])) byValue.emplace_back(entry.Strings[i], i);
+  // Stable: of equal strings, the first in the entry's order stays first.
+  std::stable_sort(byValue.begin(), byValue.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::string_view s : strings) {
     std::string sequence(s);
     int code = key_defined(sequence.c_str());
     if (code < KEY_MIN || code >= kLastKeyCode) continue;
-    // An extended key goes by its name, which keyname finds as the first extended string that
-    // holds its sequence (a search of the table again); the other names are never needed.
     const char* name = nullptr;
-    for (int i = extBase; code >= KEY_MAX && name == nullptr && i < entry.num_Strings; ++i)
-      if (ValidString(entry.Strings[i]) && s == entry.Strings[i]) name = extName(i);
+    if (code >= KEY_MAX) {
+      auto first = std::lower_bound(byValue.begin(), byValue.end(), s,
+                                    [](const auto& a, std::string_view v) { return a.first < v; });
+      if (first != byValue.end() && first->first == s) name = extName(first->second);
+    }
     keys.emplace_back(std::move(sequence), termkeys::FromFunctionKey(code, name));
   }
   return keys;
