@@ -89,7 +89,13 @@ int main(int argc, char** argv) {
   VideoStart(kit);
   auto table = std::make_unique<KeywordTable>();  // on the heap: it is large
 
-  if (repeat <= 0) return RunOnce(kit, *table, terminal, what, name) ? 0 : 1;
+  if (repeat <= 0) {
+    const int status = RunOnce(kit, *table, terminal, what, name) ? 0 : 1;
+    // The program keeps the table of a subdirectory for the rest of its run and never takes it
+    // apart on entering one: the process ends here without releasing its entries one by one.
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
 
   std::vector<double> ms;
   for (int i = 0; i < repeat; ++i) {
