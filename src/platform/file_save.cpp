@@ -102,12 +102,22 @@ class FdSink final : public ByteSink {
       return false;
     }
     written_ += static_cast<int64_t>(bytes.size());
+    // Every kStartWriteback bytes the disk is given what is written so far while the rest is
+    // made, so that the sync that ends the save has less to wait for. Only a hint: the sync
+    // decides.
+    if (written_ - startedTo_ >= kStartWriteback) {
+      const int64_t from = (at_ < 0 ? 0 : at_) + startedTo_;
+      sync_file_range(fd_, from, written_ - startedTo_, SYNC_FILE_RANGE_WRITE);
+      startedTo_ = written_;
+    }
     return true;
   }
 
+  static constexpr int64_t kStartWriteback = 256 * 1024;
   int fd_;
   int64_t at_;
   int64_t written_ = 0;
+  int64_t startedTo_ = 0;
   bool failed_ = false;
   int failedErrno_ = 0;
   size_t used_ = 0;
