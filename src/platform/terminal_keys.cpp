@@ -2,6 +2,7 @@
 
 #include <curses.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -417,7 +418,23 @@ KeyCode GenericSs3Key(std::string_view params, char final) {
 
 void InputDecoder::Bind(std::string_view sequence, KeyCode code) {
   if (sequence.size() < 2 || sequence[0] != kEsc) return;
-  bound_.insert_or_assign(std::string(sequence), code);
+  // Kept sorted; the terminal's table comes sorted, so each one goes at the end.
+  if (bound_.empty() || bound_.back().first < sequence) {
+    bound_.emplace_back(std::string(sequence), code);
+    return;
+  }
+  auto at = std::lower_bound(bound_.begin(), bound_.end(), sequence,
+                             [](const auto& entry, std::string_view s) { return entry.first < s; });
+  if (at != bound_.end() && at->first == sequence)
+    at->second = code;
+  else
+    bound_.emplace(at, std::string(sequence), code);
+}
+
+const KeyCode* InputDecoder::Bound(std::string_view sequence) const {
+  auto at = std::lower_bound(bound_.begin(), bound_.end(), sequence,
+                             [](const auto& entry, std::string_view s) { return entry.first < s; });
+  return at != bound_.end() && at->first == sequence ? &at->second : nullptr;
 }
 
 void InputDecoder::Feed(std::string_view bytes, int64_t nowMs) {
@@ -554,8 +571,8 @@ InputDecoder::Step InputDecoder::ControlSequence(size_t at, int64_t nowMs) {
   if (final == '[' && k == start) {
     // The Linux console's F1 to F5: ESC [ [ and a letter.
     if (k + 1 >= limit) return Unfinished(at, limit, nowMs);
-    auto it = bound_.find(std::string_view(bytes_).substr(at, k + 2 - at));
-    return Step{k + 2 - at, it != bound_.end() ? it->second : key::kNone, false};
+    const KeyCode* bound = Bound(std::string_view(bytes_).substr(at, k + 2 - at));
+    return Step{k + 2 - at, bound != nullptr ? *bound : key::kNone, false};
   }
   std::string_view all(bytes_);
   KeyCode code = CsiKey(all.substr(at, k + 1 - at), all.substr(start, paramsEnd - start),
@@ -580,8 +597,7 @@ KeyCode InputDecoder::CsiKey(std::string_view sequence, std::string_view params,
   if (!intermediates.empty()) return key::kNone;  // mode reports and the like
   if (final == 'R') return key::kNone;            // a cursor position report
   if ((final == 'I' || final == 'O') && params.empty()) return key::kNone;  // focus in, out
-  auto it = bound_.find(sequence);
-  if (it != bound_.end()) return it->second;
+  if (const KeyCode* bound = Bound(sequence)) return *bound;
   return GenericCsiKey(params, final);
 }
 
@@ -604,9 +620,8 @@ InputDecoder::Step InputDecoder::SingleShift(size_t at, int64_t nowMs) {
   std::string_view sequence = all.substr(at, k + 1 - at);
   // The keypad is bound here whatever the terminfo entry says (some call keypad 7 "Home").
   bool keypad = k == start && KeypadKey(final, 0) != key::kNone;
-  auto it = keypad ? bound_.end() : bound_.find(sequence);
-  KeyCode code =
-      it != bound_.end() ? it->second : GenericSs3Key(all.substr(start, k - start), final);
+  const KeyCode* bound = keypad ? nullptr : Bound(sequence);
+  KeyCode code = bound != nullptr ? *bound : GenericSs3Key(all.substr(start, k - start), final);
   return Step{k + 1 - at, code, false};
 }
 

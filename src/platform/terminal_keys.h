@@ -4,9 +4,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/keys.h"
@@ -118,14 +118,16 @@ class InputDecoder {
   // A sequence that stops at limit before it is whole: wait for its rest, or drop what came of
   // it once the rest is overdue (or a pause cut it off).
   Step Unfinished(size_t at, size_t limit, int64_t nowMs) const;
+  // The key bound to exactly this sequence, or null.
+  const KeyCode* Bound(std::string_view sequence) const;
   KeyCode CsiKey(std::string_view sequence, std::string_view params, std::string_view intermediates,
                  char final);
   void Drop(size_t n);
 
   Settings settings_;
   std::string bytes_;
-  std::vector<int64_t> times_;  // per byte of bytes_
-  std::map<std::string, KeyCode, std::less<>> bound_;
+  std::vector<int64_t> times_;                          // per byte of bytes_
+  std::vector<std::pair<std::string, KeyCode>> bound_;  // sorted by sequence
   PaletteReply reply_;
   bool paletteNews_ = false;
   bool refused_ = false;

@@ -362,6 +362,17 @@ TEST(InputDecoder, TerminfoBindingsWin) {
             Hex({key::kF1, key::kF1, key::kCtrlLeft, kX}));
 }
 
+// Bindings come in any order; a sequence bound again takes its last key.
+TEST(InputDecoder, BindingsInAnyOrderTheLastOneWins) {
+  termkeys::InputDecoder d({});
+  d.Bind("\x1b[A", key::kF2);
+  d.Bind("\x1b[23~", key::kF1);
+  d.Bind("\x1bOd", key::kCtrlLeft);
+  d.Bind("\x1b[A", key::kF3);
+  EXPECT_EQ(Hex(Decoded(d, {{0, "\x1b[A\x1b[23~\x1bOd\x1b[B"}})),
+            Hex({key::kF3, key::kF1, key::kCtrlLeft, key::kDown}));
+}
+
 TEST(InputDecoder, AnswersAndReportsAreNeverKeys) {
   struct Case {
     const char* name;
