@@ -317,12 +317,14 @@ class NoteNames {
   }
   // The index of the note, or -1.
   long Find(std::string_view name) const {
-    // The notes that capitalise to name are those alike to it, when name is capitalised.
+    // The notes that capitalise to name are those alike to it, when name is capitalised. A note
+    // whose recorded name is name is the one: capitalised, it has none alike; as on disk, it is
+    // the exact name.
     const bool capitalised = IsCapitalised(name);
     long exact = -1, alike = -1;
     int alikeCount = 0;
     folded_.ForEachAlike(name, [&](size_t i) {
-      if (notes_[i].name == name) {
+      if (recorded_[i] == name || notes_[i].name == name) {
         exact = static_cast<long>(i);
         return false;
       }
