@@ -36,9 +36,7 @@ void BM_KeywordSort(benchmark::State& state) {
     state.PauseTiming();
     std::shuffle(begin, end, rng);
     state.ResumeTiming();
-    std::sort(begin, end, [](const KeywordEntry& a, const KeywordEntry& b) {
-      return CompareKeywords(a, b) < 0;
-    });
+    SortKeywords(index);
   }
   if (!std::is_sorted(begin, end, [](const KeywordEntry& a, const KeywordEntry& b) {
         return CompareKeywords(a, b) < 0;
