@@ -421,9 +421,15 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
 
   dos::DosStamp stamp;
   bool stamped = false;  // stamp is the index's as it stands
-  if (!dos::Exists(kIndexName)) {
+  // Under another case the index is found by the listing, so that a folder without one is
+  // searched once.
+  bool indexThere = dos::ExistsAsGiven(kIndexName);
+  std::vector<dos::DirEntry> named;
+  if (!indexThere)
+    named = dos::FindFiles("*.VBK", 0, dos::Look::kNamesOnly, kIndexName, &indexThere);
+  if (!indexThere) {
     // Nothing to compare: every note is opened and looked at where it is read.
-    if (!Build(index, result, dos::FindFiles("*.VBK", 0, dos::Look::kNamesOnly))) return false;
+    if (!Build(index, result, named)) return false;
   } else {
     const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
     int64_t indexModified = 0, indexChanged = 0;

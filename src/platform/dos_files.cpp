@@ -208,8 +208,10 @@ std::string ResolvePath(const char* path) {
   return out;
 }
 
-std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look) {
+std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look, const char* alsoName,
+                                bool* alsoFound) {
   std::vector<DirEntry> found;
+  if (alsoFound) *alsoFound = false;
   std::string_view pat(pattern ? pattern : "");
   std::string dir = ".";
   size_t slash = pat.rfind('/');
@@ -226,6 +228,7 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look) {
   const uid_t me = getuid();
   std::string cp;
   while (dirent* e = readdir(d)) {
+    if (alsoName && alsoFound && SameNameIgnoringCase(e->d_name, alsoName)) *alsoFound = true;
     if (e->d_name[0] == '.') continue;  // dot-files are hidden, and "." and ".." are no entries
     if (!DiskNameToCp437(e->d_name, cp) || !DosPatternMatch(pat, cp)) continue;
     if (look == Look::kNamesOnly && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
@@ -259,6 +262,11 @@ bool Exists(const char* path) {
   std::string disk = ResolvePath(path);
   struct stat st;
   return !disk.empty() && lstat(disk.c_str(), &st) == 0;
+}
+
+bool ExistsAsGiven(const char* path) {
+  struct stat st;
+  return path && *path && lstat(cp437::ToUtf8(path).c_str(), &st) == 0;
 }
 
 bool IsRegularFile(const char* path) {

@@ -42,7 +42,10 @@ struct DirEntry {
 // its attributes, stamps and size empty, for a reader that opens every entry anyway and checks what
 // it opened; an entry of another kind, a link and an entry of unknown kind are looked at as ever.
 enum class Look : uint8_t { kStamped, kTimes, kNamesOnly };
-std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0, Look look = Look::kStamped);
+// alsoName, a printable ASCII name: alsoFound tells whether the directory holds an entry of that
+// name without regard to case, of any kind, as Exists would find it, without a search of its own.
+std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0, Look look = Look::kStamped,
+                                const char* alsoName = nullptr, bool* alsoFound = nullptr);
 
 // Resolves a CP437 path as described above; the result is the UTF-8 path on disk.
 std::string ResolvePath(const char* path);
@@ -50,6 +53,7 @@ std::string ResolvePath(const char* path);
 // dangling link gives the path it points to, so that saving through it creates the file there.
 std::string FollowLinks(std::string diskPath);
 bool Exists(const char* path);         // any kind of entry
+bool ExistsAsGiven(const char* path);  // the same, the name exactly as given
 bool IsRegularFile(const char* path);  // follows symbolic links
 bool IsDirectory(const char* path);
 bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs);

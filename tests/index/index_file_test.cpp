@@ -139,6 +139,23 @@ TEST_F(UpdateIndexTest, TheIndexIsReadAsATextFileIsRead) {
   EXPECT_EQ(AllMessages(), 0);
 }
 
+TEST_F(UpdateIndexTest, AnIndexUnderAnotherCaseIsTheIndex) {
+  Note("NOTA.VBK", "~alfa~\r\n");
+  // Current: loaded from its own name, nothing written beside it.
+  dir.Write("vindbak.dat", "1\r\n1\r\nNota.vbk~ander\r\n4\r\n");
+  SetModified("vindbak.dat", base);
+  EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  EXPECT_EQ(Entries(), (std::vector<Entry>{{"ander", "Nota.vbk", 4}}));
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"NOTA.VBK", "vindbak.dat"}));
+  // Damaged: built again, one index in the folder.
+  dir.Write("vindbak.dat", "1\r\n");
+  SetModified("vindbak.dat", base);
+  EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  EXPECT_EQ(Entries(), (std::vector<Entry>{{"alfa", "Nota.vbk", 0}}));
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"NOTA.VBK", "VINDBAK.DAT"}));
+  EXPECT_EQ(AllMessages(), 0);
+}
+
 TEST_F(UpdateIndexTest, NewerNoteRebuildsAlsoWithinTheSameSecond) {
   const char* names[] = {"EEN.VBK", "TWEE.VBK", "DRIE.VBK"};
   for (const char* newer : names) {
