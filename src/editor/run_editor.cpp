@@ -480,6 +480,8 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
     if (!k) {
       // A stop signal writes the recovery file (the caller's guard) before the program ends.
       CheckInterrupt();
+      // A paste here is text, typed in as its characters and line ends.
+      PasteTargetGuard paste(kit_.terminal, PasteTarget::kText);
       k = ReadKey(kit_);
     }
 

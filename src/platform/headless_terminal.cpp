@@ -1,6 +1,7 @@
 #include "platform/headless_terminal.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/cp437.h"
 
@@ -28,8 +29,27 @@ void HeadlessTerminal::Present(const Screen& screen) {
   ++presentCount;
 }
 
+void HeadlessTerminal::PushPaste(std::string bytes) {
+  keys_.push_back(termkeys::kPaste);
+  pastes_.push_back(std::move(bytes));
+}
+
+bool HeadlessTerminal::PasteKeyReady() {
+  for (;;) {
+    bool ready = paste_.Ready(Pasting());
+    if (paste_.TakeRefused()) ++bells;
+    if (ready) return true;
+    if (keys_.empty() || keys_.front() != termkeys::kPaste) return false;
+    keys_.pop_front();
+    paste_ = termkeys::PasteKeys(std::move(pastes_.front()), true);
+    pastes_.pop_front();
+  }
+}
+
 KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
-  while (!keys_.empty()) {
+  for (;;) {
+    if (PasteKeyReady()) return paste_.Take();
+    if (keys_.empty()) break;
     KeyCode k = keys_.front();
     keys_.pop_front();
     if (k != key::kNone) return k;
@@ -47,15 +67,20 @@ KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
 }
 
 bool HeadlessTerminal::KeyWaiting() {
-  while (!keys_.empty() && keys_.front() == key::kNone) keys_.pop_front();
-  return !keys_.empty();
+  for (;;) {
+    if (PasteKeyReady()) return true;
+    if (keys_.empty() || keys_.front() != key::kNone) return !keys_.empty();
+    keys_.pop_front();
+  }
 }
 
 std::string HeadlessTerminal::Row(int y) const {
   return RowText(shown_, y);
 }
 
-std::string HeadlessTerminal::RowUtf8(int y) const { return cp437::ToUtf8(Row(y)); }
+std::string HeadlessTerminal::RowUtf8(int y) const {
+  return cp437::ToUtf8(Row(y));
+}
 
 std::string HeadlessTerminal::Dump() const {
   std::string s;

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "platform/terminal.h"
+#include "platform/terminal_keys.h"
 
 class HeadlessTerminal : public Terminal {
  public:
@@ -18,6 +19,11 @@ class HeadlessTerminal : public Terminal {
   void PushKey(KeyCode k) { keys_.push_back(k); }
   // Each CP437 byte of text as its character KeyCode.
   void PushText(const char* text);
+  // A paste of these bytes (UTF-8), between the keys pushed before and after it; it gives its
+  // keys where it lands when it is read, as the real terminal's paste does.
+  void PushPaste(std::string bytes);
+  // Bells rung for characters a paste left out.
+  int bells = 0;
   size_t PendingKeys() const { return keys_.size(); }
   // Reads made after the script ran out (each answered with Escape). After 200 of them the
   // terminal throws, so that a test whose screen never ends fails instead of hanging.
@@ -59,6 +65,11 @@ class HeadlessTerminal : public Terminal {
  private:
   FakeClock& clock_;
   int rows_, columns_, adapter_;
+  // Whether a paste has a key for the screen that reads now (pastes whose turn came and that
+  // give nothing there are passed over).
+  bool PasteKeyReady();
   std::deque<KeyCode> keys_;
+  std::deque<std::string> pastes_;
+  termkeys::PasteKeys paste_;
   Screen shown_;
 };

@@ -35,6 +35,10 @@ constexpr int kPaletteReplyWaitMs = 150;  // a silent terminal costs this once
 constexpr int kDefaultEscapeDelayMs = 25;
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
+// Bracketed paste, where the entry has no strings of its own for it: a paste then comes between
+// markers and is not taken for typed keys.
+constexpr const char* kPasteOn = "\x1b[?2004h";
+constexpr const char* kPasteOff = "\x1b[?2004l";
 
 int64_t NowMs() {
   timespec ts;
@@ -194,6 +198,8 @@ struct NcursesTerminal::State {
   std::string out;
   std::deque<KeyCode> keys;
   std::unique_ptr<termkeys::InputDecoder> decoder;
+  termkeys::PasteKeys paste;  // the paste being read
+  std::string pasteOn, pasteOff;
   int escapeDelayMs = kDefaultEscapeDelayMs;
   // The palette: as the terminal reported it (the decoder keeps the answers), and what we changed.
   bool paletteRead = false;
@@ -336,6 +342,12 @@ bool NcursesTerminal::Setup(std::string& error) {
   c.bce = tigetflag("bce") > 0;
   c.am = tigetflag("am") > 0;
   c.xenl = tigetflag("xenl") > 0;
+  s.pasteOn = Capability("BE");
+  s.pasteOff = Capability("BD");
+  if (s.pasteOn.empty() || s.pasteOff.empty()) {
+    s.pasteOn = kPasteOn;
+    s.pasteOff = kPasteOff;
+  }
 
   int colours = tigetnum("colors");
   const char* noColour = std::getenv("NO_COLOR");
@@ -366,6 +378,7 @@ bool NcursesTerminal::Setup(std::string& error) {
   for (const auto& [sequence, k] : TerminfoKeys()) s.decoder->Bind(sequence, k);
 
   s.out += kMouseOn;
+  s.out += s.pasteOn;
   if (!c.civis.empty()) s.out += c.civis;
   Flush();
   PrepareCrashRestore();
@@ -416,6 +429,9 @@ void NcursesTerminal::Flush() {
 void NcursesTerminal::Present(const Screen& screen) {
   State& s = *s_;
   if (s.restored) return;
+  // While a paste still has keys for the screen, only the screen after its last one is shown:
+  // a long paste is not drawn character by character.
+  if (s.paste.Ready(Pasting())) return;
   s.renderer->Present(screen, s.out);
   s.last = screen;
   s.last.ClearHints();
@@ -439,6 +455,22 @@ void NcursesTerminal::HandleResize() {
 }
 
 // ---- input ----
+
+bool NcursesTerminal::KeyReady() {
+  State& s = *s_;
+  for (;;) {
+    bool ready = s.paste.Ready(Pasting());
+    if (s.paste.TakeRefused()) {
+      s.out += '\a';
+      Flush();
+    }
+    if (ready) return true;
+    if (s.keys.empty()) return false;
+    if (s.keys.front() != termkeys::kPaste) return true;
+    s.keys.pop_front();
+    s.paste = termkeys::PasteKeys(s.decoder->TakePaste(), s.utf8);
+  }
+}
 
 bool NcursesTerminal::Poll(int waitMs) {
   State& s = *s_;
@@ -496,7 +528,8 @@ KeyCode NcursesTerminal::ReadKey(int64_t timeoutMs) {
   bool polled = false;
   for (;;) {
     CheckInterrupt();
-    if (!s.keys.empty()) {
+    if (KeyReady()) {
+      if (s.paste.Ready(Pasting())) return s.paste.Take();
       KeyCode k = s.keys.front();
       s.keys.pop_front();
       return k;
@@ -519,13 +552,13 @@ bool NcursesTerminal::KeyWaiting() {
   // Whatever is waiting is decoded now and kept for ReadKey; a character CP437 lacks, a report
   // or a resize decodes to nothing, so look on. A lone Escape is known within the escape delay:
   // that long is waited for it, so that a pressed Escape is never passed over.
-  for (int i = 0; i < 64 && s.keys.empty() && !s.restored && !s.terminalGone; ++i) {
+  for (int i = 0; i < 64 && !KeyReady() && !s.restored && !s.terminalGone; ++i) {
     int64_t due = s.decoder->Deadline();
     int64_t left = due >= 0 ? due - NowMs() : -1;
     bool soon = due >= 0 && left <= s.escapeDelayMs;
     if (!Poll(soon ? static_cast<int>(std::max<int64_t>(left, 0)) : 0) && !soon) break;
   }
-  return !s.keys.empty();
+  return KeyReady();
 }
 
 // ---- adapter, palette, blink ----
@@ -644,6 +677,7 @@ void NcursesTerminal::PrepareCrashRestore() {
   }
   bytes += s.caps.cnorm;
   bytes += kMouseOff;
+  bytes += s.pasteOff;
   bytes += PaletteRestoreBytes();
   bytes += Capability("rmkx");
   bytes += Capability("rmcup");
@@ -668,6 +702,7 @@ void NcursesTerminal::Restore() {
     }
     s.out += s.caps.cnorm;
     s.out += kMouseOff;
+    s.out += s.pasteOff;
     s.out += PaletteRestoreBytes();
     s.out += Capability("rmkx");
     Flush();

@@ -36,6 +36,9 @@ class NcursesTerminal : public Terminal {
   NcursesTerminal();
   bool Setup(std::string& error);
   void Flush();
+  // Whether a key is there for the screen that reads now: a paste in the queue gives its keys
+  // where it lands (and rings the bell for what it leaves out), or is passed over.
+  bool KeyReady();
   // Waits at most waitMs for input and decodes it; false when nothing came.
   bool Poll(int waitMs);
   // The terminal is gone (end of input, EIO, a hang-up): the way out of SIGHUP.

@@ -5,6 +5,10 @@
 #include "platform/palette.h"
 #include "platform/screen.h"
 
+// Where a paste from the terminal lands: text typed into the editor, characters typed into a
+// form's field, or nowhere. A paste is not the user's keys: it never chooses, confirms or ends.
+enum class PasteTarget { kDropped, kField, kText };
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -34,4 +38,27 @@ class Terminal {
   // Leaves the program's screen and gives the terminal back as it was found (the shell's screen,
   // modes, palette, cursor, mouse). Idempotent.
   virtual void Restore() = 0;
+
+  // Where a paste read now lands; set by the screen that reads keys (PasteTargetGuard).
+  PasteTarget Pasting() const { return pasteTarget_; }
+
+ private:
+  friend class PasteTargetGuard;
+  PasteTarget pasteTarget_ = PasteTarget::kDropped;
+};
+
+// For its lifetime a paste lands at target; the place before comes back after it.
+class PasteTargetGuard {
+ public:
+  PasteTargetGuard(Terminal& terminal, PasteTarget target)
+      : terminal_(terminal), before_(terminal.pasteTarget_) {
+    terminal.pasteTarget_ = target;
+  }
+  ~PasteTargetGuard() { terminal_.pasteTarget_ = before_; }
+  PasteTargetGuard(const PasteTargetGuard&) = delete;
+  PasteTargetGuard& operator=(const PasteTargetGuard&) = delete;
+
+ private:
+  Terminal& terminal_;
+  PasteTarget before_;
 };

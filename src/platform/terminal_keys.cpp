@@ -294,6 +294,7 @@ namespace {
 constexpr char kEsc = '\x1b';
 constexpr size_t kLongestSequence = 64;  // a key sequence or a CSI report
 constexpr size_t kLongestString = 4096;  // an OSC or DCS answer
+constexpr std::string_view kPasteStart = "\x1b[200~", kPasteEnd = "\x1b[201~";
 
 // "n;m;..." of a CSI sequence: up to four numbers, absent ones 0. false when it holds other
 // bytes (sub-parameters, private markers).
@@ -440,6 +441,7 @@ const KeyCode* InputDecoder::Bound(std::string_view sequence) const {
 void InputDecoder::Feed(std::string_view bytes, int64_t nowMs) {
   bytes_.append(bytes);
   times_.insert(times_.end(), bytes.size(), nowMs);
+  if (!bytes.empty()) lastFed_ = nowMs;
 }
 
 void InputDecoder::Drop(size_t n) {
@@ -451,6 +453,13 @@ bool InputDecoder::TakeRefused() {
   bool refused = refused_;
   refused_ = false;
   return refused;
+}
+
+std::string InputDecoder::TakePaste() {
+  if (pastes_.empty()) return std::string();
+  std::string text = std::move(pastes_.front());
+  pastes_.pop_front();
+  return text;
 }
 
 bool InputDecoder::TakePaletteNews() {
@@ -597,6 +606,12 @@ KeyCode InputDecoder::CsiKey(std::string_view sequence, std::string_view params,
   if (!intermediates.empty()) return key::kNone;  // mode reports and the like
   if (final == 'R') return key::kNone;            // a cursor position report
   if ((final == 'I' || final == 'O') && params.empty()) return key::kNone;  // focus in, out
+  if (final == '~' && params == "200") {
+    pasting_ = true;
+    paste_.clear();
+    return key::kNone;
+  }
+  if (final == '~' && params == "201") return key::kNone;  // the end of a paste never begun
   if (const KeyCode* bound = Bound(sequence)) return *bound;
   return GenericCsiKey(params, final);
 }
@@ -663,6 +678,128 @@ InputDecoder::Step InputDecoder::ControlString(size_t at, int64_t nowMs) {
     }
   }
   return Step{length, key::kNone, false};
+}
+
+void InputDecoder::KeepPasted(size_t from, size_t to) {
+  size_t room = kLongestPaste - std::min(paste_.size(), kLongestPaste);
+  paste_.append(bytes_, from, std::min(to - from, room));
+}
+
+InputDecoder::Step InputDecoder::EndPaste(size_t length) {
+  pastes_.push_back(std::move(paste_));
+  paste_.clear();
+  pasting_ = false;
+  return Step{length, kPaste, false};
+}
+
+InputDecoder::Step InputDecoder::Pasted(size_t at, int64_t nowMs) {
+  const size_t end = bytes_.size();
+  if (at < end) {
+    // The text goes as it came, however its pieces were timed; only the markers count.
+    size_t k = bytes_[at] == kEsc ? at : std::min(bytes_.find(kEsc, at), end);
+    if (k > at) {
+      KeepPasted(at, k);
+      return Step{k - at, key::kNone, false};
+    }
+    std::string_view rest = std::string_view(bytes_).substr(at);
+    if (rest.starts_with(kPasteEnd)) return EndPaste(kPasteEnd.size());
+    if (rest.starts_with(kPasteStart)) return Step{kPasteStart.size(), key::kNone, false};
+    bool marker = rest.size() < kPasteEnd.size() &&
+                  (kPasteEnd.starts_with(rest) || kPasteStart.starts_with(rest));
+    if (!marker) {
+      KeepPasted(at, at + 1);
+      return Step{1, key::kNone, false};
+    }
+  }
+  // All that came is taken, or a marker's start waits for its rest.
+  if (nowMs - lastFed_ < kPasteGapMs) return Held(lastFed_ + kPasteGapMs);
+  // Nothing more for so long: the end marker was lost, and the paste ends here.
+  KeepPasted(at, end);
+  return EndPaste(end - at);
+}
+
+// ---- what a paste gives ----
+
+bool PasteKeys::Ready(PasteTarget target) {
+  if (target == PasteTarget::kDropped) {
+    at_ = text_.size();
+    next_ = key::kNone;
+    return false;
+  }
+  for (;;) {
+    // A form's field takes printable characters only: a paste never moves on or submits there.
+    if (next_ != key::kNone && target == PasteTarget::kField && key::Character(next_) < 0x20)
+      next_ = key::kNone;
+    if (next_ != key::kNone) return true;
+    if (at_ >= text_.size()) return false;
+    next_ = NextOfText();
+  }
+}
+
+KeyCode PasteKeys::Take() {
+  KeyCode k = next_;
+  next_ = key::kNone;
+  return k;
+}
+
+bool PasteKeys::TakeRefused() {
+  if (!refused_ || rung_) return false;
+  rung_ = true;
+  return true;
+}
+
+KeyCode PasteKeys::NextOfText() {
+  const unsigned char lead = static_cast<unsigned char>(text_[at_]);
+  if (lead < 0x80) {
+    ++at_;
+    switch (lead) {
+      case '\r':
+        if (at_ < text_.size() && text_[at_] == '\n') ++at_;
+        return key::kEnter;
+      case '\n':
+        return key::kEnter;
+      case '\t':
+        return key::kTab;
+      default:
+        // Escape, Ctrl-Y, Backspace and the like: a paste holds no keys that act.
+        if (lead < 0x20 || lead == 0x7F) return key::kNone;
+        return FromCharacter(lead, 0x7F);
+    }
+  }
+  char32_t cp = 0;
+  size_t length = 0;
+  if (utf8_) {
+    size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    if (lead <= 0xF4 && n > 0 && at_ + n <= text_.size()) {
+      cp = lead & (0x7F >> n);
+      length = n;
+      for (size_t k = 1; k < n && length; ++k) {
+        unsigned char b = static_cast<unsigned char>(text_[at_ + k]);
+        if ((b & 0xC0) != 0x80) length = 0;
+        cp = (cp << 6) | (b & 0x3F);
+      }
+      static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+      if (cp < kSmallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) length = 0;
+    }
+  } else {
+    wchar_t wc = 0;
+    std::mbstate_t state{};
+    size_t r = std::mbrtowc(&wc, text_.data() + at_, text_.size() - at_, &state);
+    if (r != static_cast<size_t>(-1) && r != static_cast<size_t>(-2) && r != 0) {
+      cp = static_cast<char32_t>(wc);
+      length = r;
+    }
+  }
+  if (length == 0) {
+    ++at_;  // not a character: the byte is passed over
+    return key::kNone;
+  }
+  at_ += length;
+  if (Refused(cp)) {
+    refused_ = true;
+    return key::kNone;
+  }
+  return FromCharacter(cp, 0x7F);
 }
 
 std::string WithoutPadding(std::string_view capability) {

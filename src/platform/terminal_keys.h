@@ -4,14 +4,20 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/terminal.h"
 
 namespace termkeys {
+
+// In the decoder's queue of keys: a paste, whose text InputDecoder::TakePaste gives. No key of
+// the keyboard has this code.
+constexpr KeyCode kPaste = 0xFFFF;
 
 // A key ncurses decoded (get_wch answered KEY_CODE_YES). name is keyname(code): the extended keys
 // (kLFT5, kPRV5, ...) have numbers that differ between terminfo entries, so they go by name.
@@ -58,6 +64,11 @@ struct PaletteReply {
 // and the terminal's answers and reports (OSC, DCS, DA, cursor position, focus), which are never
 // keys: the palette's are kept, the rest dropped. Each byte carries the time it came, so that a
 // lone Escape is told from the start of a sequence whichever read brought it.
+//
+// A paste (ESC [ 200 ~, its text, ESC [ 201 ~, whether or not the terminal was asked for them)
+// is no keys: it comes in the queue as one kPaste, in its place among the keys, its text kept
+// for TakePaste. A start marker inside a paste is left out. A paste whose end marker never comes
+// ends once nothing more has come for kPasteGapMs, so that the keys typed after it are keys again.
 class InputDecoder {
  public:
   struct Settings {
@@ -67,6 +78,10 @@ class InputDecoder {
   };
   // The longest a report may pause between two of its pieces before what came of it is dropped.
   static constexpr int kReportGapMs = 500;
+  // The longest a paste may pause before it is taken to have ended without its end marker.
+  static constexpr int kPasteGapMs = 1000;
+  // What a paste holds beyond this many bytes is left out.
+  static constexpr size_t kLongestPaste = size_t{4} << 20;
 
   explicit InputDecoder(const Settings& settings) : settings_(settings) {}
   // A key sequence beginning with Escape; it wins over the forms decoded by their syntax.
@@ -79,8 +94,8 @@ class InputDecoder {
   void Decode(int64_t nowMs, Queue& keys) {
     size_t used = 0;
     deadline_ = -1;
-    while (used < bytes_.size()) {
-      Step step = Next(used, nowMs);
+    while (used < bytes_.size() || pasting_) {
+      Step step = pasting_ ? Pasted(used, nowMs) : Next(used, nowMs);
       if (step.hold) {
         deadline_ = step.until;
         break;
@@ -98,6 +113,8 @@ class InputDecoder {
   bool TakePaletteNews();
   // Whether a character was refused (see Refused) since the last call: the bell is due.
   bool TakeRefused();
+  // The text of the oldest paste not yet taken (each kPaste in the queue has one), as it came.
+  std::string TakePaste();
 
  private:
   struct Step {
@@ -112,6 +129,10 @@ class InputDecoder {
   Step ControlSequence(size_t at, int64_t nowMs);
   Step SingleShift(size_t at, int64_t nowMs);
   Step ControlString(size_t at, int64_t nowMs);
+  // Inside a paste: its text up to the end marker.
+  Step Pasted(size_t at, int64_t nowMs);
+  Step EndPaste(size_t length);
+  void KeepPasted(size_t from, size_t to);
   // The end of what belongs together from byte from on: the first byte after a pause longer
   // than kReportGapMs, or the end of the bytes.
   size_t Reach(size_t from) const;
@@ -133,6 +154,35 @@ class InputDecoder {
   bool refused_ = false;
   int64_t deadline_ = -1;
   MouseButtons mouse_;
+  bool pasting_ = false;  // between a paste's start marker and its end
+  std::string paste_;     // the paste so far
+  std::deque<std::string> pastes_;
+  int64_t lastFed_ = 0;  // when bytes came last
+};
+
+// The keys a paste gives where it lands, one at a time. In the editor: its characters as typing
+// gives them (UTF-8 or the locale's, as code page 437; one code page 437 lacks gives nothing and
+// asks for the bell), Tab, and Enter for each line end (CR, LF or CR LF); every other control
+// byte, Escape too, gives nothing. In a form's field only the printable characters count.
+// Dropped, it gives nothing at all.
+class PasteKeys {
+ public:
+  PasteKeys() = default;
+  PasteKeys(std::string text, bool utf8) : text_(std::move(text)), utf8_(utf8) {}
+  // Whether a key is left for target; what target would not take is passed over.
+  bool Ready(PasteTarget target);
+  // The key Ready found.
+  KeyCode Take();
+  // Whether a character code page 437 lacks was passed over: true once per paste at most.
+  bool TakeRefused();
+
+ private:
+  KeyCode NextOfText();  // the key of the next character, kNone for one that gives none
+  std::string text_;
+  size_t at_ = 0;
+  bool utf8_ = true;
+  KeyCode next_ = key::kNone;
+  bool refused_ = false, rung_ = false;
 };
 
 // A terminfo string without its padding delays ("$<5>", "$<2*/>"): they are meant for tputs, and

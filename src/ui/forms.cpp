@@ -125,7 +125,11 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
       SetCursor(kit, x + p.column + col, y + p.line);
     }
 
-    k = ReadKey(kit);
+    {
+      // A paste types its printable characters into the field; it never moves on or submits.
+      PasteTargetGuard paste(kit.terminal, PasteTarget::kField);
+      k = ReadKey(kit);
+    }
     if (k == key::kEscape || k == key::kPgUp || k == key::kPgDn ||
         (k >= key::kF1 && k <= key::kF10))
       break;

@@ -5,6 +5,7 @@
 #include "platform/ncurses_terminal.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -99,6 +100,10 @@ TEST(NcursesTerminalDeathTest, KeysAsTheTerminalSendsThem) {
        {0x3062}},
       {"a lone Escape", "xterm-256color", "\x1b", {key::kEscape}},
       {"F10 from terminfo", "xterm-256color", "\x1b[21~", {key::kF10}},
+      {"a paste is no keys where nothing takes it",
+       "xterm-256color",
+       "\x1b[200~C\r\x1b[21~\x1b\x1b[201~x",
+       {0x2D78}},
   };
   for (const Case& c : cases) {
     auto run = [&c] {
@@ -123,6 +128,34 @@ TEST(NcursesTerminalDeathTest, ReportSplitAcrossReadsIsNoKey) {
     ExpectKeys(*t, {0x2D78});
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
+// A paste gives its keys where the screen that reads says; the rest of its bytes, however late
+// they come, are the paste's.
+TEST(NcursesTerminalDeathTest, APasteLandsWhereTheScreenSays) {
+  constexpr KeyCode kA = 0x1E61, kB = 0x3062, kX = 0x2D78;
+  struct Case {
+    PasteTarget target;
+    std::vector<KeyCode> want;
+  } cases[] = {
+      {PasteTarget::kText, {kA, key::kEnter, kB, kX}},
+      {PasteTarget::kField, {kA, kB, kX}},
+      {PasteTarget::kDropped, {kX}},
+  };
+  for (const Case& c : cases) {
+    auto run = [&c] {
+      std::unique_ptr<NcursesTerminal> t;
+      int master = OpenOnPty("tmux-256color", t);
+      PasteTargetGuard paste(*t, c.target);
+      Send(master, "\x1b[200~a\r\n\x1b[2");
+      if (t->ReadKey(100) != key::kNone) std::_Exit(60);
+      Send(master, "00~b\x1b");
+      if (t->ReadKey(100) != key::kNone) std::_Exit(61);
+      Send(master, "[201~x");
+      ExpectKeys(*t, c.want);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << static_cast<int>(c.target);
+  }
 }
 
 // No SIGHUP comes (the pseudo-terminal is not the controlling one, as under setsid): the end
@@ -288,6 +321,84 @@ TEST(NcursesTerminalDeathTest, KeyTableOfUnusualEntries) {
                   {});
   };
   EXPECT_EXIT(twice(), testing::ExitedWithCode(0), "");
+}
+
+// What the program wrote to the terminal so far: read until nothing more comes for 200 ms.
+std::string Drain(int master) {
+  std::string out;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) return out;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return out;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Bracketed paste is on while the program has the terminal, and off again on the way out, with
+// the entry's own strings where it has them.
+TEST(NcursesTerminalDeathTest, BracketedPasteIsOnOnlyWhileTheProgramHasTheTerminal) {
+  TempDir dir;
+  dir.Write("paste.src",
+            "vb-paste|paste strings of its own,\n"
+            "\tcup=\\E[%i%p1%d;%p2%dH, BE=\\E[?2004;7h, BD=\\E[?2004;7l,\n");
+  std::string tic = "tic -x -o '" + dir.path() + "' '" + dir.path() + "/paste.src' 2>/dev/null";
+  ASSERT_EQ(std::system(tic.c_str()), 0);
+  ScopedEnv terminfo("TERMINFO", dir.path());
+  struct Case {
+    const char* term;
+    const char *on, *off;
+  } cases[] = {
+      {"xterm-256color", "\x1b[?2004h", "\x1b[?2004l"},
+      {"tmux-256color", "\x1b[?2004h", "\x1b[?2004l"},
+      {"screen-256color", "\x1b[?2004h", "\x1b[?2004l"},  // no strings of its own
+      {"vb-paste", "\x1b[?2004;7h", "\x1b[?2004;7l"},
+  };
+  for (const Case& c : cases) {
+    for (bool crash : {false, true}) {
+      auto run = [&c, crash] {
+        alarm(20);
+        int master = -1, slave = -1;
+        winsize size{};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(90);
+        pid_t child = fork();
+        if (child == 0) {
+          std::unique_ptr<NcursesTerminal> t;
+          if (dup2(slave, STDIN_FILENO) < 0 || dup2(slave, STDOUT_FILENO) < 0) std::_Exit(91);
+          setenv("TERM", c.term, 1);
+          setenv("LC_ALL", "C.UTF-8", 1);
+          std::string error;
+          t = NcursesTerminal::Open(error);
+          if (!t) std::_Exit(92);
+          // The program is running: wait for the parent to look, then leave.
+          char go = 0;
+          if (read(STDIN_FILENO, &go, 1) != 1) std::_Exit(93);
+          if (crash) raise(SIGSEGV);
+          t->Restore();
+          std::_Exit(0);
+        }
+        std::string running = Drain(master);
+        size_t on = running.find(c.on);
+        if (on == std::string::npos || running.find(c.off) != std::string::npos) {
+          std::fprintf(stderr, "running: %s\n", Visible(running).c_str());
+          std::_Exit(1);
+        }
+        if (write(master, "g", 1) != 1) std::_Exit(94);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::string after = Drain(master);
+        if (after.find(c.off) == std::string::npos) {
+          std::fprintf(stderr, "after: %s\n", Visible(after).c_str());
+          std::_Exit(2);
+        }
+        std::_Exit(crash == WIFSIGNALED(status) ? 0 : 3);
+      };
+      EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << c.term << (crash ? " crash" : "");
+    }
+  }
 }
 
 }  // namespace

@@ -243,7 +243,11 @@ TEST(InputDecoder, ARefusedCharacterGivesNoKeyAndAsksForTheBell) {
     bool bell;
   } cases[] = {
       {"a letter of code page 437", "\xC3\xAB", {0x0089}, false},
-      {"the euro sign between two letters", "a\xE2\x82\xAC" "b", {kA, kB}, true},
+      {"the euro sign between two letters",
+       "a\xE2\x82\xAC"
+       "b",
+       {kA, kB},
+       true},
       {"an em dash", "\xE2\x80\x94", {}, true},
       {"the arrow whose byte ends a text", "\xE2\x86\x92", {}, true},
       {"plain ASCII", "ab", {kA, kB}, false},
@@ -492,6 +496,240 @@ TEST(InputDecoder, CharactersAndMouse) {
   // Backspace as the terminal sends it; the other byte is Ctrl-Backspace.
   termkeys::InputDecoder h({0x08, true, 25});
   EXPECT_EQ(Hex(Decoded(h, {{0, "\x08\x7f"}})), Hex({key::kBackspace, key::kCtrlBackspace}));
+}
+
+// ---- pastes ----
+
+// The keys decoded and, for each paste among them, its text.
+struct DecodedPaste {
+  std::string keys;
+  std::vector<std::string> texts;
+};
+DecodedPaste DecodedWithPastes(const std::vector<Piece>& pieces) {
+  termkeys::InputDecoder d({});
+  DecodedPaste out;
+  std::vector<KeyCode> keys = Decoded(d, pieces);
+  out.keys = Hex(keys);
+  for (KeyCode k : keys)
+    if (k == termkeys::kPaste) out.texts.push_back(d.TakePaste());
+  return out;
+}
+
+TEST(InputDecoder, APasteIsOneItemHoweverItsBytesAreSplit) {
+  const std::string start = "\x1b[200~", end = "\x1b[201~";
+  const std::string text = "x\r\ny\x1b[21~\x1b";
+  const std::string bytes = "a" + start + text + end + "b";
+  const std::string want = Hex({kA, termkeys::kPaste, kB});
+  for (size_t cut = 1; cut < bytes.size(); ++cut) {
+    // The second piece within the escape delay; inside the paste, any time later.
+    std::vector<int64_t> laters = {5};
+    if (cut > 1 + start.size()) laters.push_back(900);
+    for (int64_t later : laters) {
+      DecodedPaste got = DecodedWithPastes({{0, bytes.substr(0, cut)}, {later, bytes.substr(cut)}});
+      EXPECT_EQ(got.keys, want) << "cut at " << cut << ", " << later << " ms";
+      EXPECT_EQ(got.texts, std::vector<std::string>{text}) << "cut at " << cut;
+    }
+  }
+  // Byte by byte, each a millisecond after the last.
+  std::vector<Piece> single;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    single.push_back({static_cast<int64_t>(i), bytes.substr(i, 1)});
+  DecodedPaste got = DecodedWithPastes(single);
+  EXPECT_EQ(got.keys, want);
+  EXPECT_EQ(got.texts, std::vector<std::string>{text});
+}
+
+TEST(InputDecoder, PasteMarkersNestedStrayAndKeysInside) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<KeyCode> keys;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"a start inside a paste is left out",
+       "\x1b[200~a\x1b[200~b\x1b[201~x",
+       {termkeys::kPaste, kX},
+       {"ab"}},
+      {"an end without a start is no key", "\x1b[201~x\x1b[201~", {kX}, {}},
+      {"two pastes in a row",
+       "\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~",
+       {termkeys::kPaste, termkeys::kPaste},
+       {"a", "b"}},
+      {"an empty paste", "\x1b[200~\x1b[201~a", {termkeys::kPaste, kA}, {""}},
+      {"F10, Up and Escape inside a paste are its text",
+       "\x1b[200~\x1b[21~\x1b[A\x1b\x1b[201~",
+       {termkeys::kPaste},
+       {"\x1b[21~\x1b[A\x1b"}},
+      {"the start of an end marker that is none",
+       "\x1b[200~\x1b[20x\x1b[2010~\x1b[201~",
+       {termkeys::kPaste},
+       {"\x1b[20x\x1b[2010~"}},
+      {"a report inside a paste is its text too",
+       "\x1b[200~\x1b[3;7R\x1b[201~",
+       {termkeys::kPaste},
+       {"\x1b[3;7R"}},
+      {"UTF-8 and control bytes as they came",
+       "\x1b[200~\xc3\xab\x19\x1a\r\n\x1b[201~",
+       {termkeys::kPaste},
+       {"\xc3\xab\x19\x1a\r\n"}},
+      {"keys before and after keep their places",
+       "a\x1b[A\x1b[200~x\x1b[201~\x1b[B"
+       "b",
+       {kA, key::kUp, termkeys::kPaste, key::kDown, kB},
+       {"x"}},
+  };
+  for (const Case& c : cases) {
+    DecodedPaste got = DecodedWithPastes({{0, c.bytes}});
+    EXPECT_EQ(got.keys, Hex(c.keys)) << c.what;
+    EXPECT_EQ(got.texts, c.texts) << c.what;
+  }
+}
+
+TEST(InputDecoder, APasteWithoutItsEndEndsAfterAPause) {
+  constexpr int64_t kGap = termkeys::InputDecoder::kPasteGapMs;
+  termkeys::InputDecoder d({});
+  std::vector<KeyCode> keys;
+  d.Feed("\x1b[200~abc", 0);
+  d.Decode(0, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(d.Deadline(), kGap);
+  // More of it within the pause: the paste goes on.
+  d.Feed("\rd\x1b[2", kGap - 100);
+  d.Decode(kGap - 100, keys);
+  d.Decode(2 * kGap - 101, keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_EQ(d.Deadline(), 2 * kGap - 100);
+  d.Decode(2 * kGap - 100, keys);
+  EXPECT_EQ(Hex(keys), Hex({termkeys::kPaste}));
+  EXPECT_EQ(d.TakePaste(), "abc\rd\x1b[2");
+  EXPECT_EQ(d.Deadline(), -1);
+  // What is typed afterwards is keys again, a lone Escape too.
+  keys.clear();
+  d.Feed("x\x1b", 2 * kGap);
+  d.Decode(2 * kGap, keys);
+  d.Decode(2 * kGap + 25, keys);
+  EXPECT_EQ(Hex(keys), Hex({kX, key::kEscape}));
+}
+
+TEST(InputDecoder, AVeryLongPasteKeepsItsStartAndTheKeysAfterIt) {
+  constexpr size_t kMost = termkeys::InputDecoder::kLongestPaste;
+  termkeys::InputDecoder d({});
+  std::vector<KeyCode> keys;
+  d.Feed("\x1b[200~", 0);
+  const std::string piece(4096, 'p');
+  for (size_t sent = 0; sent < kMost + 3 * piece.size(); sent += piece.size()) {
+    d.Feed(piece, 1);
+    d.Decode(1, keys);
+  }
+  d.Feed("\x1b[201~x", 2);
+  d.Decode(2, keys);
+  EXPECT_EQ(Hex(keys), Hex({termkeys::kPaste, kX}));
+  std::string text = d.TakePaste();
+  EXPECT_EQ(text.size(), kMost);
+  EXPECT_EQ(text.find_first_not_of('p'), std::string::npos);
+}
+
+// The keys a paste gives where it lands, and whether it asked for the bell.
+std::string PasteKeysAt(const std::string& text, PasteTarget target, bool* bell = nullptr) {
+  termkeys::PasteKeys paste(text, true);
+  std::vector<KeyCode> keys;
+  int bells = 0;
+  for (;;) {
+    bool ready = paste.Ready(target);
+    bells += paste.TakeRefused();
+    if (!ready) break;
+    keys.push_back(paste.Take());
+  }
+  EXPECT_LE(bells, 1) << "one bell per paste";
+  if (bell) *bell = bells > 0;
+  return Hex(keys);
+}
+
+TEST(PasteKeys, InTheEditorAsTyped) {
+  constexpr KeyCode kC = 0x2E63, kOpen = 0x1A5B, kTwo = 0x0332, kOne = 0x0231, kTilde = 0x297E;
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<KeyCode> keys;
+    bool bell;
+  } cases[] = {
+      {"letters", "ab", {kA, kB}, false},
+      {"CR LF, CR and LF are each one line end",
+       "a\r\nb\rc\nx",
+       {kA, key::kEnter, kB, key::kEnter, kC, key::kEnter, kX},
+       false},
+      {"LF CR is two line ends",
+       "a\n\r\r\nb",
+       {kA, key::kEnter, key::kEnter, key::kEnter, kB},
+       false},
+      {"Tab", "a\tb", {kA, key::kTab, kB}, false},
+      {"control bytes give nothing",
+       std::string("\x19\x08\x7f\x1a\x01\x00\x0c"
+                   "a",
+                   8),
+       {kA},
+       false},
+      {"an F-key sequence is its characters without the Escape",
+       "\x1b[21~",
+       {kOpen, kTwo, kOne, kTilde},
+       false},
+      {"UTF-8 as code page 437, control-range glyphs as glyphs",
+       "\xc3\xab\xe2\x96\xba\xe2\x86\x93",
+       {0x0089, 0x0010, 0x0019},
+       false},
+      {"a character code page 437 lacks is left out, with one bell",
+       "a\xe2\x82\xac"
+       "b\xe2\x80\x94",
+       {kA, kB},
+       true},
+      {"bytes that are no UTF-8 are left out",
+       "\xff"
+       "a\xc3",
+       {kA},
+       false},
+      {"nothing", "", {}, false},
+  };
+  for (const Case& c : cases) {
+    bool bell = false;
+    EXPECT_EQ(PasteKeysAt(c.text, PasteTarget::kText, &bell), Hex(c.keys)) << c.what;
+    EXPECT_EQ(bell, c.bell) << c.what;
+  }
+}
+
+TEST(PasteKeys, InAFieldOnlyPrintableCharactersAndDroppedNothing) {
+  constexpr KeyCode kN = 0x316E, kSpace = key::kSpace;
+  struct Case {
+    std::string text;
+    std::vector<KeyCode> field;
+    bool fieldBell;
+  } cases[] = {
+      {"n\r\n\ta", {kN, kA}, false},
+      {"a b", {kA, kSpace, kB}, false},
+      {"\xe2\x96\xba\xc3\xab", {0x0089}, false},
+      {"\x1b[21~x", {0x1A5B, 0x0332, 0x0231, 0x297E, kX}, false},
+      {"\xe2\x82\xac"
+       "a",
+       {kA},
+       true},
+  };
+  for (const Case& c : cases) {
+    bool bell = true;
+    EXPECT_EQ(PasteKeysAt(c.text, PasteTarget::kField, &bell), Hex(c.field)) << c.text;
+    EXPECT_EQ(bell, c.fieldBell) << c.text;
+    EXPECT_EQ(PasteKeysAt(c.text, PasteTarget::kDropped, &bell), "") << c.text;
+    EXPECT_FALSE(bell) << c.text;
+  }
+}
+
+TEST(PasteKeys, WhereItLandsIsAskedAtEachKey) {
+  // A paste read part in the editor and then elsewhere gives nothing more there.
+  termkeys::PasteKeys paste("ab\rc", true);
+  ASSERT_TRUE(paste.Ready(PasteTarget::kText));
+  EXPECT_EQ(paste.Take(), kA);
+  ASSERT_TRUE(paste.Ready(PasteTarget::kField));
+  EXPECT_EQ(paste.Take(), kB);
+  EXPECT_FALSE(paste.Ready(PasteTarget::kDropped));
+  EXPECT_FALSE(paste.Ready(PasteTarget::kText));
 }
 
 // ---- stop signals ----
