@@ -292,6 +292,55 @@ def alt_keys_and_the_keypad_in_the_editor():
 
 
 @e2e
+def a_paste_is_typed_text_in_the_editor_and_nothing_elsewhere():
+    """Text pasted in the main menu chooses nothing and leaves VINDBAK.CFG as it was; pasted in the
+    name form it is typed there without submitting; pasted in the editor it is saved with F10 as
+    exactly its lines."""
+    for term in ("xterm-256color", "tmux-256color"):
+        pane, notes = start(term=term)
+        try:
+            to_main_menu(pane)
+            cfg = os.path.join(notes, "VINDBAK.CFG")
+            with open(cfg, "rb") as f:
+                before = f.read()
+            pane.paste("Configuratie: Epson\n")
+            # A key typed after the paste acts after it: the information, not the configuration.
+            pane.keys("i")
+            s = pane.wait_for("is een programma")
+            assert "compatible printer" not in s, "%s: the paste chose something:\n%s" % (term, s)
+            with open(cfg, "rb") as f:
+                assert f.read() == before, term
+            pane.keys("x")
+            s = pane.wait_gone("is een programma")
+            assert "Hoofdmenu" in s, s
+            pane.keys("o", "t")
+            pane.wait_for("vindbakbestanden")
+            pane.keys("F5")
+            pane.wait_for("Wijzig bestandenlijst")
+            pane.paste("plak\r\n", raw=True)
+            s = pane.wait_for(" plak ")
+            assert "Wijzig bestandenlijst" in s, "%s: the paste submitted the name:\n%s" % (term, s)
+            pane.keys("Enter")
+            pane.wait_for("PLAK.VBK")
+            pane.paste("Eerste regel ~Geplakt~\r\nTweede regel", raw=True)
+            s = pane.wait_for("Tweede regel")
+            assert "PLAK.VBK" in s, "%s: the editor was left:\n%s" % (term, s)
+            pane.keys("F10")
+            pane.wait_for("vindbakbestanden")
+            with open(os.path.join(notes, "Onderwijs", "PLAK.VBK"), "rb") as f:
+                data = f.read()
+            assert data == b"Eerste regel ~Geplakt~\r\nTweede regel\r\n", (term, data)
+            pane.keys("Escape", "Escape")
+            pane.wait_for("Informatie over het programma")
+            finish(pane)
+            assert pane.exit_status() == 0
+            with open(cfg, "rb") as f:
+                assert f.read() == before, term
+        finally:
+            pane.close()
+
+
+@e2e
 def notes_written_in_utf8():
     notes = temp_dir("vindbak-e2e-utf8-")
     os.mkdir(os.path.join(notes, "Recepten"))

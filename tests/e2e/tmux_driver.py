@@ -59,6 +59,13 @@ class Pane:
         self._tmux("send-keys", "-t", "e2e", "-l", s)
         time.sleep(0.05)
 
+    def paste(self, text, raw=False):
+        """Pastes text as a terminal does: between bracketed-paste markers when the program asked
+        for them. tmux turns line feeds into carriage returns unless raw."""
+        self._tmux("set-buffer", "-b", "e2e-paste", "--", text)
+        self._tmux("paste-buffer", "-p", "-d", "-b", "e2e-paste", "-t", "e2e", *(["-r"] if raw else []))
+        time.sleep(0.05)
+
     def screen(self):
         return self._tmux("capture-pane", "-p", "-t", "e2e")
 
