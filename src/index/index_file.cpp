@@ -32,14 +32,15 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
 }
 constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
-// A name that the record format can carry back: no tilde (it separates name and keyword), no
-// control byte (a line break or an end-of-text byte would cut the record), no ';' at the start
-// (such lines are comments to every reader of the file).
+// A name that the record format can carry back: no control byte (a line break or an end-of-text
+// byte would cut the record), no ';' at the start (such lines are comments to every reader of the
+// file). A tilde is no trouble: a keyword never holds one, so a record's last tilde is the one
+// that ends the name.
 bool Recordable(std::string_view name) {
   if (name.empty() || name[0] == ';') return false;
   for (char c : name) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F || b == '~' || b == '/') return false;
+    if (b < 0x20 || b == 0x7F || b == '/') return false;
   }
   return true;
 }
@@ -371,12 +372,12 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
   const NoteNames names(notes);
   for (long k = 0; k < keywords; ++k) {
     if (!lines.Next(line)) return IndexLoad::kDamaged;
-    const size_t tilde = line.find('~');
+    // The name may hold tildes (a DOS short name can), the keyword none.
+    const size_t tilde = line.rfind('~');
     if (tilde == std::string_view::npos || tilde == 0 || tilde + 1 == line.size())
       return IndexLoad::kDamaged;
     const std::string_view name = line.substr(0, tilde), keyword = line.substr(tilde + 1);
-    if (keyword.find('~') != std::string_view::npos || keyword.size() > kMaxKeywordLength)
-      return IndexLoad::kDamaged;
+    if (keyword.size() > kMaxKeywordLength) return IndexLoad::kDamaged;
     // Only a note's name that the record can carry is one Build wrote.
     const long note = names.Find(name);
     if (note < 0 || !names.IsRecordable(note)) return IndexLoad::kDamaged;

@@ -6,9 +6,12 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "access/access_fixture.h"
 #include "index/index_file.h"
+#include "platform/dos_files.h"
 
 namespace access_test {
 namespace {
@@ -187,6 +190,75 @@ TEST_F(KeywordListTest, EveryEntryOpensItsOwnNoteAndTheColumnsLineUp) {
     EXPECT_TRUE(Find(Shown(), c.line, x, y)) << terminal.Dump();
     EXPECT_EQ(x + 23, static_cast<int>(RowText(Shown(), y).find(';')));
   }
+}
+
+// A note whose name holds a tilde: its keyword goes into VINDBAK.DAT, comes back from it, and the
+// entry opens that very note, also beside a twin that differs from it only in case.
+TEST_F(KeywordListTest, NotesWithATildeInTheirNameAreListedAndOpenFromALoadedIndex) {
+  struct Pick {
+    std::vector<KeyCode> keys;
+    const char* line;    // the list line, from its leading blank
+    const char* header;  // the name in the viewer's header
+    const char* text;    // the note's first line in the viewer, a blank for each tilde
+  };
+  struct Case {
+    const char* folder;
+    std::vector<std::pair<const char*, const char*>> notes;  // name, text
+    const char* records;                                     // VINDBAK.DAT behind its two counts
+    std::vector<Pick> picks;
+  } cases[] = {
+      {"een",
+       {{"tilde~x.VBK", "tilde naam ~ktilde~\r\n"}, {"NOTA.VBK", "~alfa~ nota\r\n"}},
+       "Nota.vbk~alfa\r\n0\r\nTilde~x.vbk~ktilde\r\n0\r\n",
+       {{{key::kDown, key::kEnter, key::kEscape, key::kEscape},
+         " Tilde~x.vbk  ; ktilde ",
+         " Tilde~x.vbk ",
+         "tilde naam  ktilde "},
+        {{key::kEnter, key::kEscape, key::kEscape},
+         " Nota.vbk     ; alfa ",
+         " Nota.vbk ",
+         " alfa  nota"}}},
+      {"twee",
+       {{"TILDE~X.VBK", "GROOT ~groot~\r\n"}, {"tilde~x.vbk", "klein ~klein~\r\n"}},
+       "TILDE~X.VBK~groot\r\n0\r\ntilde~x.vbk~klein\r\n0\r\n",
+       {{{key::kEnter, key::kEscape, key::kEscape},
+         " TILDE~X.VBK  ; groot ",
+         " TILDE~X.VBK ",
+         "GROOT  groot "},
+        {{key::kDown, key::kEnter, key::kEscape, key::kEscape},
+         " tilde~x.vbk  ; klein ",
+         " tilde~x.vbk ",
+         "klein  klein "}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    for (const auto& [name, text] : c.notes) dir.Write(std::string(c.folder) + "/" + name, text);
+    ASSERT_TRUE(dos::ChangeDir(c.folder));
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_EQ(dir.Read(std::string(c.folder) + "/VINDBAK.DAT"),
+              "2\r\n" + std::to_string(c.notes.size()) + "\r\n" + c.records);
+    // The table as the index file gives it back, not as the build left it.
+    table().Clear();
+    ReadResult read;
+    ASSERT_EQ(LoadIndex(table(), read), IndexLoad::kLoaded);
+    ASSERT_EQ(table().keywordCount, 2);
+    for (const Pick& p : c.picks) {
+      SCOPED_TRACE(p.line);
+      terminal.frames.clear();
+      for (KeyCode k : p.keys) terminal.PushKey(k);
+      EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+      int x, y;
+      EXPECT_TRUE(Find(Shown(), p.line, x, y)) << terminal.Dump();
+      const Screen* viewer = ViewerFrame();
+      ASSERT_NE(viewer, nullptr) << terminal.Dump();
+      EXPECT_NE(RowText(*viewer, 1).find(p.header), std::string::npos) << RowText(*viewer, 1);
+      EXPECT_EQ(RowText(*viewer, 3).substr(2, std::string(p.text).size()), p.text);
+      EXPECT_EQ(terminal.PendingKeys(), 0u);
+    }
+    table().Clear();
+    ASSERT_TRUE(dos::ChangeDir(".."));
+  }
+  EXPECT_FALSE(terminal.Shows("niet te openen"));
 }
 
 }  // namespace

@@ -405,8 +405,9 @@ TEST_F(UpdateIndexTest, LongNamesAndKeywordsReadBackAsBuilt) {
 
 TEST_F(UpdateIndexTest, NamesTheRecordCannotCarryAreCountedButLeftOut) {
   Note("GOED.VBK", "~goed~\r\n");
-  Note("met~tilde.vbk", "~tilde~\r\n");
   Note(";puntkomma.vbk", "~puntkomma~\r\n");
+  // A line feed in code page 437.
+  Note("regel\xE2\x97\x99.vbk", "~breuk~\r\n");
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_EQ(dir.Read("VINDBAK.DAT"), "1\r\n3\r\nGoed.vbk~goed\r\n0\r\n");
 
@@ -415,6 +416,69 @@ TEST_F(UpdateIndexTest, NamesTheRecordCannotCarryAreCountedButLeftOut) {
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_FALSE(Rebuilt());
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"goed", "Goed.vbk", 0}}));
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+// A name may hold tildes (as a DOS short name does): the record is written as any other, and read
+// back with the name ending at the line's last tilde, since a keyword never holds one.
+TEST_F(UpdateIndexTest, NamesWithTildesAreRecordedAndReadBack) {
+  Note("tilde~x.VBK", "tilde naam ~ktilde~\r\n");
+  Note("~VOOR.VBK", "\r\n~voor~\r\n");
+  Note("twee~~in.vbk", "x ~met spatie~\r\n");
+  Note("NOTA.VBK", "~alfa~\r\n");
+  const std::string built =
+      "4\r\n4\r\nNota.vbk~alfa\r\n0\r\nTilde~x.vbk~ktilde\r\n0\r\n"
+      "Twee~~in.vbk~met spatie\r\n0\r\n~voor.vbk~voor\r\n1\r\n";
+  const std::vector<Entry> entries = {{"alfa", "Nota.vbk", 0},
+                                      {"ktilde", "Tilde~x.vbk", 0},
+                                      {"met spatie", "Twee~~in.vbk", 0},
+                                      {"voor", "~voor.vbk", 1}};
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), built);
+  EXPECT_EQ(Entries(), entries);
+  EXPECT_EQ(ListLines()[1], " Tilde~x.vbk  ; ktilde ");
+  MarkIndex();
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  EXPECT_FALSE(Rebuilt());
+  EXPECT_EQ(Entries(), entries);
+
+  // One record line, read back beside those notes: what it loads as, or none for damage (the
+  // index is then built again).
+  struct Case {
+    const char* what;
+    std::string record;
+    bool loaded;
+    Entry entry;
+  } cases[] = {
+      {"no tilde in the name", "Nota.vbk~ander", true, {"ander", "Nota.vbk", 7}},
+      {"a tilde in the name", "Tilde~x.vbk~ander", true, {"ander", "Tilde~x.vbk", 7}},
+      {"that name as on disk", "tilde~x.VBK~ander", true, {"ander", "Tilde~x.vbk", 7}},
+      {"a keyword with a blank", "Tilde~x.vbk~nog een", true, {"nog een", "Tilde~x.vbk", 7}},
+      {"a keyword beginning with a blank", "Tilde~x.vbk~ x", true, {" x", "Tilde~x.vbk", 7}},
+      {"a name beginning with a tilde", "~voor.vbk~ander", true, {"ander", "~voor.vbk", 7}},
+      {"two tildes in a row in the name", "Twee~~in.vbk~ander", true, {"ander", "Twee~~in.vbk", 7}},
+      {"a keyword of one letter", "Tilde~x.vbk~k", true, {"k", "Tilde~x.vbk", 7}},
+      // The name is all before the last tilde: these name no note of the folder.
+      {"a tilde in the keyword", "Nota.vbk~al~fa", false, {}},
+      {"a name ending in a tilde", "Nota.vbk~~alfa", false, {}},
+      {"the name's part before its tilde", "Tilde~x.vbk", false, {}},
+      {"no keyword behind the last tilde", "Tilde~x.vbk~", false, {}},
+      {"a name of a tilde only", "~~ander", false, {}},
+      {"a tilde only", "~", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("VINDBAK.DAT", "1\r\n4\r\n" + c.record + "\r\n7\r\n");
+    MarkIndex();
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_EQ(Rebuilt(), !c.loaded);
+    if (c.loaded) {
+      EXPECT_EQ(Entries(), std::vector<Entry>{c.entry});
+    } else {
+      EXPECT_EQ(dir.Read("VINDBAK.DAT"), built);
+      EXPECT_EQ(Entries(), entries);
+    }
+  }
   EXPECT_EQ(AllMessages(), 0);
 }
 
