@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "platform/interrupt.h"
@@ -46,10 +48,26 @@ const char* const kMonthNames[12] = {"januari",   "februari", "maart",    "april
                                      "september", "oktober",  "november", "december"};
 
 // A name for a message: without its directory and in capitals, as the program's messages show
-// file names.
-const char* MessageName(const char* name, char* buffer, size_t size) {
+// file names; as it is where the capitals would name a twin of it just as well.
+const char* MessageName(const char* name, bool twin, char* buffer, size_t size) {
   std::snprintf(buffer, size, "%s", name);
-  return BaseName(buffer);
+  return twin ? FileNamePart(buffer) : BaseName(buffer);
+}
+
+// Whether the folder holds another note of the note's name but for case.
+bool HasTwin(const char* name) {
+  const std::string_view base = FileNamePart(name);
+  int alike = 0;
+  // The name as a pattern finds every name alike to it, and perhaps others where it holds a
+  // wildcard.
+  for (const dos::DirEntry& e : dos::FindFiles(name, 0)) {
+    alike += e.name.size() == base.size() &&
+             std::equal(base.begin(), base.end(), e.name.begin(), [](char a, char b) {
+               return cp437::AsciiUpper(static_cast<uint8_t>(a)) ==
+                      cp437::AsciiUpper(static_cast<uint8_t>(b));
+             });
+  }
+  return alike > 1;
 }
 
 // Reads the print file through a buffer of its own, so that the file is read in large pieces
@@ -225,10 +243,14 @@ int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
 // the 64-character error box.
 void PrintTextFile(Kit& kit, int printerType, const char* name) {
   char message[kPathBufferSize + 8];
+  // A note with a twin gets its print file under exactly the name made from its own, beside the
+  // twin's. Without one, a print file of that name in another case is the one replaced, as on DOS.
+  const bool twin = HasTwin(name);
   // A UTF-8 note is printed as its CP437 text, with the stand-in for what the printer cannot show.
   notetext::NoteFile text;
   if (!text.Open(name, "rt", notetext::Reader::kPrinter)) {
-    ShowError(kit, "Bestand %.37s is niet te openen!", MessageName(name, message, sizeof message));
+    ShowError(kit, "Bestand %.37s is niet te openen!",
+              MessageName(name, twin, message, sizeof message));
     return;
   }
 
@@ -239,12 +261,14 @@ void PrintTextFile(Kit& kit, int printerType, const char* name) {
 
   // A text that is itself named .PRN would be replaced by its own print file. The print file is
   // a new file renamed into place, so that a link of that name (to the note, or anywhere) is
-  // replaced, never written through.
+  // replaced, never written through. Once made, its exact name finds it again: the port, the
+  // question and the delete take the file written.
   dos::File out;
-  if (dos::ResolvePath(printName) == dos::ResolvePath(name) ||
-      !out.OpenReplace(printName, true, false)) {
+  const std::string printPath =
+      twin ? dos::ResolvePathKeepingName(printName) : dos::ResolvePath(printName);
+  if (printPath == dos::ResolvePath(name) || !out.OpenReplace(printName, true, false, twin)) {
     ShowError(kit, "Printbestand %.33s is niet te maken!",
-              MessageName(printName, message, sizeof message));
+              MessageName(printName, twin, message, sizeof message));
     return;
   }
   bool readFailed = false;
@@ -256,10 +280,10 @@ void PrintTextFile(Kit& kit, int printerType, const char* name) {
   if (!written) {
     if (readFailed)
       ShowError(kit, "Bestand %.37s is niet te openen!",
-                MessageName(name, message, sizeof message));
+                MessageName(name, twin, message, sizeof message));
     else
       ShowError(kit, "Printbestand %.29s is niet te schrijven!",
-                MessageName(printName, message, sizeof message));
+                MessageName(printName, twin, message, sizeof message));
     return;
   }
 

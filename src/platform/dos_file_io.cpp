@@ -198,11 +198,11 @@ bool File::OpenDescriptor(const char* path, const char* mode) {
   return true;
 }
 
-bool File::OpenReplace(const char* path, bool textMode, bool throughLinks) {
+bool File::OpenReplace(const char* path, bool textMode, bool throughLinks, bool exactName) {
   if (IsOpen()) Close();
   Reset();
   if (!path || !*path) return false;
-  std::string target = ResolvePath(path);
+  std::string target = exactName ? ResolvePathKeepingName(path) : ResolvePath(path);
   if (throughLinks) target = FollowLinks(target);
   struct stat st;
   if (throughLinks && stat(target.c_str(), &st) == 0) {

@@ -208,6 +208,14 @@ std::string ResolvePath(const char* path) {
   return out;
 }
 
+std::string ResolvePathKeepingName(const char* path) {
+  std::string_view p(path ? path : "");
+  const size_t slash = p.rfind('/');
+  if (slash == std::string_view::npos) return cp437::ToUtf8(p);
+  const std::string dir(p.substr(0, slash));
+  return Join(dir.empty() ? "/" : ResolvePath(dir.c_str()), cp437::ToUtf8(p.substr(slash + 1)));
+}
+
 std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look, const char* alsoName,
                                 bool* alsoFound) {
   std::vector<DirEntry> found;

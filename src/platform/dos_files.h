@@ -49,6 +49,9 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0, Look loo
 
 // Resolves a CP437 path as described above; the result is the UTF-8 path on disk.
 std::string ResolvePath(const char* path);
+// As ResolvePath, except that the last component is taken as given: the disk path of a file to be
+// made under exactly that name beside one whose name differs from it only in case.
+std::string ResolvePathKeepingName(const char* path);
 // The file a chain of symbolic links on a disk path ends at (the path itself when it is none); a
 // dangling link gives the path it points to, so that saving through it creates the file there.
 std::string FollowLinks(std::string diskPath);
@@ -83,8 +86,10 @@ class File {
   // everything was written; Close() without Commit() removes it and leaves path as it was.
   // Fails for a target that is read-only to us or not a regular file, and where no temporary can
   // be made (a read-only directory). With throughLinks false the name itself is replaced: a link
-  // or a file of several links at path is put aside whole, and only a directory is refused.
-  bool OpenReplace(const char* path, bool textMode, bool throughLinks = true);
+  // or a file of several links at path is put aside whole, and only a directory is refused. With
+  // exactName the last component is the name as given, never a file of another case of it.
+  bool OpenReplace(const char* path, bool textMode, bool throughLinks = true,
+                   bool exactName = false);
   // durable: the bytes reach the disk (fsync) before the rename, so that a crash leaves the old
   // file or the new one. A file the program can make again from others (the index) skips it: a
   // crash may leave it empty or cut, which its reader takes for damaged and rebuilds.
@@ -184,7 +189,7 @@ class File {
   };
   Buffer buf_;
   size_t pos_ = 0, len_ = 0;
-  int64_t filePos_ = 0;  // the file offset of buf_[0]
+  int64_t filePos_ = 0;   // the file offset of buf_[0]
   int64_t openSize_ = 0;  // the size when opened: a reader that reached it needs no read for EOF
   std::string replaceTarget_, tempPath_;
   int replaceMode_ = -1;  // the permissions the replacement gets; -1 for a new file's

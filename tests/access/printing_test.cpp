@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +24,8 @@
 #include "support/test_env.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kDeskjetHeader = "\x1B&l0O\x1B&l1L\x1B&k6W\x1B(10U\x1B(s0u0p5h12v0s3b3t2Q";
 const std::string kDeskjetBody =
@@ -144,10 +148,12 @@ TEST_F(PrintingTest, PrintFileHoldsTheCodesHeaderAndText) {
       // A UTF-8 note is printed in code page 437; what the printer cannot show is the stand-in:
       // characters CP437 lacks, and glyphs whose bytes a printer takes for commands.
       {"UTF-8 note", "Recept.vbk",
-       "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e \xE2\x82\xAC 5 \xE2\x80\x94 ~Ingredi\xC3\xABnten~\r\n"
+       "cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+       "e \xE2\x82\xAC 5 \xE2\x80\x94 ~Ingredi\xC3\xABnten~\r\n"
        "\xC2\xA7 \xE2\x86\x90\tnb\x0C\r\n",
        "Recept.PRN",
-       "cr\x8Ame br\x96l\x82" "e \xFE 5 \xFE {Ingredi\x89nten}\r\n\xFE \xFE\tnb\x0C\r\n"},
+       "cr\x8Ame br\x96l\x82"
+       "e \xFE 5 \xFE {Ingredi\x89nten}\r\n\xFE \xFE\tnb\x0C\r\n"},
   };
   for (int type : {0, 1}) {
     for (const Case& c : cases) {
@@ -232,6 +238,96 @@ TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThroug
   PrintTextFile(kit, config().printerType, "Notitie.vbk");
   EXPECT_TRUE(terminal.Shows("Printbestand NOTITIE.PRN is niet te maken!"));
   EXPECT_EQ(Printed(), "");
+}
+
+// DUP.VBK and dup.VBK are two notes: each gets a print file under the name made from its own,
+// whichever is printed first, and the header, the port's caption, the question's delete and the
+// messages all take the file written.
+TEST_F(PrintingTest, TwinNotesEachGetAPrintFileOfTheirOwn) {
+  struct Note {
+    const char* name;
+    const char* text;
+    const char* printName;
+    const char* body;
+  };
+  const Note upper{"DUP.VBK", "GROOT\r\n", "DUP.PRN", "GROOT\r\n"};
+  const Note lower{"dup.VBK", "klein ~woord~\r\n", "dup.PRN", "klein {woord}\r\n"};
+  struct Case {
+    const char* what;
+    const Note& first;
+    const Note& second;
+  } cases[] = {{"capitals first", upper, lower}, {"small letters first", lower, upper}};
+  config().printerType = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    d.Write("lpt1.out", "");
+    UsePort(d.path() + "/lpt1.out");
+    d.Write(upper.name, upper.text);
+    d.Write(lower.name, lower.text);
+    std::string sent;
+    for (const Note* n : {&c.first, &c.second}) {
+      terminal.frames.clear();
+      terminal.PushKeys({key::kSpace, key::kEnter});  // "Nee": the print file stays
+      PrintTextFile(kit, config().printerType, n->name);
+      sent += ExpectedPrintFile(1, n->printName, n->body) + "\x0C";
+      EXPECT_TRUE(terminal.Shows(std::string(n->printName) + " \xCD\xCD\x10 LPT1"));
+    }
+    for (const Note* n : {&upper, &lower}) {
+      EXPECT_EQ(d.Read(n->printName), ExpectedPrintFile(1, n->printName, n->body));
+      EXPECT_EQ(d.Read(n->name), n->text);
+    }
+    EXPECT_EQ(d.Read("lpt1.out"), sent);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(d.path())) names.insert(e.path().filename());
+    EXPECT_EQ(names,
+              (std::set<std::string>{"DUP.PRN", "DUP.VBK", "dup.PRN", "dup.VBK", "lpt1.out"}));
+
+    // "Ja" deletes the print file just made, not its twin's.
+    terminal.PushKeys({key::kSpace, key::ForCharacter('j')});
+    PrintTextFile(kit, config().printerType, c.second.name);
+    EXPECT_FALSE(d.Exists(c.second.printName));
+    EXPECT_EQ(d.Read(c.first.printName), ExpectedPrintFile(1, c.first.printName, c.first.body));
+
+    // A print file that cannot be written is named as it is, and the twin's stays as it was.
+    dos::FailNthWrite(1, ENOSPC);
+    PrintTextFile(kit, config().printerType, c.second.name);
+    dos::FailNthWrite(0, 0);
+    EXPECT_TRUE(terminal.Shows("Printbestand " + std::string(c.second.printName) +
+                               " is niet te schrijven!"));
+    EXPECT_FALSE(d.Exists(c.second.printName));
+    EXPECT_EQ(d.Read(c.first.printName), ExpectedPrintFile(1, c.first.printName, c.first.body));
+  }
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
+  EXPECT_EQ(terminal.exhaustedReads, 0);
+}
+
+// Without a twin, as on DOS: the print file of the note's name in another case is the one
+// replaced, and no second one is made beside it.
+TEST_F(PrintingTest, APrintFileOfAnotherCaseIsReplacedWhereTheNoteHasNoTwin) {
+  struct Case {
+    const char* note;      // on disk
+    const char* textName;  // as the viewer hands it on
+    const char* oldPrint;  // the print file found, on disk
+  } cases[] = {{"note.vbk", "Note.vbk", "NOTE.PRN"},
+               {"NOTE.VBK", "Note.vbk", "note.prn"},
+               {"Note.vbk", "Note.vbk", "NOTE.PRN"}};
+  config().printerType = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    TempDir d;
+    d.Write("lpt1.out", "");
+    UsePort(d.path() + "/lpt1.out");
+    d.Write(c.note, "nieuw\r\n");
+    d.Write(c.oldPrint, "oud\r\n");
+    terminal.PushKeys({key::kSpace, key::kEnter});
+    PrintTextFile(kit, config().printerType, c.textName);
+    EXPECT_EQ(d.Read(c.oldPrint), ExpectedPrintFile(1, "Note.PRN", "nieuw\r\n"));
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(d.path())) names.insert(e.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{c.note, c.oldPrint, "lpt1.out"}));
+  }
+  EXPECT_EQ(terminal.PendingKeys(), 0u);
 }
 
 TEST_F(PrintingTest, AFifoPortReceivesThePrintFileAndOneMoreFormFeed) {

@@ -95,23 +95,29 @@ TEST(DosNames, ResolvesEachComponentWithoutRegardToCase) {
   struct Case {
     const char* given;
     const char* onDisk;
+    const char* keepingName;  // the last component as given
   } cases[] = {
-      {"alpha.txt", "Alpha.txt"},
-      {"BETA.txt", "beta.TXT"},
-      {"sub/INNER.VBK", "Sub/Inner.Vbk"},
-      {"SUB//inner.vbk", "Sub/Inner.Vbk"},
-      {"new.txt", "new.txt"},
-      {"SUB/New.txt", "Sub/New.txt"},
-      {"missing/Alpha.txt", "missing/Alpha.txt"},
-      {"case.txt", "case.txt"},
-      {"CASE.txt", "CASE.txt"},  // an exact name wins
-      {"./sub/../ALPHA.TXT", "./Sub/../Alpha.txt"},
+      {"alpha.txt", "Alpha.txt", "alpha.txt"},
+      {"BETA.txt", "beta.TXT", "BETA.txt"},
+      {"sub/INNER.VBK", "Sub/Inner.Vbk", "Sub/INNER.VBK"},
+      {"SUB//inner.vbk", "Sub/Inner.Vbk", "Sub/inner.vbk"},
+      {"new.txt", "new.txt", "new.txt"},
+      {"SUB/New.txt", "Sub/New.txt", "Sub/New.txt"},
+      {"missing/Alpha.txt", "missing/Alpha.txt", "missing/Alpha.txt"},
+      {"case.txt", "case.txt", "case.txt"},
+      {"CASE.txt", "CASE.txt", "CASE.txt"},  // an exact name wins
+      {"./sub/../ALPHA.TXT", "./Sub/../Alpha.txt", "./Sub/../ALPHA.TXT"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dos::ResolvePath(c.given), c.onDisk) << c.given;
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos::ResolvePath(c.given), c.onDisk) << c.given;
+    EXPECT_EQ(dos::ResolvePathKeepingName(c.given), c.keepingName) << c.given;
+  }
   EXPECT_EQ(ReadAllText("CASE.txt", "rt"), "upper");
   EXPECT_EQ(ReadAllText("case.txt", "rt"), "lower");
   EXPECT_EQ(dos::ResolvePath((dir.path() + "/SUB/inner.vbk").c_str()),
             dir.path() + "/Sub/Inner.Vbk");
+  EXPECT_EQ(dos::ResolvePathKeepingName((dir.path() + "/SUB/inner.vbk").c_str()),
+            dir.path() + "/Sub/inner.vbk");
 }
 
 TEST(DosNames, Utf8OnDiskIsCp437Inside) {
@@ -501,6 +507,24 @@ TEST_F(ReplaceTest, CommitReplacesAndKeepsThePermissions) {
   umask(old);
   EXPECT_EQ(dir.Read("fresh.vbk"), "a\n");
   EXPECT_EQ(ModeOf("fresh.vbk"), 0644u);  // as a newly created file
+}
+
+// By its exact name a file is made beside one that differs from it only in case, and an
+// existing file of exactly that name is the one replaced.
+TEST_F(ReplaceTest, AnExactNameIsMadeBesideItsCaseVariant) {
+  dos::File f;
+  ASSERT_TRUE(f.OpenReplace("KEEP.VBK", true, false, true));
+  EXPECT_TRUE(f.WriteString("groot\n"));
+  EXPECT_TRUE(f.Commit());
+  EXPECT_EQ(dir.Read("keep.vbk"), "old\r\n");
+  EXPECT_EQ(Listing(), (std::set<std::string>{"keep.vbk", "KEEP.VBK"}));
+  EXPECT_EQ(dir.Read("KEEP.VBK"), "groot\r\n");
+  ASSERT_TRUE(f.OpenReplace("KEEP.VBK", true, false, true));
+  EXPECT_TRUE(f.WriteString("opnieuw\n"));
+  EXPECT_TRUE(f.Commit());
+  EXPECT_EQ(dir.Read("keep.vbk"), "old\r\n");
+  EXPECT_EQ(Listing(), (std::set<std::string>{"keep.vbk", "KEEP.VBK"}));
+  EXPECT_EQ(dir.Read("KEEP.VBK"), "opnieuw\r\n");
 }
 
 TEST_F(ReplaceTest, AFailureAtAnyStepLeavesTheTargetAsItWas) {
