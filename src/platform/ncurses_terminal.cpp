@@ -430,8 +430,9 @@ void NcursesTerminal::Present(const Screen& screen) {
   State& s = *s_;
   if (s.restored) return;
   // While a paste still has keys for the screen, only the screen after its last one is shown:
-  // a long paste is not drawn character by character.
-  if (s.paste.Ready(Pasting())) return;
+  // a long paste is not drawn character by character. (Asked only where a paste lands: asked
+  // elsewhere, the paste would be dropped.)
+  if (Pasting() != PasteTarget::kDropped && s.paste.Ready(Pasting())) return;
   s.renderer->Present(screen, s.out);
   s.last = screen;
   s.last.ClearHints();
