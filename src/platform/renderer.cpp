@@ -4,6 +4,7 @@
 #include <term.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "platform/cp437.h"
@@ -191,7 +192,14 @@ Renderer::Renderer(const TermCaps& caps, ColourMode mode, bool utf8, int termina
       mode_(mode),
       utf8_(utf8),
       terminalRows_(terminalRows),
-      terminalColumns_(terminalColumns) {}
+      terminalColumns_(terminalColumns) {
+  MakePens();
+}
+
+void Renderer::MakePens() {
+  for (int attr = 0; attr < 256; ++attr)
+    pens_[attr] = PenFor(static_cast<uint8_t>(attr), mode_, blink_);
+}
 
 void Renderer::SetTerminalSize(int rowCount, int columnCount) {
   terminalRows_ = rowCount;
@@ -203,6 +211,7 @@ void Renderer::SetTerminalSize(int rowCount, int columnCount) {
 void Renderer::SetBlink(bool on) {
   if (on == blink_) return;
   blink_ = on;
+  MakePens();
   // Cells with the high bit now look different.
   for (Shown& s : shown_)
     if (s.cell.attr & 0x80) s.known = false;
@@ -230,10 +239,49 @@ std::string Renderer::RegionBytes(int top, int bottom) const {
   return Param(caps_.csr, top, bottom);
 }
 
-std::string Renderer::Param(const std::string& cap, int a, int b) const {
+namespace {
+// The parameterised strings of the terminals people have are text with decimal parameters
+// ("\x1b[%i%p1%d;%p2%dH"); those are expanded here, as tiparm would, without its general
+// machinery, which was a fifth of the start to the first screen. Anything else goes to tiparm.
+bool ExpandSimple(const std::string& cap, int a, int b, std::string& out) {
+  out.clear();
+  bool incremented = false;  // a second %i is tiparm's to judge
+  for (size_t i = 0; i < cap.size(); ++i) {
+    if (cap[i] != '%') {
+      out.push_back(cap[i]);
+      continue;
+    }
+    if (i + 1 >= cap.size()) return false;
+    const char op = cap[++i];
+    if (op == '%') {
+      out.push_back('%');
+    } else if (op == 'i' && !incremented) {
+      ++a, ++b;
+      incremented = true;
+    } else if (op == 'p' && i + 3 < cap.size() && (cap[i + 1] == '1' || cap[i + 1] == '2') &&
+               cap[i + 2] == '%' && cap[i + 3] == 'd') {
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, cap[i + 1] == '1' ? a : b).ptr;
+      out.append(digits, end);
+      i += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+std::string ExpandParameters(const std::string& cap, int a, int b) {
   if (cap.empty()) return std::string();
+  std::string expanded;
+  if (ExpandSimple(cap, a, b, expanded)) return expanded;
   const char* s = tiparm(cap.c_str(), a, b);
   return s ? std::string(s) : std::string();
+}
+
+std::string Renderer::Param(const std::string& cap, int a, int b) const {
+  return ExpandParameters(cap, a, b);
 }
 
 // ---- pen and glyphs ----
@@ -361,7 +409,7 @@ std::string Renderer::Horizontal(int fromX, int x, int y) const {
       bool ok = true;
       for (int i = fromX; i < x && ok; ++i) {
         const Shown& sh = shown_[static_cast<size_t>(y) * width_ + i];
-        ok = sh.known && (PenFor(sh.cell.attr, mode_, blink_) == pen_ || BlankFits(sh.cell)) &&
+        ok = sh.known && (PenOf(sh.cell.attr) == pen_ || BlankFits(sh.cell)) &&
              (utf8_ || FallbackGlyph(sh.cell.ch).acs == acs_) && (!have || s.size() < best.size());
         if (ok) AppendGlyph(sh.cell.ch, s);
       }
@@ -438,7 +486,7 @@ void Renderer::MoveTo(int x, int y, std::string& out) {
 void Renderer::WriteCell(int x, int y, const Cell& c, std::string& out) {
   // Without a delayed wrap, the bottom-right cell would scroll the screen: it is left alone.
   if (caps_.am && !caps_.xenl && y == terminalRows_ - 1 && x == terminalColumns_ - 1) return;
-  if (!BlankFits(c)) SetPen(PenFor(c.attr, mode_, blink_), out);
+  if (!BlankFits(c)) SetPen(PenOf(c.attr), out);
   if (!utf8_) SetAcs(FallbackGlyph(c.ch).acs, out);
   AppendGlyph(c.ch, out);
   At(x, y) = Shown{c, true};
@@ -455,14 +503,14 @@ bool Renderer::Same(const Cell& shown, const Cell& want) const {
   if (shown == want) return true;
   bool blankShown = shown.ch == ' ' || shown.ch == 0, blankWanted = want.ch == ' ' || want.ch == 0;
   if (!blankShown || !blankWanted) return false;
-  Pen a = PenFor(shown.attr, mode_, blink_), b = PenFor(want.attr, mode_, blink_);
+  Pen a = PenOf(shown.attr), b = PenOf(want.attr);
   return a.bg == b.bg && a.reverse == b.reverse;
 }
 
 // A blank can be written with the current pen when its background is the pen's.
 bool Renderer::BlankFits(const Cell& c) const {
   if (!penKnown_ || (c.ch != ' ' && c.ch != 0)) return false;
-  Pen p = PenFor(c.attr, mode_, blink_);
+  Pen p = PenOf(c.attr);
   return p.bg == pen_.bg && p.reverse == pen_.reverse;
 }
 
@@ -611,10 +659,10 @@ void Renderer::FreshPen(const Screen& screen, int row, int col, bool scrolling, 
     SetPen(Pen{}, out);
   } else if (caps_.bce && mode_ != ColourMode::kMono) {
     Cell edge = screen.At(width_ - 2 > 0 ? width_ - 2 : 0, row);
-    Pen p = PenFor(edge.attr, mode_, blink_);
+    Pen p = PenOf(edge.attr);
     if (!(penKnown_ && pen_.bg == p.bg)) {
       // The pen of the cell written first, where it has that background.
-      Pen first = PenFor(screen.At(col, row).attr, mode_, blink_);
+      Pen first = PenOf(screen.At(col, row).attr);
       SetPen(scrolling && first.bg == p.bg && !first.reverse ? first : p, out);
     }
     *fresh = Shown{Cell{' ', edge.attr}, true};
@@ -623,7 +671,7 @@ void Renderer::FreshPen(const Screen& screen, int row, int col, bool scrolling, 
     // does not carry on every terminal: it is switched off first). The pen chosen is that of the
     // first cell written next, where the cursor is left, when it has no reverse.
     if (!penKnown_ || pen_.reverse) {
-      Pen next = scrolling ? PenFor(screen.At(col, row).attr, mode_, blink_) : Pen{};
+      Pen next = scrolling ? PenOf(screen.At(col, row).attr) : Pen{};
       SetPen(next.reverse ? Pen{} : next, out);
     }
     *fresh = Shown{Cell{' ', 0x07}, true};
@@ -771,7 +819,7 @@ void Renderer::Present(const Screen& screen, std::string& out) {
       const Cell& want = screen.At(x, y);
       if (Matches(x, y, want)) continue;
       if (canErase && x >= blankFrom) {
-        Pen blankPen = PenFor(blankAttr, mode_, blink_);
+        Pen blankPen = PenOf(blankAttr);
         int missing = 0;
         for (int j = x; j < width_; ++j) missing += !Matches(j, y, screen.At(j, y));
         if (missing >= 3 && !blankPen.reverse) {

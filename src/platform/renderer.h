@@ -32,6 +32,9 @@ enum class ColourMode : uint8_t {
              // background is shown in the nearest colour that reads
 };
 
+// A terminal string with its parameters a and b put in, as tiparm puts them.
+std::string ExpandParameters(const std::string& cap, int a, int b = 0);
+
 // The terminal's graphic rendition: ANSI colours 0..15 (-1 the terminal's default).
 struct Pen {
   int8_t fg = -1, bg = -1;
@@ -137,6 +140,10 @@ class Renderer {
 
   TermCaps caps_;
   ColourMode mode_;
+  // The pen of every attribute in this mode and blink setting.
+  Pen pens_[256];
+  void MakePens();
+  const Pen& PenOf(uint8_t attr) const { return pens_[attr]; }
   bool utf8_;
   bool blink_ = true;
   int terminalRows_, terminalColumns_;
