@@ -60,13 +60,8 @@ bool HasTwin(const char* name) {
   int alike = 0;
   // The name as a pattern finds every name alike to it, and perhaps others where it holds a
   // wildcard.
-  for (const dos::DirEntry& e : dos::FindFiles(name, 0)) {
-    alike += e.name.size() == base.size() &&
-             std::equal(base.begin(), base.end(), e.name.begin(), [](char a, char b) {
-               return cp437::AsciiUpper(static_cast<uint8_t>(a)) ==
-                      cp437::AsciiUpper(static_cast<uint8_t>(b));
-             });
-  }
+  for (const dos::DirEntry& e : dos::FindFiles(name, 0))
+    alike += cp437::SameIgnoringAsciiCase(base, e.name);
   return alike > 1;
 }
 

@@ -268,7 +268,8 @@ class FoldedNames {
     const uint32_t hash = Hash(name);
     for (size_t at = hash & mask_; slots_[at] != 0; at = (at + 1) & mask_) {
       const size_t i = slots_[at] - 1;
-      if (hashes_[i] == hash && SameFolded(notes_[i].name, name) && !take(i)) return;
+      if (hashes_[i] == hash && cp437::SameIgnoringAsciiCase(notes_[i].name, name) && !take(i))
+        return;
     }
   }
   const std::vector<dos::DirEntry>& notes() const { return notes_; }
@@ -278,13 +279,6 @@ class FoldedNames {
     uint32_t h = 2166136261u;
     for (char c : name) h = (h ^ kFold[static_cast<unsigned char>(c)]) * 16777619u;
     return h;
-  }
-  static bool SameFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (kFold[static_cast<unsigned char>(a[i])] != kFold[static_cast<unsigned char>(b[i])])
-        return false;
-    return true;
   }
   const std::vector<dos::DirEntry>& notes_;
   std::vector<size_t> slots_;  // a note's index + 1, 0 for a free slot

@@ -24,6 +24,14 @@ constexpr uint8_t AsciiUpper(uint8_t c) {
 constexpr uint8_t AsciiLower(uint8_t c) {
   return (c >= 'A' && c <= 'Z') ? c + 32 : c;
 }
+// Whether two names are the same but for the case of their ASCII letters, as DOS compares names.
+constexpr bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(static_cast<uint8_t>(a[i])) != AsciiUpper(static_cast<uint8_t>(b[i])))
+      return false;
+  return true;
+}
 // Upper case of every letter that has both cases in CP437, the accented ones included: what
 // typed search text and hot keys are compared in.
 uint8_t FoldCase(uint8_t c);

@@ -30,15 +30,6 @@ std::string Join(const std::string& dir, std::string_view name) {
   return out;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (cp437::AsciiUpper(static_cast<uint8_t>(a[i])) !=
-        cp437::AsciiUpper(static_cast<uint8_t>(b[i])))
-      return false;
-  return true;
-}
-
 // The CP437 form of a name on disk, or false when the name has no exact CP437 form (then the
 // program could not name it again, so it does not show it).
 bool DiskNameToCp437(const char* diskName, std::string& cp) {
@@ -70,13 +61,13 @@ bool FindCaseVariant(const std::string& dir, std::string_view cpName, std::strin
       return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
     });
     if (ascii) {
-      if (disk.size() != cpName.size() || !SameNameIgnoringCase(disk, cpName)) continue;
+      if (disk.size() != cpName.size() || !cp437::SameIgnoringAsciiCase(disk, cpName)) continue;
       diskName = e->d_name;
       found = true;
       break;
     }
     if (!DiskNameToCp437(e->d_name, cp)) continue;
-    if (SameNameIgnoringCase(cp, cpName)) {
+    if (cp437::SameIgnoringAsciiCase(cp, cpName)) {
       diskName = e->d_name;
       found = true;
       break;
@@ -115,7 +106,7 @@ bool DosPatternMatch(std::string_view pat, std::string_view name) {
   if (pat.size() > 1 && pat[0] == '*' && pat.find_first_of("*?", 1) == std::string_view::npos) {
     const std::string_view end = pat.substr(1);
     return name.size() >= end.size() &&
-           SameNameIgnoringCase(name.substr(name.size() - end.size()), end);
+           cp437::SameIgnoringAsciiCase(name.substr(name.size() - end.size()), end);
   }
   if (WildcardMatch(pat, name)) return true;
   if (pat.size() >= 2 && pat.substr(pat.size() - 2) == ".*" &&
@@ -236,7 +227,8 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look, c
   const uid_t me = getuid();
   std::string cp;
   while (dirent* e = readdir(d)) {
-    if (alsoName && alsoFound && SameNameIgnoringCase(e->d_name, alsoName)) *alsoFound = true;
+    if (alsoName && alsoFound && cp437::SameIgnoringAsciiCase(e->d_name, alsoName))
+      *alsoFound = true;
     if (e->d_name[0] == '.') continue;  // dot-files are hidden, and "." and ".." are no entries
     if (!DiskNameToCp437(e->d_name, cp) || !DosPatternMatch(pat, cp)) continue;
     if (look == Look::kNamesOnly && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
