@@ -9,8 +9,8 @@ enum Answer : int { kNo = 1, kYes };
 bool AskYesNo(Kit& kit, const char* question) {
   char title[14];
   std::snprintf(title, sizeof title, "*%s", question);
-  const MenuRow menu[] = {{title}, {"* "}, {"%   ~Nee  ", kNo}, {"* "}, {"%   ~Ja", kYes}, {"* "},
-                          {""}};
+  const MenuRow menu[] = {{title}, {"* "}, {"%   ~Nee  ", kNo}, {"* "}, {"%   ~Ja", kYes},
+                          {"* "},  {""}};
   const int rows = kit.screen.Rows(), cols = kit.screen.Columns();
 
   WindowHandle saved = SaveScreen(kit);

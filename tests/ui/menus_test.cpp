@@ -114,11 +114,17 @@ TEST(PopupMenu, FunctionKeysEndTheMenu) {
 // The same menu with an item id on each row that is an item, and a row put in front of the
 // items: the ids choose the same items as before.
 enum Item : int { kInfo = 7, kConfig = 3, kAlpha = 11, kBeta = 5 };
-const MenuRow kItems[] = {{"  Hoofdmenu "},      {"*"},           {"-Nieuw"},
-                          {"    ~Informatie  ", kInfo},  {"*"},
-                          {"    ~Configuratie  ", kConfig}, {"-"},
-                          {"%   ~Alpha", kAlpha},  {"*"},
-                          {"*   ~Beta", kBeta},    {"*"},
+const MenuRow kItems[] = {{"  Hoofdmenu "},
+                          {"*"},
+                          {"-Nieuw"},
+                          {"    ~Informatie  ", kInfo},
+                          {"*"},
+                          {"    ~Configuratie  ", kConfig},
+                          {"-"},
+                          {"%   ~Alpha", kAlpha},
+                          {"*"},
+                          {"*   ~Beta", kBeta},
+                          {"*"},
                           {""}};
 
 TEST(PopupMenu, ItemsAreChosenAndStartedOnByTheirIds) {
@@ -149,8 +155,7 @@ TEST(PopupMenu, ItemsAreChosenAndStartedOnByTheirIds) {
 TEST(PopupMenu, TheNextItemSkipsRowsThatCannotBeChosenAndWraps) {
   struct Case {
     int item, next;
-  } cases[] = {{kInfo, kConfig}, {kConfig, kAlpha}, {kAlpha, kInfo}, {kBeta, kInfo},
-               {42, kInfo}};
+  } cases[] = {{kInfo, kConfig}, {kConfig, kAlpha}, {kAlpha, kInfo}, {kBeta, kInfo}, {42, kInfo}};
   for (const Case& c : cases) EXPECT_EQ(NextMenuItem(kItems, c.item), c.next) << c.item;
   const MenuRow none[] = {{" Leeg "}, {"*   ~Niets", 1}, {""}};
   EXPECT_EQ(NextMenuItem(none, 1), 1) << "no row can be chosen: the item stays";
