@@ -7,7 +7,7 @@
 #include "app/commands.h"
 #include "app/main_menu.h"
 #include "platform/clock.h"
-#include "platform/ncurses_terminal.h"
+#include "terminal/ncurses_terminal.h"
 
 namespace {
 

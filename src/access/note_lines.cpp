@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/note_text.h"
-#include "ui/kit.h"
+#include "platform/text_lines.h"
 
 namespace {
 // The viewer's line buffer: lines of at most 159 characters, longer ones in pieces.
