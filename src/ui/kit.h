@@ -132,7 +132,7 @@ bool KeyWaiting(Kit& kit);
 // ---- texts ----
 void BigBanner(Kit& kit, int x, int y, uint8_t colour, const char* word);
 std::string TimeText(Kit& kit);  // "%02d:%02d:%02d"
-std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year - 1900
+std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year in two digits
 std::string DateText(Clock& clock);
 
 // ---- dialogs ----
