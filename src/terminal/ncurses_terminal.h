@@ -52,6 +52,9 @@ class NcursesTerminal : public Terminal {
   void HandleResize();
   void QueryPalette();
   std::string PaletteRestoreBytes() const;
+  // What gives the terminal its own state back: attributes, scroll region, cursor, mouse,
+  // pastes, palette, keypad.
+  std::string RestoreBytes() const;
   void PrepareCrashRestore();
   std::unique_ptr<State> s_;
 };
