@@ -76,8 +76,12 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
       // The bar rests on the divider below and moves on to the next item.
       selection = 3;
     } else if (selection == 4) {
+      // Notes may have changed outside since the folder was entered (a colleague, a second
+      // terminal): each list opens on the folder as it is.
+      ShowMessages(kit, KeepIndexCurrent(table));
       BrowseTextFiles(kit, table, subdir, config.printerType, chosenPath);
     } else if (selection == 6) {
+      ShowMessages(kit, KeepIndexCurrent(table));
       ShowSubdirTitle(kit, subdir);
       ShowKeywordList(kit, table, subdir, config.printerType);
     }
@@ -85,5 +89,5 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
 
   dos::ChangeDir(home.c_str());
   subdir[0] = 0;
-  table.Clear();
+  table.Leave();
 }
