@@ -106,13 +106,13 @@ void TellWhatIsLeftOut(KeywordTable& index, ReadResult& result) {
   }
 }
 
-// Reads every note into the (empty) table, sorts it and writes VINDBAK.DAT. A note that cannot
-// be read is left out (not counted, not recorded) and the rest are indexed all the same; a full
-// table leaves the keywords of the notes after it out, and the index counts those notes still,
-// so that it is current for what it could hold.
+// Reads every note into the (empty) table, sorts it and, when write says so, writes VINDBAK.DAT.
+// A note that cannot be read is left out (not counted, not recorded) and the rest are indexed all
+// the same; a full table leaves the keywords of the notes after it out, and the index counts
+// those notes still, so that it is current for what it could hold.
 // unwritten: the table is whole, only the file could not be written.
 bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes,
-           bool* unwritten = nullptr) {
+           bool write, bool* unwritten = nullptr) {
   const std::vector<std::string> recorded = RecordedNoteNames(notes);
   // Names the record cannot carry are counted but left out, so that the count of notes still
   // matches the directory.
@@ -169,6 +169,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   TellWhatIsLeftOut(index, result);
   // Only a time the index's own cannot pass is worth a line: a note dated in the future.
   index.newestNoteNs = newest > dos::LatestClockNs() ? newest : 0;
+  if (!write) return true;
 
   // Written beside the old place and put there only when complete, so that a half-written index
   // is never found.
@@ -488,10 +489,10 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
 }
 
 bool Rebuild(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes,
-             bool* unwritten) {
+             bool write, bool* unwritten) {
   index.Clear();
-  dos::Delete(kIndexName);
-  return Build(index, result, notes, unwritten);
+  if (write) dos::Delete(kIndexName);
+  return Build(index, result, notes, write, unwritten);
 }
 
 // Whether a note was changed, renamed or moved in after the index was made: compared with
@@ -513,7 +514,7 @@ bool CountsMatch(const KeywordTable& index, const std::vector<dos::DirEntry>& no
   return static_cast<size_t>(index.fileCount) + index.unreadable.size() == notes.size();
 }
 
-bool Refresh(KeywordTable& index, ReadResult& result) {
+bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
   index.Clear();
   // No stamp of an index that was not made: the form must not show the one before.
   index.indexStampText[0] = 0;
@@ -535,7 +536,7 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
   bool built = false, unwritten = false;
   if (!indexThere) {
     // Nothing to compare: every note is opened and looked at where it is read.
-    built = Build(index, result, named, &unwritten);
+    built = Build(index, result, named, write, &unwritten);
   } else {
     const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
     int64_t indexModified = 0, indexChanged = 0;
@@ -549,7 +550,7 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
               AnyNoteNewer(notes, indexModified, indexChanged, index.newestNoteNs);
     }
     if (stale) {
-      built = Rebuild(index, result, notes, &unwritten);
+      built = Rebuild(index, result, notes, write, &unwritten);
     } else {
       TellWhatIsLeftOut(index, result);
       stamped = index.held = index.indexWritten = true;
@@ -558,7 +559,7 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
     }
   }
   int64_t modified = 0, changed = 0;
-  if (built && dos::GetStamp(kIndexName, stamp, modified, changed)) {
+  if (built && write && dos::GetStamp(kIndexName, stamp, modified, changed)) {
     stamped = index.held = index.indexWritten = true;
     index.indexModifiedNs = modified;
     index.indexChangedNs = changed;
@@ -588,9 +589,9 @@ IndexLoad LoadIndex(KeywordTable& index, ReadResult& result) {
   return Load(index, result, dos::FindFiles("*.VBK", 0));
 }
 
-ReadResult UpdateIndex(KeywordTable& index) {
+ReadResult UpdateIndex(KeywordTable& index, IndexWrite write) {
   ReadResult result;
-  result.ok = Refresh(index, result);
+  result.ok = Refresh(index, result, write == IndexWrite::kWhenStale);
   return result;
 }
 
@@ -680,10 +681,11 @@ void SortKeywords(KeywordTable& index) {
   }
 }
 
+// The year in two digits: 1980 + the stamp's years, modulo 100.
 std::string FormatDosStamp(uint16_t date, uint16_t time) {
   char text[21];
   unsigned d = date, t = time;
   std::snprintf(text, sizeof text, "%02u.%02u.%02u %02u:%02u:%02u", d & 0x1Fu, (d >> 5) & 0x0Fu,
-                (d >> 9) + 80u, t >> 11, (t >> 5) & 0x3Fu, (t & 0x1Fu) * 2u);
+                ((d >> 9) + 80u) % 100u, t >> 11, (t >> 5) & 0x3Fu, (t & 0x1Fu) * 2u);
   return text;
 }

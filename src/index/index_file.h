@@ -8,8 +8,8 @@
 
 #include "index/keyword_table.h"
 #include "platform/dos_files.h"
-#include "ui/names.h"
-#include "ui/program_messages.h"
+#include "platform/names.h"
+#include "platform/read_result.h"
 
 // The first line of every index this program writes: the form its records are in (keywords of
 // UTF-8 notes decoded to code page 437, lines counted as the viewer counts them). An index
@@ -18,9 +18,10 @@
 constexpr std::string_view kIndexFormLine = ";VINDBAK index 2";
 
 // Brings the table of the current directory up to date: VINDBAK.DAT loaded when it is current,
-// else built again from the notes. ok when the table is usable; the messages are for the caller to
-// show.
-ReadResult UpdateIndex(KeywordTable& table);
+// else built again from the notes (and, unless kNever, written). ok when the table is usable; the
+// messages are for the caller to show.
+enum class IndexWrite { kWhenStale, kNever };
+ReadResult UpdateIndex(KeywordTable& table, IndexWrite write = IndexWrite::kWhenStale);
 // The cheap look before a list is shown: the index file and the notes' times compared with those
 // the table was made at, and UpdateIndex only where they differ. ok with no messages when the
 // table was current.
