@@ -1,6 +1,7 @@
 // The editor's entry points: one file edited and saved, and F5 in the file list.
 #include "editor/edit_entry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,7 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_save.h"
 #include "platform/interrupt.h"
-#include "ui/names.h"
+#include "platform/names.h"
 #include "ui/program_messages.h"
 #include "ui/yes_no.h"
 
@@ -50,6 +51,37 @@ bool SameIgnoringCase(const char* a, const char* b) {
     if (cp437::AsciiUpper(static_cast<uint8_t>(*a)) != cp437::AsciiUpper(static_cast<uint8_t>(*b)))
       return false;
   return *a == *b;
+}
+
+// The system's reason for a failed save, where it is one the user can act on; null otherwise.
+const char* SaveFailureReason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "Geen toestemming om te schrijven!";
+    case ENOSPC:
+      return "De schijf is vol!";
+    case EDQUOT:
+      return "Het schijfquotum is op!";
+    case EROFS:
+      return "Het bestandssysteem is alleen-lezen!";
+    case EFBIG:
+      return "Het bestand wordt te groot!";
+    case EIO:
+      return "Fout bij het schrijven naar de schijf!";
+    default:
+      return nullptr;
+  }
+}
+
+// "Bestand ... is niet te bewaren!" and, under it in the same box, why.
+void ShowSaveFailure(Kit& kit, const char* fileName, int error) {
+  char line[ReadResult::kMessageSize];
+  std::snprintf(line, sizeof line, "Bestand %.34s is niet te bewaren!", FileNamePart(fileName));
+  const char* reason = SaveFailureReason(error);
+  // Without a reason the table ends after the first line.
+  const char* const table[] = {"Bericht", line, reason ? reason : "", ""};
+  MessageBox(kit, table, nullptr, 50);
 }
 
 // Why a note that is there is not edited; false when it is edited after all. A long name is cut
@@ -179,9 +211,10 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       }
       dos::SaveReport report;
       if (SaveTextFile(s, fileName, &report)) break;
+      const int why = errno;
       // Old bytes put back in place carry a new time; they are still the text that was loaded.
       loaded = dos::VersionOf(fileName);
-      ShowError(kit, "Bestand %.34s is niet te bewaren!", FileNamePart(fileName));
+      ShowSaveFailure(kit, fileName, why);
       if (!report.keptCopy.empty())
         ShowError(kit, "De oude tekst staat in %.40s!",
                   FileNamePart(cp437::FromUtf8(report.keptCopy).c_str()));

@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/screen.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 using StringTable = const char* const*;
 
@@ -133,31 +132,8 @@ bool KeyWaiting(Kit& kit);
 // ---- texts ----
 void BigBanner(Kit& kit, int x, int y, uint8_t colour, const char* word);
 std::string TimeText(Kit& kit);  // "%02d:%02d:%02d"
-std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year - 1900
+std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year in two digits
 std::string DateText(Clock& clock);
-// Reads a line of at most size - 1 characters; lines beginning with ';' are skipped; the '\n' is
-// removed. false (buffer empty) at the end of the file.
-bool ReadLine(char* buffer, int size, dos::File& file);
-// The lines ReadLine reads from a file in text mode, taken from its raw bytes in memory: the same
-// pieces of at most size - 1 characters, the same lines passed over, carriage returns dropped and
-// the text ended at a byte 0x1A. A line is a view of text, or of the reader's own copy where a
-// carriage return stood inside it, valid until the next call.
-class TextLines {
- public:
-  TextLines(std::string_view text, int size);
-  bool Next(std::string_view& line);
-
- private:
-  std::string_view text_;
-  size_t at_ = 0;
-  size_t max_;
-  bool continuing_ = false;  // the last line was cut at max_ characters
-  std::string copy_;
-};
-void Trim(char* text);
-// Copies text to out, tabs expanded to multiples of tab; stops as soon as more than max columns
-// have been written. out needs max + tab + 1 bytes.
-void ExpandTabs(const char* text, char* out, int max, int tab);
 
 // ---- dialogs ----
 // shadow false: a menu drawn again over itself does not cast its shadow a second time.

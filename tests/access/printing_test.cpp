@@ -424,9 +424,40 @@ TEST_F(PrintingTest, EscapeStopsAtABlockAndTheFormFeedStillFollows) {
   // After the first block a key is dropped, after the second Escape stops; then "Wis?" with J.
   terminal.PushKeys({key::kSpace, key::kEscape, key::ForCharacter('j')});
   PrintTextFile(kit, config().printerType, "Stop.vbk");
-  EXPECT_EQ(Printed(), expected.substr(0, 2048) + "\x0C");
+  // The codes that end a keyword come before the form feed, so that the next job is not bold.
+  EXPECT_EQ(Printed(), expected.substr(0, 2048) + "\x1BH\x0C");
   EXPECT_FALSE(dir.Exists("Stop.PRN")) << "the question was not asked after Escape";
   EXPECT_EQ(terminal.PendingKeys(), 0u);
+}
+
+// A stop in a keyword, with the block boundary anywhere in or around its codes: the printer gets
+// the code the block cut whole (never half of one followed by another), then the codes that end
+// the keyword. The Deskjet's keyword-on is three codes: "\e&l0O", "\e(10U", "\e(s0u0p...2Q".
+TEST_F(PrintingTest, AStoppedJobEndsWithWholeCodesAndTheKeywordEnded) {
+  struct Case {
+    int printerType;
+    int cut;    // where the first block ends, counted from the start of the keyword-on codes
+    int extra;  // the bytes after the block that finish the cut code
+  } cases[] = {
+      {0, 0, 0}, {0, 1, 1}, {0, 2, 0},   {1, 0, 0},  {1, 1, 4},
+      {1, 5, 0}, {1, 7, 3}, {1, 17, 14}, {1, 31, 0}, {1, 32, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.printerType) + " cut " + std::to_string(c.cut));
+    const std::string on = c.printerType == 0 ? "\x1BG" : kDeskjetOn;
+    const std::string off = c.printerType == 0 ? "\x1BH" : kDeskjetOff;
+    const size_t header = ExpectedPrintFile(c.printerType, "Stop.PRN", "").size() - 1;
+    const std::string before(1024 - header - c.cut, 'x'), after(3000, 'y');
+    dir.Write("Stop.vbk", before + "~woord~" + after);
+    dir.Write("lpt1.out", "");
+    const std::string expected =
+        ExpectedPrintFile(c.printerType, "Stop.PRN", before + "{woord}" + after);
+    ASSERT_EQ(expected.find(on), 1024u - c.cut);
+    terminal.PushKeys({key::kEscape, key::ForCharacter('j')});
+    config().printerType = c.printerType;
+    PrintTextFile(kit, config().printerType, "Stop.vbk");
+    EXPECT_EQ(Printed(), expected.substr(0, 1024 + c.extra) + off + "\x0C");
+  }
 }
 
 TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
