@@ -320,5 +320,5 @@ void PrintTextFile(Kit& kit, int printerType, const char* name) {
     ShowError(kit, "Printer is niet gereed...");
     return;
   }
-  if (AskYesNo(kit, "Wis?") == 2) dos::Delete(printName);
+  if (AskYesNo(kit, "Wis?")) dos::Delete(printName);
 }

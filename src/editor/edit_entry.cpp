@@ -124,7 +124,7 @@ bool TakeRecoveredText(Kit& kit, EditorState& s, const char* fileName,
   std::snprintf(file, sizeof file, "%.60s", FileNamePart(shown.c_str()));
   const char* const notice[] = {
       " Bericht ", found, file, " ", "Ja: die tekst wijzigen, Nee: het bestand zelf.", ""};
-  if (AskYesNoAbout(kit, notice, "Herstel?") != 2) return false;
+  if (!AskYesNoAbout(kit, notice, "Herstel?")) return false;
   int capacity = s.capacity;
   ReleaseText(s);
   if (!AllocateText(s, capacity)) return false;
@@ -146,7 +146,7 @@ bool MayOverwrite(Kit& kit, const char* fileName) {
                 FileNamePart(fileName));
   const char* const notice[] = {" Bericht ", changed, " ",
                                 "Ja: toch bewaren, Nee: terug naar de editor.", ""};
-  return AskYesNoAbout(kit, notice, "Bewaren?") == 2;
+  return AskYesNoAbout(kit, notice, "Bewaren?");
 }
 
 // Where a stop signal left the text, for the user once the terminal is back.

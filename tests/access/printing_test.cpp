@@ -605,17 +605,17 @@ TEST_F(PrintingTest, LongDateInDutch) {
 TEST_F(PrintingTest, AskYesNoEndsOnlyOnEnterOrAHotKey) {
   struct Case {
     std::vector<KeyCode> keys;
-    int16_t answer;
+    bool yes;
   } cases[] = {
-      {{key::kEnter}, 0},
-      {{key::kDown, key::kEnter}, 2},
-      {{key::ForCharacter('j')}, 2},
-      {{key::ForCharacter('J')}, 2},
-      {{key::ForCharacter('n')}, 0},
-      {{key::kEscape, key::kEnter}, 0},
-      {{key::kEscape, key::kDown, key::kEnter}, 2},
-      {{key::kDown, key::kEscape, key::kEnter}, 2},  // shown again with "Ja" still chosen
-      {{key::kF1, key::kEscape, key::kDown, key::kDown, key::kEnter}, 0},
+      {{key::kEnter}, false},
+      {{key::kDown, key::kEnter}, true},
+      {{key::ForCharacter('j')}, true},
+      {{key::ForCharacter('J')}, true},
+      {{key::ForCharacter('n')}, false},
+      {{key::kEscape, key::kEnter}, false},
+      {{key::kEscape, key::kDown, key::kEnter}, true},
+      {{key::kDown, key::kEscape, key::kEnter}, true},  // shown again with "Ja" still chosen
+      {{key::kF1, key::kEscape, key::kDown, key::kDown, key::kEnter}, false},
   };
   for (int x = 0; x < 80; ++x) kit.screen.Put(x, 24, 'S', 0x3B);
   const std::vector<Cell> before = kit.screen.Cells();
@@ -623,7 +623,7 @@ TEST_F(PrintingTest, AskYesNoEndsOnlyOnEnterOrAHotKey) {
     SCOPED_TRACE(::testing::PrintToString(c.keys));
     terminal.frames.clear();
     for (KeyCode k : c.keys) terminal.PushKey(k);
-    EXPECT_EQ(AskYesNo(kit, "Wis?"), c.answer);
+    EXPECT_EQ(AskYesNo(kit, "Wis?"), c.yes);
     EXPECT_EQ(terminal.PendingKeys(), 0u);
     EXPECT_TRUE(kit.settings.shadows);
     EXPECT_TRUE(kit.screen.Cells() == before) << "the screen was not restored";
