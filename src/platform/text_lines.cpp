@@ -72,6 +72,7 @@ bool TextLines::Next(std::string_view& line) {
     break;
   }
   const size_t start = at_;
+  start_ = start;
   if (s[start] == '\n') {
     ++at_;
     line = std::string_view(s + start, 0);

@@ -17,10 +17,13 @@ class TextLines {
  public:
   TextLines(std::string_view text, int size);
   bool Next(std::string_view& line);
+  // Where in the text the line Next gave last begins.
+  size_t LineStart() const { return start_; }
 
  private:
   std::string_view text_;
   size_t at_ = 0;
+  size_t start_ = 0;
   size_t max_;
   bool continuing_ = false;  // the last line was cut at max_ characters
   std::string copy_;
