@@ -6,7 +6,7 @@
 #include "app/command_line.h"
 #include "app/main_menu.h"
 #include "platform/clock.h"
-#include "platform/ncurses_terminal.h"
+#include "terminal/ncurses_terminal.h"
 
 int main(int argc, char** argv) {
   CommandLineRequest request = ReadCommandLine(argc, argv);

@@ -12,9 +12,9 @@
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "platform/interrupt.h"
+#include "platform/names.h"
 #include "platform/note_text.h"
 #include "platform/printer_port.h"
-#include "ui/names.h"
 #include "ui/program_messages.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/note_text.h"
+#include "platform/text_lines.h"
 #include "ui/kit.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "app/config.h"
 #include "app/subdir_menu.h"
+#include "platform/dos_files.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
 

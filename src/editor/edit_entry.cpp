@@ -12,7 +12,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_save.h"
 #include "platform/interrupt.h"
-#include "ui/names.h"
+#include "platform/names.h"
 #include "ui/program_messages.h"
 #include "ui/yes_no.h"
 

@@ -7,8 +7,8 @@
 
 #include "index/keyword_table.h"
 #include "platform/dos_files.h"
-#include "ui/names.h"
-#include "ui/program_messages.h"
+#include "platform/names.h"
+#include "platform/read_result.h"
 
 // Brings the table of the current directory up to date: VINDBAK.DAT loaded when it is current,
 // else built again from the notes. ok when the table is usable; the messages are for the caller to

@@ -20,12 +20,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/screen.h"
-#include "platform/terminal.h"
-#include "platform/text_lines.h"
+#include "terminal/terminal.h"
 
 using StringTable = const char* const*;
 
@@ -136,13 +134,6 @@ void BigBanner(Kit& kit, int x, int y, uint8_t colour, const char* word);
 std::string TimeText(Kit& kit);  // "%02d:%02d:%02d"
 std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year - 1900
 std::string DateText(Clock& clock);
-// Reads a line of at most size - 1 characters; lines beginning with ';' are skipped; the '\n' is
-// removed. false (buffer empty) at the end of the file.
-bool ReadLine(char* buffer, int size, dos::File& file);
-void Trim(char* text);
-// Copies text to out, tabs expanded to multiples of tab; stops as soon as more than max columns
-// have been written. out needs max + tab + 1 bytes.
-void ExpandTabs(const char* text, char* out, int max, int tab);
 
 // ---- dialogs ----
 // shadow false: a menu drawn again over itself does not cast its shadow a second time.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "index/index_file.h"
-#include "ui/names.h"
+#include "platform/names.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The renderer's output is replayed into a small terminal model (cursor moves, UTF-8 text, SGR
 // colours, erase, scroll regions, line and character insertion); what the model then shows must
 // be the cells, whatever the sequence of presents and hints.
-#include "platform/renderer.h"
+#include "terminal/renderer.h"
 
 #include <gtest/gtest.h>
 
