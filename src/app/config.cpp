@@ -24,14 +24,16 @@ constexpr int kDefaultCount = 5;
 const char* const kDefaultNamesUtf8[] = {"Financi\xC3\xABn", "Personeel ", "Gebouwen", "Onderwijs",
                                          "Diversen "};
 
-const char* const kConfigMenu[] = {
-    "  Configuratie ",
-    "*",
-    "%   ~Epson-compatible printer.    ",
-    "* ",
-    "%   ~Deskjet-compatible printer      ",
-    "*",
-    "",
+enum PrinterItem : int { kEpsonItem = 1, kDeskjetItem };
+
+const MenuRow kConfigMenu[] = {
+    {"  Configuratie "},
+    {"*"},
+    {"%   ~Epson-compatible printer.    ", kEpsonItem},
+    {"* "},
+    {"%   ~Deskjet-compatible printer      ", kDeskjetItem},
+    {"*"},
+    {""},
 };
 
 // Stores a trimmed copy of name as the next one, and for a UTF-8 file its UTF-8 form from the
@@ -167,10 +169,12 @@ void ConfigMenu(Kit& kit, Configuration& config) {
   ClearScreen(kit);
   StatusLine(kit, kMainStatusLine);
   for (;;) {
-    int selection = (config.printerType + 1) * 2;
-    KeyCode k = PopupMenu(kit, -1, -1, kConfigMenu, selection);
-    if (k == key::kEnter && (selection == 2 || selection == 4)) {
-      config.printerType = static_cast<int16_t>(selection / 2 - 1);
+    int item = config.printerType == 0   ? kEpsonItem
+               : config.printerType == 1 ? kDeskjetItem
+                                         : kNoItem;
+    KeyCode k = PopupMenu(kit, -1, -1, kConfigMenu, item);
+    if (k == key::kEnter && item != kNoItem) {
+      config.printerType = item == kEpsonItem ? 0 : 1;
       break;
     }
     if (k == key::kEscape) break;

@@ -1,6 +1,7 @@
 // The editor's entry points: one file edited and saved, and F5 in the file list.
 #include "editor/edit_entry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,6 +53,37 @@ bool SameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
+// The system's reason for a failed save, where it is one the user can act on; null otherwise.
+const char* SaveFailureReason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "Geen toestemming om te schrijven!";
+    case ENOSPC:
+      return "De schijf is vol!";
+    case EDQUOT:
+      return "Het schijfquotum is op!";
+    case EROFS:
+      return "Het bestandssysteem is alleen-lezen!";
+    case EFBIG:
+      return "Het bestand wordt te groot!";
+    case EIO:
+      return "Fout bij het schrijven naar de schijf!";
+    default:
+      return nullptr;
+  }
+}
+
+// "Bestand ... is niet te bewaren!" and, under it in the same box, why.
+void ShowSaveFailure(Kit& kit, const char* fileName, int error) {
+  char line[ReadResult::kMessageSize];
+  std::snprintf(line, sizeof line, "Bestand %.34s is niet te bewaren!", FileNamePart(fileName));
+  const char* reason = SaveFailureReason(error);
+  // Without a reason the table ends after the first line.
+  const char* const table[] = {"Bericht", line, reason ? reason : "", ""};
+  MessageBox(kit, table, nullptr, 50);
+}
+
 // Why a note that is there is not edited; false when it is edited after all. A long name is cut
 // rather than the end of the message, which says what is wrong (a message box holds 64 characters).
 bool RefusedToEdit(Kit& kit, LoadResult loaded, const char* fileName) {
@@ -89,7 +121,7 @@ bool TakeRecoveredText(Kit& kit, EditorState& s, const char* fileName,
   std::snprintf(file, sizeof file, "%.60s", FileNamePart(shown.c_str()));
   const char* const notice[] = {
       " Bericht ", found, file, " ", "Ja: die tekst wijzigen, Nee: het bestand zelf.", ""};
-  if (AskYesNoAbout(kit, notice, "Herstel?") != 2) return false;
+  if (!AskYesNoAbout(kit, notice, "Herstel?")) return false;
   int capacity = s.capacity;
   ReleaseText(s);
   if (!AllocateText(s, capacity)) return false;
@@ -111,7 +143,7 @@ bool MayOverwrite(Kit& kit, const char* fileName) {
                 FileNamePart(fileName));
   const char* const notice[] = {" Bericht ", changed, " ",
                                 "Ja: toch bewaren, Nee: terug naar de editor.", ""};
-  return AskYesNoAbout(kit, notice, "Bewaren?") == 2;
+  return AskYesNoAbout(kit, notice, "Bewaren?");
 }
 
 // Where a stop signal left the text, for the user once the terminal is back.
@@ -176,9 +208,10 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       }
       dos::SaveReport report;
       if (SaveTextFile(s, fileName, &report)) break;
+      const int why = errno;
       // Old bytes put back in place carry a new time; they are still the text that was loaded.
       loaded = dos::VersionOf(fileName);
-      ShowError(kit, "Bestand %.34s is niet te bewaren!", FileNamePart(fileName));
+      ShowSaveFailure(kit, fileName, why);
       if (!report.keptCopy.empty())
         ShowError(kit, "De oude tekst staat in %.40s!",
                   FileNamePart(cp437::FromUtf8(report.keptCopy).c_str()));

@@ -540,10 +540,11 @@ void SortKeywords(KeywordTable& index) {
   }
 }
 
+// The year in two digits: 1980 + the stamp's years, modulo 100.
 std::string FormatDosStamp(uint16_t date, uint16_t time) {
   char text[21];
   unsigned d = date, t = time;
   std::snprintf(text, sizeof text, "%02u.%02u.%02u %02u:%02u:%02u", d & 0x1Fu, (d >> 5) & 0x0Fu,
-                (d >> 9) + 80u, t >> 11, (t >> 5) & 0x3Fu, (t & 0x1Fu) * 2u);
+                ((d >> 9) + 80u) % 100u, t >> 11, (t >> 5) & 0x3Fu, (t & 0x1Fu) * 2u);
   return text;
 }

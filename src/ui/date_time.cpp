@@ -14,9 +14,10 @@ std::string DateText(Kit& kit) {
   return DateText(kit.clock);
 }
 
+// The year in two digits, also after 1999 (years since 1900 would give "126").
 std::string DateText(Clock& clock) {
   char text[32];
   LocalTime t = clock.Now();
-  snprintf(text, sizeof text, "%02d.%02d.%02d", t.day, t.month, t.year - 1900);
+  snprintf(text, sizeof text, "%02d.%02d.%02d", t.day, t.month, t.year % 100);
   return text;
 }

@@ -132,12 +132,28 @@ bool KeyWaiting(Kit& kit);
 // ---- texts ----
 void BigBanner(Kit& kit, int x, int y, uint8_t colour, const char* word);
 std::string TimeText(Kit& kit);  // "%02d:%02d:%02d"
-std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year - 1900
+std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year in two digits
 std::string DateText(Clock& clock);
 
 // ---- dialogs ----
-// shadow false: a menu drawn again over itself does not cast its shadow a second time.
+// choice is the row (from 1) the bar starts on and, after Enter, the row chosen. shadow false: a
+// menu drawn again over itself does not cast its shadow a second time.
 KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice, bool shadow = true);
+// A menu row and the item it stands for. The screens keep and act on item ids, never on row
+// numbers, so that a row added or moved changes no choice. A table of them holds a
+// MenuItemTable's rows (title first, "" last); a row that is no item has kNoItem.
+constexpr int kNoItem = 0;
+struct MenuRow {
+  const char* text;
+  int item = kNoItem;
+};
+// PopupMenu on a table of MenuRow: item is the item the bar starts on and, after Enter, the item
+// chosen. The bar starts as on its row (an item that cannot be chosen now moves it on to the
+// next; one not in the table, to the first).
+KeyCode PopupMenu(Kit& kit, int x, int y, const MenuRow* menu, int& item, bool shadow = true);
+// The item of the first row after item's row (wrapping round) that can be chosen: where the bar
+// goes on to after an item that does its work and comes back.
+int NextMenuItem(const MenuRow* menu, int item);
 WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* title, int count,
                       const char* const* items, int& top, int& selected, KeyCode& key);
 struct FormField {
