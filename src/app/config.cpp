@@ -105,6 +105,28 @@ bool WriteConfig(Clock& clock, int printerType, const char* const* names, int co
 
 namespace {
 
+enum class ConfigParse { kRead, kInvalid, kNoMemory };
+
+// The printer line and the names of an open VINDBAK.CFG. Invalid (nothing taken) when the first
+// line after the comments is not one character.
+ConfigParse ParseConfig(Configuration& config, notetext::NoteFile& file, ReadResult& result) {
+  char line[kLineSize];
+  ReadLine(line, sizeof line, file);
+  Trim(line);
+  if (std::strlen(line) != 1) return ConfigParse::kInvalid;
+  // Another single character passes the test but names no printer: the choice stays.
+  if (line[0] == '0') config.printerType = 0;
+  if (line[0] == '1') config.printerType = 1;
+
+  config.ReleaseNames();
+  config.utf8 = file.encoding() == notetext::Encoding::kUtf8;
+  bool whole = true;
+  while (whole && config.subdirCount < Configuration::kMaxSubdirs &&
+         ReadLine(line, sizeof line, file))
+    whole = AddName(config, line, result, file.CodesBefore(notetext::CountAmbiguous(line)));
+  return whole ? ConfigParse::kRead : ConfigParse::kNoMemory;
+}
+
 ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done) {
   ReadResult result;
   for (int pass = 0;; ++pass) {
@@ -120,11 +142,9 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
       result.Add("VINDBAK.CFG is niet te openen!");
       return result;
     }
-    char line[kLineSize];
-    ReadLine(line, sizeof line, file);
-    Trim(line);
-    if (std::strlen(line) != 1) {
-      file.Close();
+    ConfigParse parsed = ParseConfig(config, file, result);
+    file.Close();
+    if (parsed == ConfigParse::kInvalid) {
       // One message and one attempt: a file that will not go away, or a default that does not
       // read back, must not keep the program asking.
       if (pass == 0) {
@@ -136,18 +156,7 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
       UseDefaults(config, result);
       return result;
     }
-    // Another single character passes the test but names no printer: the choice stays.
-    if (line[0] == '0') config.printerType = 0;
-    if (line[0] == '1') config.printerType = 1;
-
-    config.ReleaseNames();
-    config.utf8 = file.encoding() == notetext::Encoding::kUtf8;
-    bool whole = true;
-    while (whole && config.subdirCount < Configuration::kMaxSubdirs &&
-           ReadLine(line, sizeof line, file))
-      whole = AddName(config, line, result, file.CodesBefore(notetext::CountAmbiguous(line)));
-    file.Close();
-    result.ok = whole;
+    result.ok = parsed == ConfigParse::kRead;
     return result;
   }
 }
@@ -159,6 +168,19 @@ ReadResult ReadConfig(Configuration& config, Clock& clock, ConfigWrite* wrote) {
   ReadResult result = ReadConfigFile(config, clock, done);
   if (wrote) *wrote = done;
   return result;
+}
+
+ConfigState ReadConfigWithoutWriting(Configuration& config) {
+  if (!dos::Exists(kConfigName)) return ConfigState::kMissing;
+  notetext::NoteFile file;
+  if (!file.Open(kConfigName)) return ConfigState::kUnreadable;
+  ReadResult ignored;
+  ConfigParse parsed = ParseConfig(config, file, ignored);
+  const bool failed = file.Failed();
+  file.Close();
+  if (failed) return ConfigState::kUnreadable;
+  if (parsed == ConfigParse::kInvalid) return ConfigState::kInvalid;
+  return parsed == ConfigParse::kRead ? ConfigState::kRead : ConfigState::kNoMemory;
 }
 
 void ConfigMenu(Kit& kit, Configuration& config) {

@@ -11,6 +11,9 @@ int RunVindbak(Kit& kit, int argc);
 KeyCode MainMenu(Kit& kit, Configuration& config, Session& session, KeywordTable& table);
 void ShowInfo(Kit& kit);
 void PreparePalette(Kit& kit, StartupPalettes& palettes);
+// The first steps of PreparePalette, without a fade: on VGA (true) the saved and the program's
+// palettes read and made, blinking off and the kit's colours set.
+bool SetProgramColours(Kit& kit, StartupPalettes& palettes);
 void ShowBanner(Kit& kit, const StartupPalettes& palettes);
 
 // The main menu's items; a subdirectory's is kSubdirItem + its index in the configuration.

@@ -279,6 +279,13 @@ bool IsDirectory(const char* path) {
   return StatPath(path, st) && S_ISDIR(st.st_mode);
 }
 
+bool CanList(const char* path) {
+  DIR* d = opendir(ResolvePath(path).c_str());
+  if (!d) return false;
+  closedir(d);
+  return true;
+}
+
 bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs) {
   int64_t ctimeNs;
   return GetStamp(path, stamp, mtimeNs, ctimeNs);

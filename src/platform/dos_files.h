@@ -59,6 +59,8 @@ bool Exists(const char* path);         // any kind of entry
 bool ExistsAsGiven(const char* path);  // the same, the name exactly as given
 bool IsRegularFile(const char* path);  // follows symbolic links
 bool IsDirectory(const char* path);
+// Whether the directory's entries can be read (errno tells why not).
+bool CanList(const char* path);
 bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs);
 bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs, int64_t& ctimeNs);
 bool Delete(const char* path);

@@ -274,7 +274,7 @@ NoteResult SearchNote(Matcher& matcher, const char* path, std::string_view name,
     std::u32string_view codes;
     if (encoding == notetext::Encoding::kUtf8) {
       const size_t first = static_cast<size_t>(
-          std::lower_bound(kept.offsets.begin(), kept.offsets.end(), lines.Offset()) -
+          std::lower_bound(kept.offsets.begin(), kept.offsets.end(), lines.LineStart()) -
           kept.offsets.begin());
       codes = std::u32string_view(kept.codes).substr(first);
     }

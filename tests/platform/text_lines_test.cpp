@@ -205,7 +205,7 @@ TEST(TextLines, EachLineKnowsTheLineOfTheFileAndTheOffsetItStartsAt) {
     std::vector<Line> got;
     std::string_view line;
     while (got.size() < 20 && lines.Next(line))
-      got.push_back(Line{std::string(line), lines.FileLine(), lines.Offset()});
+      got.push_back(Line{std::string(line), lines.FileLine(), lines.LineStart()});
     EXPECT_EQ(got, c.lines) << "bytes: " << c.bytes;
   }
 }
