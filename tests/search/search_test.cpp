@@ -14,8 +14,8 @@ namespace {
 
 using notetext::Encoding;
 
-// The line with every span put between brackets, counted in characters: the same picture for a
-// CP437 line and a UTF-8 one, whose CP437 text holds one byte per code point.
+// The line as shown (a UTF-8 line decoded, its decomposed letters composed where CP437 has them),
+// every span put between brackets: the same picture for a CP437 line and a UTF-8 one.
 std::string Marked(std::string_view utf8Line, const std::vector<search::Span>& spans) {
   std::u32string cps;
   notetext::Kept kept;
@@ -79,18 +79,17 @@ const Case kCases[] = {
     {"motor de", "de motor van de", "[de] [motor] van [de]"},
     {"oo o", "voor", "v[oo]r"},
     {"\"\" \"  \"", "a b", "a b"},
-    // decomposed text counts as its composed letter (UTF-8 only)
+    // decomposed text counts as its composed letter (UTF-8 only; the line is shown composed)
     {"één",
      "e\xCC\x81"
      "e\xCC\x81n",
-     "[e\xCC\x81"
-     "e\xCC\x81n]"},
+     "[één]"},
     {"een",
      "E\xCC\x81"
      "en",
-     "[E\xCC\x81"
-     "en]"},
-    {"én", "e\xCC\x88n", "e\xCC\x88n"},
+     "[Éen]"},
+    {"én", "e\xCC\x88n", "ën"},
+    {"ēn", "e\xCC\x84n", "[e\xCC\x84n]"},
     // letters code page 437 lacks (UTF-8 only)
     {"ó", "Ó en ó", "[Ó] en [ó]"},
     {"oe", "Œuvre", "[Œ]uvre"},
