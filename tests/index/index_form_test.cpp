@@ -71,12 +71,13 @@ TEST_F(IndexFormTest, ShowsTheFiguresAndLeavesOnEnterWithTheDefaultAnswer) {
 }
 
 TEST_F(IndexFormTest, LongFiguresAreShownInTheirFieldWidths) {
+  ASSERT_TRUE(Index().MakeRoom(KeywordTable::kMaxKeywords));
   Index().keywordCount = KeywordTable::kMaxKeywords;
   std::strcpy(session().currentSubdir, "Onderwijs en meer");
   terminal.PushKeys({key::kEnter});
   EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
   const std::string form = FormScreen();
-  EXPECT_NE(form.find(" Aantal zoekwoorden   : 3000      "), std::string::npos) << form;
+  EXPECT_NE(form.find(" Aantal zoekwoorden   : 100000      "), std::string::npos) << form;
   EXPECT_NE(form.find(" directory Onderwijs : 2 "), std::string::npos) << form;
   EXPECT_STREQ(session().currentSubdir, "Onderwijs en meer");
 }
@@ -93,8 +94,8 @@ TEST_F(IndexFormTest, DatesAfter1999ShowTheYearInTwoDigits) {
       {{2107, 12, 31, 23, 59, 58}, "31.12.07 23:59:52  ", "31.12.07 23:59:58  "},
   };
   for (const Case& c : cases) {
-    const time_t now = LocalSeconds(c.now.year, c.now.month, c.now.day, c.now.hour,
-                                    c.now.minute, c.now.second);
+    const time_t now =
+        LocalSeconds(c.now.year, c.now.month, c.now.day, c.now.hour, c.now.minute, c.now.second);
     SetModified("VINDBAK.DAT", now - 5);
     ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     clock.SetLocal(c.now);
