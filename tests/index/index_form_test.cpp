@@ -93,8 +93,8 @@ TEST_F(IndexFormTest, DatesAfter1999ShowTheYearInTwoDigits) {
       {{2107, 12, 31, 23, 59, 58}, "31.12.07 23:59:52  ", "31.12.07 23:59:58  "},
   };
   for (const Case& c : cases) {
-    const time_t now = LocalSeconds(c.now.year, c.now.month, c.now.day, c.now.hour,
-                                    c.now.minute, c.now.second);
+    const time_t now =
+        LocalSeconds(c.now.year, c.now.month, c.now.day, c.now.hour, c.now.minute, c.now.second);
     SetModified("VINDBAK.DAT", now - 5);
     ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     clock.SetLocal(c.now);
