@@ -121,6 +121,9 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const char* fileName) {
     case LoadResult::HiddenByEndMark:
       ShowError(kit, "Bestand %.15s bevat een Ctrl-Z en is niet te wijzigen!", name);
       break;
+    case LoadResult::LineTooLong:
+      ShowError(kit, "Bestand %.15s heeft een regel te lang voor de editor!", name);
+      break;
   }
   return true;
 }
