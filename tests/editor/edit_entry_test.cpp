@@ -613,7 +613,9 @@ TEST_F(EditFromListTest, NamesThatEditNothing) {
     t.terminal.PushKey(kF10);                   // left unread unless an editor ran
     EditFromList(t.kit, t.table(), path);
     EXPECT_EQ(t.terminal.PendingKeys(), 1u);
-    if (c.message) EXPECT_EQ(t.terminal.ReadsShowing(c.message), 1);
+    if (c.message) {
+      EXPECT_EQ(t.terminal.ReadsShowing(c.message), 1);
+    }
     EXPECT_EQ(t.terminal.ReadsShowing("Bericht"), c.message ? 1 : 0);
     t.terminal.ReadKey(-1);
     EXPECT_STREQ(path, "langenaam.vbk") << "the list comes back on the offered file";
