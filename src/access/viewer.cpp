@@ -1,6 +1,7 @@
 // The read-only text viewer: the whole note in memory, a framed window, scrolling by index.
 #include "access/viewer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,26 +85,16 @@ struct ViewerFind {
   bool Standing() const { return !found.empty(); }
 };
 
-// A span of a row in shown columns, and whether it is the current match.
+// A match on a row, in the row's columns, and whether it is the current one.
 struct RowSpan {
   int from, to;
   bool current;
 };
 
+// One row of a line, its mark colour on where the row starts inside a keyword; the matches of a
+// search in their colours over the text's.
 void DrawRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t markColour,
-             const char* text, const std::vector<RowSpan>& spans);
-
-void DrawIndicator(Kit& kit, int top, int bottom) {
-  const KitSettings& s = kit.settings;
-  // A shorter text must not leave digits of a longer one behind.
-  PutPadded(kit, kIndicatorX, 1, s.statusColour, "", kIndicatorWidth);
-  if (top == 0)
-    PutText(kit, kIndicatorX, 1, s.statusKeyColour, "BOF ");
-  else if (top == bottom)
-    PutText(kit, kIndicatorX, 1, s.statusKeyColour, "EOF ");
-  else
-    PutFormatted(kit, kIndicatorX, 1, s.statusKeyColour, "%3d", top + 1);
-}
+             const char* text, bool marked, const std::vector<RowSpan>& spans = {});
 
 // " 3/12 " at the right end of the header row while a search stands.
 void DrawCount(Kit& kit, ViewerFind& find) {
@@ -127,6 +118,43 @@ int FirstFrom(const ViewerFind& find, int line) {
   return it == find.found.end() ? 0 : static_cast<int>(it - find.found.begin());
 }
 
+// The matches of line (whose text is shown) on the row that shows its columns [from, from + 76).
+void RowSpans(const ViewerFind& find, int line, const char* lineText, int from,
+              std::vector<RowSpan>& out) {
+  out.clear();
+  if (!find.Standing()) return;
+  const int n = static_cast<int>(find.found.size());
+  for (int i = FirstFrom(find, line); i < n && find.found[static_cast<size_t>(i)].line == line;
+       ++i) {
+    const Found& f = find.found[static_cast<size_t>(i)];
+    const int a = search::ShownColumn(lineText, f.begin) - from;
+    const int b = search::ShownColumn(lineText, f.end) - from;
+    if (b > 0 && a < kTextColumns) out.push_back(RowSpan{a, b, i == find.current});
+  }
+}
+
+// number: the 1-based number of the line in the first text row.
+void DrawIndicator(Kit& kit, int top, int bottom, int number) {
+  const KitSettings& s = kit.settings;
+  // A shorter text must not leave digits of a longer one behind.
+  PutPadded(kit, kIndicatorX, 1, s.statusColour, "", kIndicatorWidth);
+  if (top == 0)
+    PutText(kit, kIndicatorX, 1, s.statusKeyColour, "BOF ");
+  else if (top == bottom)
+    PutText(kit, kIndicatorX, 1, s.statusKeyColour, "EOF ");
+  else
+    PutFormatted(kit, kIndicatorX, 1, s.statusKeyColour, "%3d", number);
+}
+
+// The width of a line with its tabs expanded; expanded gets the line so where it has a tab.
+size_t ExpandedWidth(const char* line, size_t length, std::string& expanded) {
+  if (!std::memchr(line, '\t', length)) return length;
+  const int most = static_cast<int>(length) * kTabWidth;
+  expanded.resize(static_cast<size_t>(most + kTabWidth + 1));
+  ExpandTabs(line, expanded.data(), most, kTabWidth);
+  return std::strlen(expanded.data());
+}
+
 }  // namespace
 
 int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startLine,
@@ -143,13 +171,23 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
     return 0;
   }
   int start = startLine < 0 ? 0 : startLine;
+  // A note in its own form shows its lines whole, on as many rows as each needs; one in DOS form
+  // a row per line of at most 159 characters, cut at 76 columns.
+  const bool wrap = !file.DosForm();
+  const int readSize = wrap ? notetext::kLongLineMax + 1 : kReadSize;
 
   // First pass: how many display lines and how many characters, so that the line table and the
   // text are each allocated once at their size.
-  char line[kReadSize];
+  char shortLine[kReadSize];
+  std::vector<char> longLine;
+  char* line = shortLine;
+  if (wrap) {
+    longLine.resize(static_cast<size_t>(readSize));
+    line = longLine.data();
+  }
   long counted = 0;
   size_t characters = 0;
-  while (counted <= kMaxLines && ReadLine(line, kReadSize, file)) {
+  while (counted <= kMaxLines && ReadLine(line, readSize, file)) {
     ++counted;
     characters += std::strlen(line) + 1;
   }
@@ -171,6 +209,13 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
     ShowError(kit, "Te weinig geheugen voor List!");
     return 0;
   }
+  // Where each line's rows begin, and at the end how many rows there are.
+  HeapArray<uint32_t> rowStart;
+  if (wrap && counted > 0 && !rowStart.Allocate(static_cast<size_t>(counted) + 1)) {
+    file.Close();
+    ShowError(kit, "Te weinig geheugen voor List");
+    return 0;
+  }
   file.Seek(0);
 
   // Second pass: every line stored and measured as it will be drawn. Of a UTF-8 note, the code
@@ -178,13 +223,18 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   const notetext::Encoding encoding = file.encoding();
   std::u32string codes;
   char expanded[kExpandMax + kTabWidth + 1];
+  std::string expandedLong;
   int count = 0;
   bool toldTooLong = false;  // one box says it for the whole text, not one per line
   size_t used = 0;
-  while (count < counted && ReadLine(line, kReadSize, file)) {
+  while (count < counted && ReadLine(line, readSize, file)) {
     size_t length = std::strlen(line);
     if (used + length + 1 > characters) break;  // the file grew since the first pass
-    if (!toldTooLong) {
+    if (wrap) {
+      const size_t width = ExpandedWidth(line, length, expandedLong);
+      const size_t rows = std::max<size_t>(1, (width + kTextColumns - 1) / kTextColumns);
+      rowStart[static_cast<size_t>(count) + 1] = rowStart[count] + static_cast<uint32_t>(rows);
+    } else if (!toldTooLong) {
       size_t width = length;
       if (std::memchr(line, '\t', length)) {
         ExpandTabs(line, expanded, kExpandMax, kTabWidth);
@@ -204,9 +254,23 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   }
   file.Close();
 
+  // The window scrolls by rows; in DOS form a row is a line.
+  const int rows = wrap && count > 0 ? static_cast<int>(rowStart[count]) : count;
   int pageHeight = kit.screen.Rows() - 5;
-  if (count < pageHeight) pageHeight = count;
-  const int bottom = count - pageHeight;  // the highest top line
+  if (rows < pageHeight) pageHeight = rows;
+  const int bottom = rows - pageHeight;  // the highest top row
+  auto lineOfRow = [&](int row) {
+    if (!wrap) return row;
+    const uint32_t* first = &rowStart[0];
+    return static_cast<int>(std::upper_bound(first, first + count, static_cast<uint32_t>(row)) -
+                            first) -
+           1;
+  };
+  auto lineText = [&](int index) {
+    const char* at = text.bytes + anchors[index / kAnchorStep];
+    for (int i = index % kAnchorStep; i > 0; --i) at += std::strlen(at) + 1;
+    return at;
+  };
 
   // The header shows the name as the print file is named after it: capitalised, unless another
   // note of the folder would then show alike.
@@ -219,6 +283,10 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   PutPadded(kit, kTextLeft, 1, s.statusColour, "", kTextColumns);
   PutFormatted(kit, -1, 1, s.statusKeyColour, " %.*s ", kHeaderNameMax, shown);
   StatusLine(kit, kViewerStatusLine);
+
+  const int startLine0 = start;
+  if (wrap && start > 0) start = start < count ? static_cast<int>(rowStart[start]) : rows;
+  int top = start < bottom ? start : bottom;
 
   // Every match of a search text, found once when it is asked for.
   ViewerFind find;
@@ -239,17 +307,19 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
         out.push_back(Found{i, sp.begin, sp.end});
     }
   };
-
-  int top = start < bottom ? start : bottom;
-  // Brings match i into view: the top line moves only when its line is not shown.
+  // Brings match i into view: the top row moves only when the match's row is not shown.
   auto goTo = [&](int i) {
     find.current = i;
-    const int line = find.found[static_cast<size_t>(i)].line;
-    if (line < top || line >= top + pageHeight) top = line < bottom ? line : bottom;
+    const Found& f = find.found[static_cast<size_t>(i)];
+    int row = f.line;
+    if (wrap)
+      row = static_cast<int>(rowStart[f.line]) +
+            search::ShownColumn(lineText(f.line), f.begin) / kTextColumns;
+    if (row < top || row >= top + pageHeight) top = row < bottom ? row : bottom;
   };
   if (searchStanding && !kit.searchText.empty()) {
     findAll(kit.searchText, find.found);
-    if (find.Standing()) goTo(FirstFrom(find, start));
+    if (find.Standing()) goTo(FirstFrom(find, startLine0));
   }
   int drawnTop = -1;
   bool repaint = true;  // the matches' colours changed
@@ -261,34 +331,48 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
         kit.screen.AddHint(ScreenHint{ScreenHint::kScroll, kFirstTextRow,
                                       static_cast<int16_t>(kFirstTextRow + pageHeight - 1),
                                       static_cast<int16_t>(top - drawnTop)});
-      DrawIndicator(kit, top, bottom);
+      const int topLine = lineOfRow(top);
+      DrawIndicator(kit, top, bottom, topLine + 1);
       DrawCount(kit, find);
       const char* next = nullptr;
-      if (pageHeight > 0) {
-        next = text.bytes + anchors[top / kAnchorStep];
-        for (int i = top % kAnchorStep; i > 0; --i) next += std::strlen(next) + 1;
+      if (pageHeight > 0) next = lineText(topLine);
+      if (wrap) {
+        // Row by row through the lines, each line's tabs expanded once.
+        int index = topLine, sub = top - static_cast<int>(pageHeight > 0 ? rowStart[topLine] : 0);
+        const char* shownLine = nullptr;
+        const char* heldLine = nullptr;
+        for (int r = 0; r < pageHeight; ++r) {
+          if (!shownLine) {
+            shownLine = heldLine = next;
+            next += std::strlen(next) + 1;
+            if (std::strchr(shownLine, '\t')) {
+              ExpandedWidth(shownLine, std::strlen(shownLine), expandedLong);
+              shownLine = expandedLong.c_str();
+            }
+          }
+          const size_t from = static_cast<size_t>(sub) * kTextColumns;
+          const bool marked = std::count(shownLine, shownLine + from, '~') % 2 != 0;
+          RowSpans(find, index, heldLine, static_cast<int>(from), rowSpans);
+          DrawRow(kit, kTextLeft, kFirstTextRow + r, kTextColumns, s.windowTextColour,
+                  s.windowMarkColour, shownLine + from, marked, rowSpans);
+          if (++sub == static_cast<int>(rowStart[index + 1] - rowStart[index])) {
+            ++index;
+            sub = 0;
+            shownLine = nullptr;
+          }
+        }
       }
-      for (int r = 0; r < pageHeight; ++r) {
+      for (int r = 0; !wrap && r < pageHeight; ++r) {
         // The row shows the first 76 columns of the line, tabs expanded.
         const char* shownLine = next;
         next += std::strlen(next) + 1;
-        rowSpans.clear();
-        if (find.Standing()) {
-          const int line = top + r;
-          for (int i = FirstFrom(find, line); i < static_cast<int>(find.found.size()) &&
-                                              find.found[static_cast<size_t>(i)].line == line;
-               ++i) {
-            const Found& f = find.found[static_cast<size_t>(i)];
-            rowSpans.push_back(RowSpan{search::ShownColumn(shownLine, f.begin),
-                                       search::ShownColumn(shownLine, f.end), i == find.current});
-          }
-        }
+        RowSpans(find, top + r, shownLine, 0, rowSpans);
         if (std::strchr(shownLine, '\t')) {
           ExpandTabs(shownLine, expanded, kExpandMax, kTabWidth);
           shownLine = expanded;
         }
         DrawRow(kit, kTextLeft, kFirstTextRow + r, kTextColumns, s.windowTextColour,
-                s.windowMarkColour, shownLine, rowSpans);
+                s.windowMarkColour, shownLine, false, rowSpans);
       }
       drawnTop = top;
       repaint = false;
@@ -306,9 +390,9 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
     // The search: F3 or '/' asks for a text, F4 or 'n' goes to the next match, Shift-F4 or 'N' to
     // the one before; without a search standing they ask first.
     const uint8_t typedChar = static_cast<uint8_t>(k & 0xFF);
-    const bool next = k == key::kF4 || typedChar == 'n';
-    const bool previous = k == kShiftF4 || typedChar == 'N';
-    if (k == key::kF3 || typedChar == '/' || ((next || previous) && !find.Standing())) {
+    const bool nextMatch = k == key::kF4 || typedChar == 'n';
+    const bool previousMatch = k == kShiftF4 || typedChar == 'N';
+    if (k == key::kF3 || typedChar == '/' || ((nextMatch || previousMatch) && !find.Standing())) {
       std::string typed;
       if (AskSearchText(kit, SearchWhere::kText, typed)) {
         std::vector<Found> found;
@@ -318,15 +402,15 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
         } else {
           find.found = std::move(found);
           // Forward from the line after the first one shown.
-          goTo(FirstFrom(find, top + 1));
+          goTo(FirstFrom(find, pageHeight > 0 ? lineOfRow(top) + 1 : 0));
         }
       }
       repaint = true;
       continue;
     }
-    if (next || previous) {
+    if (nextMatch || previousMatch) {
       const int n = static_cast<int>(find.found.size());
-      goTo(next ? (find.current + 1) % n : (find.current + n - 1) % n);
+      goTo(nextMatch ? (find.current + 1) % n : (find.current + n - 1) % n);
       repaint = true;
       continue;
     }
@@ -360,14 +444,12 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
 
 void DrawTextRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t markColour,
                  const char* text) {
-  DrawRow(kit, x, y, width, textColour, markColour, text, {});
+  DrawRow(kit, x, y, width, textColour, markColour, text, false);
 }
 
 namespace {
-
-// DrawTextRow, with the matches of a search in their colours over the text's.
 void DrawRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t markColour,
-             const char* text, const std::vector<RowSpan>& spans) {
+             const char* text, bool marked, const std::vector<RowSpan>& spans) {
   const int columns = kit.screen.Columns();
   if (x < 0 || y < 0 || x >= columns || y >= kit.screen.Rows()) return;
   if (width > kMaxRowWidth) width = kMaxRowWidth;
@@ -376,7 +458,6 @@ void DrawRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t mark
 
   Cell cells[kMaxRowWidth];
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text ? text : "");
-  bool marked = false;
   for (int i = 0; i < width; ++i) {
     uint8_t ch = ' ';
     if (*t) {
@@ -389,9 +470,8 @@ void DrawRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t mark
     cells[i] = Cell{ch, marked ? markColour : textColour};
   }
   for (const RowSpan& sp : spans)
-    for (int i = sp.from; i < sp.to && i < width; ++i)
+    for (int i = sp.from < 0 ? 0 : sp.from; i < sp.to && i < width; ++i)
       cells[i].attr = sp.current ? kit.settings.findCurrentColour : kit.settings.findColour;
   CopyVideo(kit, cells, y * columns + x, width);
 }
-
 }  // namespace

@@ -173,5 +173,20 @@ TEST_F(ViewerSearchTest, AUtf8NoteIsSearchedByItsOwnLetters) {
   EXPECT_EQ(Count(s), "1/1");
 }
 
+TEST_F(ViewerSearchTest, AMatchOnALaterRowOfALongLineIsBroughtIntoView) {
+  // A note in its own form shows a long line on several rows: the match is on the third of them.
+  std::string text;
+  for (int i = 1; i <= 30; ++i) text += "Regel " + std::to_string(i) + "\n";
+  text += std::string(160, 'x') + "motor\n";
+  for (int i = 32; i <= 60; ++i) text += "Regel " + std::to_string(i) + "\n";
+  dir.Write("NOTE.VBK", text);
+  const Screen& s = View(Search("motor"));
+  EXPECT_EQ(RowText(s, 3).substr(2, 5), "xxxxx");  // the third row of line 31 on top
+  EXPECT_EQ(RowText(s, 3).substr(2 + 8, 5), "motor");
+  EXPECT_EQ(s.At(2 + 8, 3).attr, kit.settings.findCurrentColour);
+  EXPECT_EQ(s.At(2 + 7, 3).attr, kit.settings.windowTextColour);
+  EXPECT_EQ(Count(s), "1/1");
+}
+
 }  // namespace
 }  // namespace access_test
