@@ -26,6 +26,7 @@
 #include "platform/locale_text.h"
 #include "platform/note_text.h"
 #include "search/search.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -447,6 +448,13 @@ bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error) {
   }
   long start = command.line > 0 ? lines.ViewerLine(command.line) : 0;
   plan.startLine = static_cast<int16_t>(start > INT16_MAX ? INT16_MAX : start);
+  if (!command.word.empty()) {
+    // As if typed in the viewer's search form.
+    plan.searchText = cp437::FromUtf8(encoder.ToUtf8(command.word));
+    search::Matcher matcher(search::Query::Parse(plan.searchText));
+    plan.found = search::SearchNote(matcher, plan.name.c_str(), plan.name,
+                                    [](const search::Hit&) {}) == search::NoteResult::kFound;
+  }
   return true;
 }
 
@@ -460,7 +468,13 @@ int RunShow(Kit& kit, const ShowPlan& plan) {
     SetBackground(kit, 0x8F, ' ');
     FadePalette(kit, palettes.programPalette, 64);
   }
-  int16_t shown = ViewTextFile(kit, plan.printerType, plan.name.c_str(), plan.startLine);
+  const bool searching = !plan.searchText.empty();
+  if (searching) {
+    kit.searchText = plan.searchText;
+    // The viewer then opens at its start, as its own search says it.
+    if (!plan.found) ShowError(kit, "Niet gevonden: %.49s", plan.searchText.c_str());
+  }
+  int16_t shown = ViewTextFile(kit, plan.printerType, plan.name.c_str(), plan.startLine, searching);
   SetBlink(kit, true);
   RestoreStartScreen(kit);
   if (vga) FadePalette(kit, palettes.savedPalette, 64);
