@@ -40,6 +40,7 @@ class EditorLoop {
   void Tab();
   void NextWord();
   void PreviousWord();
+  void PlaceAtClick();
   void KeepHeldLine();
 
   Kit& kit_;
@@ -408,6 +409,9 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
     case key::kCtrlRight:
       NextWord();
       break;
+    case key::kClick:
+      PlaceAtClick();
+      break;
     case key::kCtrlLeft:
       PreviousWord();
       break;
@@ -421,6 +425,18 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
     }
   }
   return 0;
+}
+
+// A click on a line of the text puts the cursor on the clicked cell; elsewhere it does nothing.
+void EditorLoop::PlaceAtClick() {
+  const ClickPoint at = LastClick(kit_);
+  const int line = s_.topLine + at.y - s_.top;
+  if (at.x < s_.left || at.x >= s_.left + s_.width || at.y < s_.top || at.y >= s_.top + s_.height ||
+      line >= s_.lineCount)
+    return;
+  CommitLine(s_);
+  s_.cursorLine = line;
+  s_.cursorColumn = at.x - s_.left;
 }
 
 // The cursor has left the held line: store it and take up the new one. When the edit cannot be

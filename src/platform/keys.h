@@ -42,6 +42,9 @@ constexpr KeyCode kCtrlEnd = 0x7500;
 constexpr KeyCode kCtrlPgDn = 0x7600;
 constexpr KeyCode kCtrlHome = 0x7700;
 constexpr KeyCode kCtrlPgUp = 0x8400;
+// A click of the left mouse button; the terminal tells on which cell (Terminal::LastClick). No
+// key of the keyboard has this code, and it holds no character.
+constexpr KeyCode kClick = 0xFE00;
 
 constexpr bool IsFunctionKey(KeyCode k) {
   return (k >= kF1 && k <= kF10) || (k >= kShiftF1 && k <= kShiftF10);
