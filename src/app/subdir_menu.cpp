@@ -78,8 +78,12 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
       // The bar moves on to the next item.
       item = NextMenuItem(kSubdirMenu, kUpdateIndexItem);
     } else if (item == kFileListItem) {
+      // Notes may have changed outside since the folder was entered (a colleague, a second
+      // terminal): each list opens on the folder as it is.
+      ShowMessages(kit, KeepIndexCurrent(table));
       BrowseTextFiles(kit, table, subdir, config.printerType, chosenPath);
     } else if (item == kKeywordListItem) {
+      ShowMessages(kit, KeepIndexCurrent(table));
       ShowSubdirTitle(kit, subdir);
       ShowKeywordList(kit, table, subdir, config.printerType);
     }
@@ -87,5 +91,5 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
 
   dos::ChangeDir(home.c_str());
   subdir[0] = 0;
-  table.Clear();
+  table.Leave();
 }

@@ -106,6 +106,9 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const char* fileName) {
     case LoadResult::HiddenByEndMark:
       ShowError(kit, "Bestand %.15s bevat een Ctrl-Z en is niet te wijzigen!", name);
       break;
+    case LoadResult::LineTooLong:
+      ShowError(kit, "Bestand %.15s heeft een regel te lang voor de editor!", name);
+      break;
   }
   return true;
 }
@@ -234,7 +237,7 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path) {
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
 
   StatusLine(kit, kMainStatusLine);
-  BaseName(name);  // the name is offered in capitals
+  UpperCaseAscii(name);  // the name is offered in capitals
   std::string stem(name);
   // Room for a name longer than the field shows, and for the extension behind it.
   int capacity = static_cast<int>(kPathBufferSize - (name - path) - std::strlen(".VBK"));
@@ -254,7 +257,7 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path) {
     // another note too.
     std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
   } else {
-    BaseName(name);  // a new name in capitals
+    UpperCaseAscii(name);  // a new name in capitals
     ReplaceExtension(path, ".VBK");
   }
 

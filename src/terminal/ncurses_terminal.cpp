@@ -217,6 +217,17 @@ NcursesTerminal::~NcursesTerminal() {
   if (liveTerminal == this) liveTerminal = nullptr;
 }
 
+bool LoadTerminfoEntry(const char* name, int fd) {
+  TERMINAL* before = cur_term;
+  int error = 0;
+  if (setupterm(name, fd, &error) == OK) return true;
+  if (cur_term != nullptr && cur_term != before) {
+    del_curterm(cur_term);
+    set_curterm(before);
+  }
+  return false;
+}
+
 std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(std::string& error) {
   // Everything is checked before the terminal is touched.
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -251,8 +262,7 @@ std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(std::string& error) {
     error = "TERM is niet gezet: het terminaltype is onbekend";
     return nullptr;
   }
-  int setupError = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
+  if (!LoadTerminfoEntry(nullptr, STDOUT_FILENO)) {
     error = std::string("onbekend terminaltype: ") + term;
     return nullptr;
   }

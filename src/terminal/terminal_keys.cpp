@@ -19,16 +19,16 @@ struct BlockKey {
   KeyCode plain, ctrl, alt;
 };
 constexpr BlockKey kBlockKeys[] = {
-    {"kLFT", key::kLeft, key::kCtrlLeft, 0x9B00},
-    {"kRIT", key::kRight, key::kCtrlRight, 0x9D00},
-    {"kUP", key::kUp, 0x8D00, 0x9800},
-    {"kDN", key::kDown, 0x9100, 0xA000},
-    {"kHOM", key::kHome, key::kCtrlHome, 0x9700},
-    {"kEND", key::kEnd, key::kCtrlEnd, 0x9F00},
-    {"kPRV", key::kPgUp, key::kCtrlPgUp, 0x9900},
-    {"kNXT", key::kPgDn, key::kCtrlPgDn, 0xA100},
-    {"kIC", key::kInsert, 0x9200, 0xA200},
-    {"kDC", key::kDelete, 0x9300, 0xA300},
+    {"kLFT", key::kLeft, key::kCtrlLeft, key::kAltLeft},
+    {"kRIT", key::kRight, key::kCtrlRight, key::kAltRight},
+    {"kUP", key::kUp, key::kCtrlUp, key::kAltUp},
+    {"kDN", key::kDown, key::kCtrlDown, key::kAltDown},
+    {"kHOM", key::kHome, key::kCtrlHome, key::kAltHome},
+    {"kEND", key::kEnd, key::kCtrlEnd, key::kAltEnd},
+    {"kPRV", key::kPgUp, key::kCtrlPgUp, key::kAltPgUp},
+    {"kNXT", key::kPgDn, key::kCtrlPgDn, key::kAltPgDn},
+    {"kIC", key::kInsert, key::kCtrlInsert, key::kAltInsert},
+    {"kDC", key::kDelete, key::kCtrlDelete, key::kAltDelete},
 };
 
 // A block key with the xterm modifier bits (bit 0 Shift, bit 1 Alt, bit 2 Ctrl).
@@ -61,8 +61,8 @@ KeyCode FromExtendedName(const char* name) {
 // F1..F12 with the xterm modifier bits, as the PC numbers them: Shift, Ctrl and Alt each have a
 // row of their own.
 KeyCode FunctionKey(int n, int modifiers) {
-  static constexpr KeyCode kRow[4] = {key::kF1, key::kShiftF1, 0x5E00, 0x6800};
-  static constexpr KeyCode kEleven[4] = {0x8500, 0x8700, 0x8900, 0x8B00};
+  static constexpr KeyCode kRow[4] = {key::kF1, key::kShiftF1, key::kCtrlF1, key::kAltF1};
+  static constexpr KeyCode kEleven[4] = {key::kF11, key::kShiftF11, key::kCtrlF11, key::kAltF11};
   int row = (modifiers & 2) ? 3 : (modifiers & 4) ? 2 : (modifiers & 1) ? 1 : 0;
   if (n >= 1 && n <= 10) return static_cast<KeyCode>(kRow[row] + ((n - 1) << 8));
   if (n == 11 || n == 12) return static_cast<KeyCode>(kEleven[row] + ((n - 11) << 8));
@@ -78,7 +78,7 @@ KeyCode KeypadKey(char final, int modifiers) {
   if (final == 'M') return key::kEnter;
   if (final == 'I') return key::kTab;
   if (final == ' ') return key::kSpace;
-  if (final == 'E') return 0x4C00;  // the middle key without NumLock
+  if (final == 'E') return key::kKeypad5;
   for (size_t i = 0; kFinals[i]; ++i)
     if (kFinals[i] == final) return key::ForCharacter(static_cast<uint8_t>(kChars[i]));
   return key::kNone;
@@ -88,11 +88,11 @@ KeyCode KeypadKey(char final, int modifiers) {
 
 KeyCode FromFunctionKey(int code, const char* name) {
   if (code >= KEY_F(1) && code <= KEY_F(10)) return key::kF1 + ((code - KEY_F(1)) << 8);
-  if (code == KEY_F(11)) return 0x8500;
-  if (code == KEY_F(12)) return 0x8600;
+  if (code == KEY_F(11)) return key::kF11;
+  if (code == KEY_F(12)) return key::kF12;
   // xterm numbers Shift-F1 as F13 and Ctrl-F1 as F25.
   if (code >= KEY_F(13) && code <= KEY_F(22)) return key::kShiftF1 + ((code - KEY_F(13)) << 8);
-  if (code >= KEY_F(25) && code <= KEY_F(34)) return 0x5E00 + ((code - KEY_F(25)) << 8);
+  if (code >= KEY_F(25) && code <= KEY_F(34)) return key::kCtrlF1 + ((code - KEY_F(25)) << 8);
   switch (code) {
     case KEY_UP:
     case KEY_SR:
@@ -131,7 +131,7 @@ KeyCode FromFunctionKey(int code, const char* name) {
     case KEY_SDC:
       return key::kDelete;
     case KEY_B2:
-      return 0x4C00;  // the keypad's middle key
+      return key::kKeypad5;
     case KEY_BACKSPACE:
       return key::kBackspace;
     case KEY_ENTER:
@@ -155,15 +155,15 @@ KeyCode FromCharacter(char32_t ch, uint8_t backspaceByte) {
     case 0x09:
       return key::kTab;
     case 0x00:
-      return 0x0300;  // Ctrl-@
+      return key::kCtrlAt;
     case 0x1C:
-      return 0x2B1C;  // Ctrl-backslash
+      return key::kCtrlBackslash;
     case 0x1D:
-      return 0x1B1D;  // Ctrl-]
+      return key::kCtrlRightBracket;
     case 0x1E:
-      return 0x071E;  // Ctrl-^
+      return key::kCtrlCaret;
     case 0x1F:
-      return 0x0C1F;  // Ctrl-_
+      return key::kCtrlUnderscore;
     case 0x08:
     case 0x7F: {
       // Of the two bytes, the one that is not the terminal's Backspace is Ctrl-Backspace.
@@ -404,10 +404,10 @@ KeyCode GenericCsiKey(std::string_view params, char final) {
     case 'S':
       return count <= 1 || n[0] == 1 ? FunctionKey(4, modifiers) : key::kNone;
     case 'Z':
-      return 0x0F00;  // Shift-Tab
+      return key::kShiftTab;
     case 'E':
     case 'G':
-      return 0x4C00;  // the keypad's middle key
+      return key::kKeypad5;
     case '~':
       return NumberedKey(n[0], modifiers);
     // rxvt says Shift, Ctrl and both by the final byte instead of a parameter.

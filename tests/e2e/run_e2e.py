@@ -509,7 +509,7 @@ def resize_redraws_the_screen():
     try:
         to_main_menu(pane)
         pane.resize(100, 30)
-        time.sleep(0.3)
+        pane.wait_rows(30)
         pane.resize(80, 25)
         s = pane.wait_for("Informatie over het programma")
         assert "Escape Stop" in s, s
