@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/note_text.h"
+#include "platform/utf8.h"
 
 namespace termkeys {
 namespace {
@@ -707,19 +708,14 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
     refused_ |= Refused(static_cast<char32_t>(wc));
     return Step{r, FromCharacter(static_cast<char32_t>(wc), settings_.backspaceByte), false};
   }
-  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (lead > 0xF4 || length == 0) return Step{1, key::kNone, false};  // not a lead byte
-  char32_t cp = lead & (0x7F >> length);
   const size_t limit = Reach(at);
-  for (size_t k = 1; k < length; ++k) {
-    if (at + k >= limit) return Unfinished(at, limit, nowMs, Tail::kNone);
-    unsigned char b = static_cast<unsigned char>(bytes_[at + k]);
-    if ((b & 0xC0) != 0x80) return Step{k, key::kNone, false};  // broken off: the rest is read anew
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return Step{length, key::kNone, false};
+  const std::string_view rest(bytes_.data() + at, limit - at);
+  char32_t cp = 0;
+  bool cut = false;
+  const size_t length = utf8::Decode(rest, cp, &cut);
+  if (cut) return Unfinished(at, limit, nowMs, Tail::kNone);
+  // Not a character: what fitted is passed over, the rest is read anew.
+  if (length == 0) return Step{utf8::InvalidLength(rest), key::kNone, false};
   if (cp <= 0x9F) return Step{length, key::kNone, false};  // a C1 control
   refused_ |= Refused(cp);
   return Step{length, FromCharacter(cp, settings_.backspaceByte), false};
@@ -1064,18 +1060,7 @@ KeyCode PasteKeys::NextOfText() {
   char32_t cp = 0;
   size_t length = 0;
   if (utf8_) {
-    size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (lead <= 0xF4 && n > 0 && at_ + n <= text_.size()) {
-      cp = lead & (0x7F >> n);
-      length = n;
-      for (size_t k = 1; k < n && length; ++k) {
-        unsigned char b = static_cast<unsigned char>(text_[at_ + k]);
-        if ((b & 0xC0) != 0x80) length = 0;
-        cp = (cp << 6) | (b & 0x3F);
-      }
-      static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-      if (cp < kSmallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) length = 0;
-    }
+    length = utf8::Decode(std::string_view(text_).substr(at_), cp);
   } else {
     wchar_t wc = 0;
     std::mbstate_t state{};

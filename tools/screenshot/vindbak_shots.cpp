@@ -7,13 +7,13 @@
 //
 // The copy goes to a fresh directory /tmp/vindbak-shots.XXXXXX (removed at the end), whose random
 // part the pictures show as "XXXXXX". Every run gives the same pictures, apart from the
-// free-memory figure of the index form, which the text gives as '#' digits: the notes and the
+// free-memory figure of the index form, which the text gives as '#': the notes and the
 // index get fixed dates, and the clock stands still in 1995.
 #include <fcntl.h>
 #include <sys/stat.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,15 +78,25 @@ Screen MaskWorkDir(const Screen& screen, const std::string& work) {
 
 // The screen as text: each row's glyphs (UTF-8), then a blank line, then each row's attributes
 // as two hex digits a cell. The free-memory figure of the index form varies with the machine:
-// its digits are '#'.
+// it is one '#'.
 std::string ScreenAsText(const Screen& screen) {
   std::string glyphs, attrs;
   static const char kHex[] = "0123456789abcdef";
   for (int y = 0; y < screen.Rows(); ++y) {
     std::string row = RowText(screen, y);
     static const char kMemory[] = "Beschikbaar geheugen : ";
-    if (size_t at = row.find(kMemory); at != std::string::npos)
-      for (size_t i = at + std::strlen(kMemory); i < row.size() && row[i] != ' '; ++i) row[i] = '#';
+    if (size_t at = row.find(kMemory); at != std::string::npos) {
+      // The figure becomes one '#', what follows it moves up, blanks fill the place it had.
+      const size_t from = at + std::strlen(kMemory);
+      size_t digits = 0;
+      while (from + digits < row.size() && row[from + digits] >= '0' && row[from + digits] <= '9')
+        ++digits;
+      const size_t bar = std::min(row.find('\xB3', from), row.size());
+      if (digits > 0 && bar > from + digits)
+        row.replace(
+            from, bar - from,
+            "#" + row.substr(from + digits, bar - from - digits) + std::string(digits - 1, ' '));
+    }
     glyphs += cp437::ToUtf8(row) + "\n";
     for (int x = 0; x < screen.Columns(); ++x) {
       attrs.push_back(kHex[screen.At(x, y).attr >> 4]);
