@@ -34,6 +34,7 @@ const char* const kFileListStatusLine[] = {
 struct ListedFile {
   HeapString line;
   HeapString name;
+  size_t entry = 0;  // which note of the folder's listing
 };
 
 bool SameStartIgnoringCase(const char* name, const char* start, size_t n) {
@@ -171,8 +172,8 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   std::vector<char> line(column + 3 + description.size() + 8);
   for (size_t e = 0; e < entries.size(); ++e) {
     const dos::DirEntry& entry = entries[e];
-    std::snprintf(line.data(), line.size(), "  %-*.*s ", static_cast<int>(column),
-                  static_cast<int>(column), shownNames[e].c_str());
+    std::snprintf(line.data(), line.size(), "  %-*s ", static_cast<int>(column),
+                  ColumnName(shownNames[e], column).c_str());
     if (ReadDescription(entry.name, description.data(), limit)) {
       size_t used = std::strlen(line.data());
       std::snprintf(line.data() + used, line.size() - used, "  %s  ", description.data());
@@ -180,6 +181,7 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
       if (w > width) width = w;
     }
     ListedFile& f = files[stored];
+    f.entry = e;
     if (!f.line.Assign(line.data()) || !f.name.Assign(entry.name.c_str(), entry.name.size())) {
       f.line.Reset();
       failed = true;
@@ -189,9 +191,16 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   }
   if (stored == 0 || failed) return 0;
 
-  // Byte order of the whole line; equal lines (long names cut alike) by their whole names.
-  std::sort(files.data(), files.data() + stored, [](const ListedFile& a, const ListedFile& b) {
-    int c = std::strcmp(a.line.c_str(), b.line.c_str());
+  // Byte order of the lines as they would be with every name whole (each name padded to the
+  // column as its line pads it): a DOS name's line sorts as it always has, and a long name by its
+  // whole name, not by the cut one it shows. Twins in another case by their names as on disk.
+  std::vector<std::string> keys(entries.size());
+  for (size_t e = 0; e < entries.size(); ++e) {
+    keys[e] = shownNames[e];
+    if (keys[e].size() < column) keys[e].resize(column, ' ');
+  }
+  std::sort(files.data(), files.data() + stored, [&keys](const ListedFile& a, const ListedFile& b) {
+    int c = keys[a.entry].compare(keys[b.entry]);
     return c != 0 ? c < 0 : std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
   });
 

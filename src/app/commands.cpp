@@ -182,7 +182,8 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
       text += '\n';
       output.MaybeFlush();
     }
-    table->Clear();
+    // Each folder tells its own unreadable notes.
+    table->Leave();
     dos::ChangeDir(home.c_str());
   }
   if (!output.Flush()) return 2;

@@ -1,7 +1,9 @@
 // VINDBAK.CFG: the printer type and the names of the subdirectories; the configuration menu.
 #include "app/config.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/dos_files.h"
 #include "platform/note_text.h"
@@ -75,12 +77,21 @@ void UseDefaults(Configuration& config, ReadResult& result) {
 
 enum class SetAside { kStays, kKept, kDeleted };
 
-// Moves the invalid file aside (an older copy gives way), else deletes it.
-SetAside SetAsideInvalidConfig() {
-  if (dos::Rename(kConfigName, kOldConfigName)) return SetAside::kKept;
-  if (dos::IsRegularFile(kOldConfigName) && dos::Delete(kOldConfigName) &&
-      dos::Rename(kConfigName, kOldConfigName))
-    return SetAside::kKept;
+// Moves the invalid file aside under a name no earlier copy holds (VINDBAK.OUD, then
+// VINDBAK.OUD.2, .3 ...), so that the names kept the first time are never lost; keptAs gets that
+// name. Where it cannot be moved, it is deleted.
+SetAside SetAsideInvalidConfig(std::string& keptAs) {
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = kOldConfigName;
+    if (n > 1) name += "." + std::to_string(n);
+    if (dos::Exists(name.c_str())) continue;
+    if (dos::Rename(kConfigName, name.c_str())) {
+      keptAs = name;
+      return SetAside::kKept;
+    }
+    // Taken meanwhile: the next name. Any other failure is the folder's, for every name.
+    if (errno != EEXIST) break;
+  }
   return dos::Delete(kConfigName) ? SetAside::kDeleted : SetAside::kStays;
 }
 
@@ -148,8 +159,9 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
       // read back, must not keep the program asking.
       if (pass == 0) {
         result.Add("Ongeldig Configuratiebestand!");
-        SetAside gone = SetAsideInvalidConfig();
-        done.invalidKept = gone == SetAside::kKept;
+        SetAside gone = SetAsideInvalidConfig(done.invalidKeptAs);
+        if (gone == SetAside::kKept)
+          result.Add("Het ongeldige bestand staat nu in %s!", done.invalidKeptAs.c_str());
         if (gone != SetAside::kStays) continue;
       }
       UseDefaults(config, result);
