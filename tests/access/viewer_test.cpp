@@ -140,12 +140,12 @@ TEST_F(ViewerTest, WindowHeaderAndStatusLine) {
   EXPECT_EQ(Line(s, 0), "Regel 1");
   EXPECT_EQ(s.At(2, 3).attr, k.windowTextColour);
   EXPECT_EQ(s.At(77, 22).attr, k.windowTextColour);
-  // The status line: keys and hints, then the credit at the right end.
+  // The status line: keys and hints; the search's key takes the room of the credit, which yields.
   std::string status = RowText(s, 24);
   const std::string pairs =
-      "Escape Stop  \x18,\x19 Beweeg scherm  End Einde  Home Begin  F7 Printen ";
+      "Escape Stop  \x18,\x19 Beweeg scherm  End Einde  Home Begin  F3 Zoek  F7 Printen ";
   EXPECT_EQ(status.substr(1, pairs.size()), pairs);
-  EXPECT_NE(status.find("VINDBAK 1.0"), std::string::npos);
+  EXPECT_EQ(status.find("VINDBAK 1.0"), std::string::npos);
   EXPECT_EQ(s.At(1, 24).attr, k.statusKeyColour);
   EXPECT_EQ(s.At(7, 24).attr, k.statusColour);
 }

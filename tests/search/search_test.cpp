@@ -181,6 +181,13 @@ TEST(SearchWalk, LinesAreCountedAsTheViewerAndAsAnEditorCountsThem) {
       {"A.VBK", 4, 5, "motor", 1},
   };
   EXPECT_EQ(w.found, want);
+  // A note in its own form (LF line ends) shows the long line whole: one line of both counts.
+  dir.Write("B.VBK", "de motor\n" + longLine + "\n;x\nmotor\n");
+  w.found.clear();
+  EXPECT_EQ(search::SearchNote(m, "B.VBK", "B.VBK", w.Sink()), search::NoteResult::kFound);
+  want = {
+      {"B.VBK", 0, 1, "de motor", 1}, {"B.VBK", 1, 2, longLine, 1}, {"B.VBK", 2, 4, "motor", 1}};
+  EXPECT_EQ(w.found, want);
 }
 
 TEST(SearchWalk, ANoteIsFoundOnlyWhenItHoldsEveryTerm) {
