@@ -31,7 +31,7 @@ class ViewerSearchTest : public AccessTest {
   const Screen& View(std::vector<KeyCode> keys, int16_t start = 0, bool standing = false) {
     for (KeyCode k : keys) terminal.PushKey(k);
     terminal.PushKey(key::kEscape);
-    EXPECT_EQ(ViewTextFile(kit, config().printerType, "NOTE.VBK", start, standing), 1);
+    EXPECT_EQ(ViewTextFile(kit, printerType, "NOTE.VBK", start, standing), 1);
     return terminal.reads.back().screen;
   }
   std::vector<KeyCode> Search(const char* text, KeyCode open = key::kF3) {

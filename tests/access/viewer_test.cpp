@@ -22,7 +22,7 @@ class ViewerTest : public AccessTest {
   int16_t View(const char* name, int16_t start, std::vector<KeyCode> keys = {}) {
     for (KeyCode k : keys) terminal.PushKey(k);
     terminal.PushKey(key::kEscape);
-    return ViewTextFile(kit, config().printerType, name, start);
+    return ViewTextFile(kit, printerType, name, start);
   }
   static std::string Indicator(const Screen& s) { return RowText(s, 1).substr(4, 4); }
   // Text row r of the window, without the blanks behind the text.
@@ -364,7 +364,7 @@ TEST_F(ViewerTest, MemoryShortagesAreReportedAndReleaseEverything) {
     long live = heap::LiveAllocations();
     terminal.PushKey(key::kNone);
     heap::FailNth(c.failNth);
-    int16_t result = ViewTextFile(kit, config().printerType, "VEEL.VBK", 0);
+    int16_t result = ViewTextFile(kit, printerType, "VEEL.VBK", 0);
     heap::FailNth(0);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(terminal.Shows(c.message)) << terminal.Dump();
@@ -428,7 +428,7 @@ TEST_F(ViewerTest, F7PrintsUnderTheHeaderNameAndEnds) {
   {
     ScopedEnv lpt("VINDBAK_LPT1", dir.path() + "/geen/lpt1");
     terminal.PushKey(key::kF7);
-    result = ViewTextFile(kit, config().printerType, "NOTITIE.VBK", 0);
+    result = ViewTextFile(kit, printerType, "NOTITIE.VBK", 0);
   }
   EXPECT_EQ(result, 1);
   EXPECT_EQ(terminal.exhaustedReads, 0);   // the viewer read no key after F7

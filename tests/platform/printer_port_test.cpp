@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "support/scoped_env.h"
-#include "support/test_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/text_lines.h"
-#include "support/test_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 

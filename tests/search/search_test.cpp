@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/note_text.h"
-#include "support/test_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 
