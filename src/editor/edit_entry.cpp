@@ -166,10 +166,10 @@ bool MayOverwrite(Kit& kit, const char* fileName) {
 
 // Where a stop signal left the text, for the user once the terminal is back.
 void TellWhereTheTextWent(const char* fileName, bool written, const std::string& where) {
-  std::string note = dos::AbsolutePath(dos::ResolvePath(fileName));
+  std::string note = PrintableName(dos::AbsolutePath(dos::ResolvePath(fileName)));
   if (written)
     AddExitNote("vindbak: de niet bewaarde tekst van " + note + " staat in " +
-                dos::AbsolutePath(where));
+                PrintableName(dos::AbsolutePath(where)));
   else
     AddExitNote("vindbak: de niet bewaarde tekst van " + note + " kon nergens bewaard worden!");
 }
