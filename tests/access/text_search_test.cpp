@@ -32,7 +32,7 @@ class TextSearchTest : public AccessTest {
     terminal.PushKey(key::kEnter);
     for (KeyCode k : after) terminal.PushKey(k);
     terminal.PushKey(key::kEscape);
-    SearchTexts(kit, config().printerType, places, "Alpha");
+    SearchTexts(kit, printerType, places, "Alpha");
   }
   std::string ListScreen(const std::string& title) { return terminal.ReadScreenWith(title); }
   static std::vector<SearchPlace> Here() { return {SearchPlace{"", ""}}; }
