@@ -617,13 +617,27 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
 // A click on a line of the text puts the cursor on the clicked cell; elsewhere it does nothing.
 void EditorLoop::PlaceAtClick() {
   const ClickPoint at = LastClick(kit_);
-  const int line = s_.topLine + at.y - s_.top;
-  if (at.x < s_.left || at.x >= s_.left + s_.width || at.y < s_.top || at.y >= s_.top + s_.height ||
-      line >= s_.lineCount)
+  if (at.x < s_.left || at.x >= s_.left + s_.width || at.y < s_.top || at.y >= s_.top + s_.height)
     return;
+  int line = s_.topLine, row = 0, column = at.x - s_.left;
+  if (s_.ownForm) {
+    // The rows as DrawWrapped lays them out from the window's top row.
+    row = s_.topRow;
+    for (int r = at.y - s_.top; r > 0 && line < s_.lineCount; --r) {
+      if (++row >= RowsOf(line)) {
+        ++line;
+        row = 0;
+      }
+    }
+  } else {
+    line += at.y - s_.top;
+    // The cursor's row may show its line from a later column.
+    if (line == s_.cursorLine && line == s_.heldLine) column += CursorShift();
+  }
+  if (line >= s_.lineCount) return;
   CommitLine(s_);
   s_.cursorLine = line;
-  s_.cursorColumn = at.x - s_.left;
+  s_.cursorColumn = row * s_.width + column;
 }
 
 // The cursor has left the held line: store it and take up the new one. When the edit cannot be
