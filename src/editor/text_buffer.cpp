@@ -332,6 +332,7 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
   notetext::NoteFile file;
   // Only a note that is not there is a new one: one that cannot be read must not open empty.
   if (!file.Open(fileName)) return errno == ENOENT ? LoadResult::NotFound : LoadResult::Unreadable;
+  if (file.Utf16()) return LoadResult::Utf16;
   if (!file.DosForm()) {
     const notetext::Encoding encoding = file.encoding();
     const notetext::LineEnds ends = file.lineEnds();

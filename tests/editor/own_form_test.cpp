@@ -147,6 +147,19 @@ TEST(OwnForm, SplitsAndJoinsKeepTheLineEndsAndTheOtherLines) {
   }
 }
 
+TEST(OwnForm, AUtf16NoteIsReadButNotEdited) {
+  TempDir dir;
+  const std::string bytes("\xFF\xFEH\0a\0l\0l\0o\0\r\0\n\0", 16);
+  dir.Write("W.VBK", bytes);
+  Note n;
+  EXPECT_EQ(LoadTextFile(n.s, "W.VBK"), LoadResult::Utf16);
+  EditorTest t;
+  t.terminal.PushKeys({key::ForCharacter('X'), key::kF10});
+  EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "W.VBK", "W.VBK", 4, nullptr), 0);
+  EXPECT_TRUE(t.terminal.Shows("Bestand W.VBK is UTF-16 en is niet te wijzigen!"));
+  EXPECT_EQ(dir.Read("W.VBK"), bytes);
+}
+
 TEST(OwnForm, ANoteInDosFormIsStillSavedByTheEditorsRules) {
   TempDir dir;
   dir.Write("N.VBK", "    vier \r\nb\tc\r\n");
