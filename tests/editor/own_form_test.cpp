@@ -128,6 +128,11 @@ TEST(OwnForm, SplitsAndJoinsKeepTheLineEndsAndTheOtherLines) {
        [](EditorState& s) { JoinLines(s, 0); }, "ab\nc\r"},
       {"joining an empty line keeps the other's bytes", "\tx \n\ny\n",
        [](EditorState& s) { JoinLines(s, 0); }, "\tx \ny\n"},
+      // A changed line writes its letters as it did; the other lines keep theirs.
+      {"a decomposed line stays decomposed", "cafe\xCC\x81\ncaf\xC3\xA9\n",
+       [](EditorState& s) { SplitLine(s, 0, 2); }, "ca\nfe\xCC\x81\ncaf\xC3\xA9\n"},
+      {"a composed line stays composed", "cafe\xCC\x81\ncaf\xC3\xA9\n",
+       [](EditorState& s) { SplitLine(s, 1, 2); }, "cafe\xCC\x81\nca\nf\xC3\xA9\n"},
       {"the line deleted, the one below keeps its bytes", "weg\n\tblijft \rz\r",
        [](EditorState& s) {
          s.lineTable.Clear(0);
