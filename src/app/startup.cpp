@@ -9,6 +9,7 @@
 #include "app/subdir_menu.h"
 #include "index/keyword_table.h"
 #include "platform/dos_files.h"
+#include "platform/names.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
 
@@ -79,7 +80,8 @@ std::string FirstStartNote(const Configuration& config, const ConfigWrite& wrote
   std::string dir = dos::CurrentDirOnDisk();
   if (dir.back() != '/') dir += '/';
   std::string note =
-      "vindbak: nieuw configuratiebestand: " + dir + dos::ResolvePath("VINDBAK.CFG") +
+      "vindbak: nieuw configuratiebestand: " +
+      PrintableName(dir + dos::ResolvePath("VINDBAK.CFG")) +
       "\n"
       "vindbak: Geen van de mappen die erin staan, bestaat hier. Zet de namen van de\n"
       "vindbak: mappen met je notities in dat bestand (een per regel, hoogstens zes),\n"

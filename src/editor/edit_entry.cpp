@@ -41,7 +41,7 @@ const char* const kNameForm[] = {
 const char* WhyNotANewName(const char* name) {
   if (name[0] == '.') return "Een naam die met een punt begint, is verborgen!";
   // Every reader of VINDBAK.DAT passes over a line that begins with ';', a record too.
-  if (name[0] == ';') return "Een naam die met ; begint, kan niet in VINDBAK.DAT!";
+  if (name[0] == ';') return "Een naam die met ; begint, kan niet in VINDBAK.DAT staan!";
   if (std::strchr(name, '/')) return "Een naam mag geen / bevatten!";
   for (const char* c = name; *c; ++c) {
     unsigned char b = static_cast<unsigned char>(*c);
@@ -124,6 +124,9 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const char* fileName) {
     case LoadResult::LineTooLong:
       ShowError(kit, "Bestand %.15s heeft een regel te lang voor de editor!", name);
       break;
+    case LoadResult::Utf16:
+      ShowError(kit, "Bestand %.20s is UTF-16 en is niet te wijzigen!", name);
+      break;
   }
   return true;
 }
@@ -166,10 +169,10 @@ bool MayOverwrite(Kit& kit, const char* fileName) {
 
 // Where a stop signal left the text, for the user once the terminal is back.
 void TellWhereTheTextWent(const char* fileName, bool written, const std::string& where) {
-  std::string note = dos::AbsolutePath(dos::ResolvePath(fileName));
+  std::string note = PrintableName(dos::AbsolutePath(dos::ResolvePath(fileName)));
   if (written)
     AddExitNote("vindbak: de niet bewaarde tekst van " + note + " staat in " +
-                dos::AbsolutePath(where));
+                PrintableName(dos::AbsolutePath(where)));
   else
     AddExitNote("vindbak: de niet bewaarde tekst van " + note + " kon nergens bewaard worden!");
 }

@@ -332,6 +332,7 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName) {
   notetext::NoteFile file;
   // Only a note that is not there is a new one: one that cannot be read must not open empty.
   if (!file.Open(fileName)) return errno == ENOENT ? LoadResult::NotFound : LoadResult::Unreadable;
+  if (file.Utf16()) return LoadResult::Utf16;
   if (!file.DosForm()) {
     const notetext::Encoding encoding = file.encoding();
     const notetext::LineEnds ends = file.lineEnds();
@@ -534,8 +535,13 @@ bool WriteOwnForm(const EditorState& s, dos::ByteSink& sink) {
     if (static_cast<size_t>(i) < s.forms.size()) form = s.forms[i];
     else form.end = s.newLineEnd;
     std::string_view line;
-    if (form.original && LoadedLine(s, RawLine(s, form), loadedCodes) == text &&
-        loadedCodes == lineCodes) {
+    // A changed line writes its accented letters as the line it came from did; a new one as the
+    // note does.
+    bool decomposed = form.rawLength > 0 ? false : s.decomposed;
+    const bool hasBytes = form.original || form.rawLength > 0;
+    const std::string loaded =
+        hasBytes ? LoadedLine(s, RawLine(s, form), loadedCodes, &decomposed) : std::string();
+    if (form.original && loaded == text && loadedCodes == lineCodes) {
       line = RawLine(s, form);  // not changed: exactly as it was read
     } else {
       saved.resize(text.size() + 2);
@@ -543,7 +549,7 @@ bool WriteOwnForm(const EditorState& s, dos::ByteSink& sink) {
       line = saved;
       if (utf8) {
         encoded.clear();
-        notetext::Encode(saved, lineCodes, encoded, s.decomposed);
+        notetext::Encode(saved, lineCodes, encoded, decomposed);
         line = encoded;
       }
     }

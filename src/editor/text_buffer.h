@@ -87,6 +87,9 @@ struct EditorState {
   bool textChanged = false;  // an editing key was used (the change mark)
 
   int topLine = 0, cursorLine = 0, cursorColumn = 0;
+  // A note in its own form shows a line longer than the window on as many rows as it needs; the
+  // window then starts at this row of topLine.
+  int topRow = 0;
 
   // A UTF-8 note is saved as UTF-8. keptCodes holds the code point of every ambiguous byte of the
   // text (notetext::IsAmbiguous), in the order of the text with the held line as lineBuffer has
@@ -115,7 +118,8 @@ struct EditorState {
 // TooLong (more lines than capacity), Unreadable (the file is there but cannot be opened or read
 // to its end), HoldsNul (NUL bytes, which no line can hold) and HiddenByEndMark (a byte 0x1A with
 // more of the file behind it, which text mode does not read).
-// LineTooLong: a note in its own form with a line of more than kLongLineMax characters.
+// LineTooLong: a note in its own form with a line of more than kLongLineMax characters. Utf16: a
+// note in UTF-16, which the viewer, the index and the printer read but the editor does not write.
 enum class LoadResult {
   Loaded,
   NotFound,
@@ -124,7 +128,8 @@ enum class LoadResult {
   Unreadable,
   HoldsNul,
   HiddenByEndMark,
-  LineTooLong
+  LineTooLong,
+  Utf16
 };
 
 // Allocates capacity zero-filled line slots; false when memory ran out. lineCount becomes 0.

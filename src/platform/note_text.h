@@ -150,6 +150,9 @@ class NoteFile : public dos::File {
   // from the disk first and read again.
   bool OpenHeld(const char* path, const char* mode = "rt", Reader reader = Reader::kScreen);
   Encoding encoding() const { return encoding_; }
+  // A note in UTF-16 with its byte order mark is read as the UTF-8 note it would be (encoding()
+  // is then kUtf8); only its readers, never the editor, take it.
+  bool Utf16() const { return utf16_; }
   const LineEnds& lineEnds() const { return lineEnds_; }
   bool DosForm() const { return IsDosForm(encoding_, lineEnds_); }
   const Kept& kept() const { return kept_; }
@@ -163,9 +166,18 @@ class NoteFile : public dos::File {
  private:
   // Judges the bytes held and puts their text in their place.
   void TakeHeld(Reader reader);
+  // A held UTF-16 note turned into UTF-8; false when it is none.
+  bool TakeUtf16();
   Encoding encoding_ = Encoding::kCp437;
+  bool utf16_ = false;
   LineEnds lineEnds_;
   Kept kept_;
 };
+
+// Whether bytes begin with a UTF-16 byte order mark (FF FE or FE FF).
+bool IsUtf16(std::string_view bytes);
+// UTF-16 after its byte order mark to UTF-8; a lone surrogate becomes U+FFFD, an odd last byte is
+// left out.
+std::string Utf16ToUtf8(std::string_view bytes);
 
 }  // namespace notetext

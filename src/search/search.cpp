@@ -310,42 +310,54 @@ NoteResult SearchNote(Matcher& matcher, const char* path, std::string_view name,
   return NoteResult::kFound;
 }
 
-FolderResult SearchFolder(Matcher& matcher, const std::string& folder, std::string_view prefix,
-                          const HitSink& sink, const std::function<bool(int, int)>& progress) {
-  FolderResult result;
+std::vector<std::string> FolderNotes(const std::string& folder) {
   const std::string dir = folder.empty() ? std::string() : folder + "/";
-  std::vector<dos::DirEntry> notes =
+  std::vector<dos::DirEntry> found =
       dos::FindFiles((dir + "*.VBK").c_str(), 0, dos::Look::kNamesOnly);
-  // In the order of their names as a reader sees them: case does not count.
-  std::sort(notes.begin(), notes.end(), [](const dos::DirEntry& a, const dos::DirEntry& b) {
-    const size_t n = std::min(a.name.size(), b.name.size());
+  std::vector<std::string> notes;
+  notes.reserve(found.size());
+  for (dos::DirEntry& e : found) notes.push_back(std::move(e.name));
+  std::sort(notes.begin(), notes.end(), [](const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-      uint8_t x = cp437::FoldCase(static_cast<uint8_t>(a.name[i]));
-      uint8_t y = cp437::FoldCase(static_cast<uint8_t>(b.name[i]));
+      uint8_t x = cp437::FoldCase(static_cast<uint8_t>(a[i]));
+      uint8_t y = cp437::FoldCase(static_cast<uint8_t>(b[i]));
       if (x != y) return x < y;
     }
-    return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
+  return notes;
+}
+
+FolderResult SearchNotes(Matcher& matcher, const std::string& folder,
+                         const std::vector<std::string>& notes, std::string_view prefix,
+                         const HitSink& sink, const std::function<bool(int, int)>& progress) {
+  FolderResult result;
+  const std::string dir = folder.empty() ? std::string() : folder + "/";
   result.notesTotal = static_cast<int>(notes.size());
   std::string path, name;
-  for (const dos::DirEntry& e : notes) {
+  for (const std::string& note : notes) {
     if (progress && !progress(result.notesSearched, result.notesTotal)) {
       result.stopped = true;
       return result;
     }
-    path = dir + e.name;
+    path = dir + note;
     name.assign(prefix);
-    name += e.name;
+    name += note;
     NoteResult r = SearchNote(matcher, path.c_str(), name, [&](const Hit& h) {
       ++result.hits;
       sink(h);
     });
     ++result.notesSearched;
     if (r == NoteResult::kFound) ++result.notesFound;
-    if (r == NoteResult::kUnreadable) result.unreadable.push_back(name);
   }
   if (progress) progress(result.notesSearched, result.notesTotal);
   return result;
+}
+
+FolderResult SearchFolder(Matcher& matcher, const std::string& folder, std::string_view prefix,
+                          const HitSink& sink, const std::function<bool(int, int)>& progress) {
+  return SearchNotes(matcher, folder, FolderNotes(folder), prefix, sink, progress);
 }
 
 }  // namespace search

@@ -118,9 +118,16 @@ struct FolderResult {
   // The notes that could not be read, as the hits would name them.
   std::vector<std::string> unreadable;
 };
-// Searches every note (*.VBK) of folder ("" for the current directory) in the order of their
-// names; hits name the notes prefix + name. progress(done, total) is asked before each note and
-// once at the end; false stops the walk.
+// The notes (*.VBK) of folder ("" for the current directory), by their names as listed, in the
+// order a reader expects: case does not count.
+std::vector<std::string> FolderNotes(const std::string& folder);
+// Searches the notes of folder named in notes; hits name them prefix + name. progress(done,
+// total) is asked before each note and once at the end; false stops the walk.
+FolderResult SearchNotes(Matcher& matcher, const std::string& folder,
+                         const std::vector<std::string>& notes, std::string_view prefix,
+                         const HitSink& sink,
+                         const std::function<bool(int done, int total)>& progress = {});
+// FolderNotes and SearchNotes in one.
 FolderResult SearchFolder(Matcher& matcher, const std::string& folder, std::string_view prefix,
                           const HitSink& sink,
                           const std::function<bool(int done, int total)>& progress = {});

@@ -231,7 +231,7 @@ KeyCode MouseButtons::Event(const MouseReport& r) {
     if (held_ == 0) chord_ = chordSent_ = false;
     return k;
   }
-  return bit == 1 ? key::kEnter : key::kEscape;
+  return bit == 1 ? key::kClick : key::kEscape;
 }
 
 namespace {
@@ -552,6 +552,13 @@ std::string InputDecoder::TakePaste() {
   return text;
 }
 
+ClickPoint InputDecoder::TakeClick() {
+  if (clicks_.empty()) return ClickPoint{};
+  const ClickPoint at = clicks_.front();
+  clicks_.pop_front();
+  return at;
+}
+
 bool InputDecoder::TakePaletteNews() {
   bool news = paletteNews_;
   paletteNews_ = false;
@@ -614,18 +621,24 @@ char InputDecoder::EightBitIntroducer(size_t at, size_t& length) const {
   }
 }
 
+InputDecoder::Step InputDecoder::Decide(size_t at, int64_t nowMs) {
+  if (pasting_) return Pasted(at, nowMs);
+  if (burstLast_ >= 0 && times_[at] - burstLast_ > kBurstGapMs) burstLast_ = -1;
+  Step step;
+  const unsigned char b = static_cast<unsigned char>(bytes_[at]);
+  // What follows an end marker without a pause is pasted text the marker cut short: none of its
+  // control bytes acts.
+  if (burstLast_ >= 0 && IsControl(b) && b != kEsc)
+    step = Step{1, key::kNone, false};
+  else
+    step = tail_ != Tail::kNone ? TailOf(at, nowMs) : Next(at, nowMs);
+  if (burstLast_ >= 0 && !step.hold && step.length > 0 && !pasting_)
+    burstLast_ = times_[at + step.length - 1];
+  return step;
+}
+
 InputDecoder::Step InputDecoder::Next(size_t at, int64_t nowMs) {
   const unsigned char b = static_cast<unsigned char>(bytes_[at]);
-  if (burstLast_ >= 0) {
-    // What follows an end marker without a pause is pasted text the marker cut short: none of
-    // its control bytes acts.
-    if (times_[at] - burstLast_ > kBurstGapMs) {
-      burstLast_ = -1;
-    } else {
-      burstLast_ = times_[at];
-      if (IsControl(b) && b != kEsc) return Step{1, key::kNone, false};
-    }
-  }
   if (b == kEsc) return Escape(at, nowMs);
   size_t length = 0;
   switch (char kind = EightBitIntroducer(at, length)) {
@@ -770,8 +783,11 @@ KeyCode InputDecoder::CsiKey(std::string_view sequence, std::string_view params,
   if (!params.empty() && params[0] == '<') {
     MouseReport report;
     if ((final == 'M' || final == 'm') &&
-        ParseSgrMouse(std::string(params.substr(1)) + final, report))
-      return mouse_.Event(report);
+        ParseSgrMouse(std::string(params.substr(1)) + final, report)) {
+      const KeyCode k = mouse_.Event(report);
+      if (k == key::kClick) clicks_.push_back({report.x, report.y});
+      return k;
+    }
     return key::kNone;
   }
   // Answers: DA1 (ESC [ ? ... c, which ends the palette query), DA2 (ESC [ > ... c), modes.

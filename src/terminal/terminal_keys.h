@@ -40,8 +40,8 @@ struct MouseReport {
 // Parses the part after "ESC [ <" ("0;12;5M"). false when it is not a whole report.
 bool ParseSgrMouse(std::string_view body, MouseReport& out);
 
-// The mouse driver: left button Enter, right button Escape, both together End, wheel Up/Down;
-// the other buttons do nothing.
+// The mouse driver: left button key::kClick (at the cell of its release), right button Escape,
+// both together End, wheel Up/Down; the other buttons do nothing.
 // A click counts on release, so that pressing the second button turns it into End.
 class MouseButtons {
  public:
@@ -118,9 +118,7 @@ class InputDecoder {
     size_t used = 0;
     deadline_ = -1;
     while (used < bytes_.size() || pasting_) {
-      Step step = pasting_               ? Pasted(used, nowMs)
-                  : tail_ != Tail::kNone ? TailOf(used, nowMs)
-                                         : Next(used, nowMs);
+      Step step = Decide(used, nowMs);
       if (step.hold) {
         deadline_ = step.until;
         break;
@@ -140,6 +138,8 @@ class InputDecoder {
   bool TakeRefused();
   // The text of the oldest paste not yet taken (each kPaste in the queue has one), as it came.
   std::string TakePaste();
+  // The cell of the oldest click not yet taken (each key::kClick in the queue has one).
+  ClickPoint TakeClick();
 
  private:
   struct Step {
@@ -151,6 +151,8 @@ class InputDecoder {
   // What the bytes to come may be the rest of, whose start was already decided.
   enum class Tail { kNone, kAfterEscape, kControlSequence, kSingleShift, kString };
   static Step Held(int64_t until) { return Step{0, key::kNone, true, until}; }
+  // What the bytes from at are, in whatever state the decoder is.
+  Step Decide(size_t at, int64_t nowMs);
   Step Next(size_t at, int64_t nowMs);
   Step Escape(size_t at, int64_t nowMs);
   Step LoneEscape(size_t at);
@@ -193,6 +195,7 @@ class InputDecoder {
   bool refused_ = false;
   int64_t deadline_ = -1;
   MouseButtons mouse_;
+  std::deque<ClickPoint> clicks_;
   bool pasting_ = false;  // between a paste's start marker and its end
   std::string paste_;     // the paste so far
   std::deque<std::string> pastes_;
