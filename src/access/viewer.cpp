@@ -273,10 +273,11 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   };
 
   // The header shows the name as the print file is named after it: capitalised, unless another
-  // note of the folder would then show alike.
+  // note of the folder would then show alike. A folder before the name stays as it is spelled,
+  // as the lists show it ("Financiën/Begroot.vbk").
   char shown[kPathBufferSize];
   std::snprintf(shown, sizeof shown, "%s", name);
-  if (dos::FindFiles(name, 0).size() < 2) CapitaliseName(shown);
+  if (dos::FindFiles(name, 0).size() < 2) CapitaliseName(FileNamePart(shown));
 
   ClearScreen(kit);
   DrawHeaderFrame(kit, 0, 0, 80, pageHeight + 4, s.windowMarkColour);
