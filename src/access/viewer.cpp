@@ -64,12 +64,14 @@ void DrawIndicator(Kit& kit, int top, int bottom) {
 
 }  // namespace
 
-int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startLine) {
+int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16_t startLine) {
   const KitSettings& s = kit.settings;
   HideCursor(kit);
+  const std::string shownName = dos::Shown(note.Name());
+  const char* name = shownName.c_str();
 
   notetext::NoteFile file;
-  if (!file.Open(name)) {
+  if (!file.Open(note)) {
     char upper[kPathBufferSize];
     std::snprintf(upper, sizeof upper, "%s", name);
     // A long name is cut, not the end of the message (the box holds 64 characters).
@@ -141,7 +143,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   // note of the folder would then show alike.
   char shown[kPathBufferSize];
   std::snprintf(shown, sizeof shown, "%s", name);
-  if (dos::FindFiles(name, 0).size() < 2) CapitaliseName(shown);
+  if (!dos::HasCaseTwin(note)) CapitaliseName(shown);
 
   ClearScreen(kit);
   DrawHeaderFrame(kit, 0, 0, 80, pageHeight + 4, s.windowMarkColour);
@@ -184,7 +186,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
     KeyCode k = ReadKey(kit);
     if (k == key::kEscape) break;
     if (k == key::kF7) {
-      PrintTextFile(kit, printerType, shown);
+      PrintTextFile(kit, printerType, note);
       break;
     }
     switch (k) {

@@ -10,6 +10,11 @@
 namespace {
 
 constexpr const char* kConfigName = "VINDBAK.CFG";
+// The program's files as the folder names them: one copied from DOS may hold them in small
+// letters.
+dos::DiskPath ConfigPath() {
+  return dos::Resolve(kConfigName);
+}
 // Where an invalid configuration goes, so that the user's names are not lost.
 constexpr const char* kOldConfigName = "VINDBAK.OUD";
 constexpr int kLineSize = 80;
@@ -75,11 +80,11 @@ enum class SetAside { kStays, kKept, kDeleted };
 
 // Moves the invalid file aside (an older copy gives way), else deletes it.
 SetAside SetAsideInvalidConfig() {
-  if (dos::Rename(kConfigName, kOldConfigName)) return SetAside::kKept;
-  if (dos::IsRegularFile(kOldConfigName) && dos::Delete(kOldConfigName) &&
-      dos::Rename(kConfigName, kOldConfigName))
+  const dos::DiskPath config = ConfigPath(), old = dos::Resolve(kOldConfigName);
+  if (dos::Rename(config, old)) return SetAside::kKept;
+  if (dos::IsRegularFile(old) && dos::Delete(old) && dos::Rename(config, old))
     return SetAside::kKept;
-  return dos::Delete(kConfigName) ? SetAside::kDeleted : SetAside::kStays;
+  return dos::Delete(config) ? SetAside::kDeleted : SetAside::kStays;
 }
 
 }  // namespace
@@ -92,7 +97,7 @@ void Configuration::ReleaseNames() {
 
 bool WriteConfig(Clock& clock, int printerType, const char* const* names, int count) {
   dos::File file;
-  if (!file.OpenReplace(kConfigName, true)) return false;
+  if (!file.OpenReplace(ConfigPath(), true)) return false;
   file.Printf(";Dit is een Configuratiebestand bij VINDBAK.EXE (%s)\n", DateText(clock).c_str());
   file.Printf("%d\n", printerType);
   for (int i = 0; i < count; ++i) file.Printf("%s\n", names[i]);
@@ -105,7 +110,7 @@ namespace {
 ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done) {
   ReadResult result;
   for (int pass = 0;; ++pass) {
-    if (!dos::Exists(kConfigName)) {
+    if (!dos::Exists(ConfigPath())) {
       if (!WriteConfig(clock, 1, kDefaultNames, kDefaultCount)) {
         result.Add("VINDBAK.CFG is niet te maken!");
         return result;
@@ -113,7 +118,7 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
       done.defaults = true;
     }
     notetext::NoteFile file;
-    if (!file.Open(kConfigName)) {
+    if (!file.Open(ConfigPath(), "rt")) {
       result.Add("VINDBAK.CFG is niet te openen!");
       return result;
     }

@@ -87,12 +87,11 @@ bool BuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu) {
 }
 
 void MarkMissingSubdirs(const Configuration& config, MainMenuTable& menu) {
-  char entry[kPathBufferSize];
+  dos::DiskPath entry;
   for (int i = 0; i < config.subdirCount; ++i) {
     int row = kFirstSubdirRow + 2 * i;
     if (row >= menu.count - 1) break;
-    if (!SubdirEntryName(config.subdirNames[i].c_str(), entry, sizeof entry))
-      menu.strings[row].data()[0] = '*';
+    if (!SubdirEntryName(config.subdirNames[i].c_str(), entry)) menu.strings[row].data()[0] = '*';
   }
 }
 

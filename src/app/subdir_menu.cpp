@@ -32,10 +32,12 @@ const char* const kSubdirMenu[] = {
 
 }  // namespace
 
-bool SubdirEntryName(const char* name, char* out, size_t size) {
-  std::snprintf(out, size, "%s", name);
+bool SubdirEntryName(const char* name, dos::DiskPath& out) {
+  // Resolved as a typed name: a folder stored decomposed (as some systems write accented names)
+  // is found by a name configured composed.
+  out = dos::Resolve(name);
   if (dos::IsDirectory(out)) return true;
-  std::snprintf(out, size, "%.*s", kDosNameLength, name);
+  out = dos::Resolve(std::string_view(name).substr(0, kDosNameLength));
   return dos::IsDirectory(out);
 }
 
@@ -49,9 +51,9 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
   std::snprintf(subdir, sizeof session.currentSubdir, "%s", name);
 
   // Leaving goes back to where the main menu runs, whatever the depth of the name.
-  std::string home = session.startDir.empty() ? dos::CurrentDir() : session.startDir;
-  char entry[kPathBufferSize];
-  if (!SubdirEntryName(name, entry, sizeof entry) || !dos::ChangeDir(entry)) {
+  const dos::DiskPath home = session.startDir.Empty() ? dos::CurrentDir() : session.startDir;
+  dos::DiskPath entry;
+  if (!SubdirEntryName(name, entry) || !dos::ChangeDir(entry)) {
     ShowError(kit, "Bestaat subdirectory %s wel?", cutName);
     subdir[0] = 0;
     return;
@@ -60,6 +62,7 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
   // Kept for the whole call, so that the file list comes back on the file chosen last.
   char chosenPath[kPathBufferSize];
   chosenPath[0] = 0;
+  dos::DiskPath chosenNote;
   ShowMessages(kit, UpdateIndex(table));
 
   int selection = 2;
@@ -76,14 +79,14 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
       // The bar rests on the divider below and moves on to the next item.
       selection = 3;
     } else if (selection == 4) {
-      BrowseTextFiles(kit, table, subdir, config.printerType, chosenPath);
+      BrowseTextFiles(kit, table, subdir, config.printerType, chosenPath, chosenNote);
     } else if (selection == 6) {
       ShowSubdirTitle(kit, subdir);
       ShowKeywordList(kit, table, subdir, config.printerType);
     }
   }
 
-  dos::ChangeDir(home.c_str());
+  dos::ChangeDir(home);
   subdir[0] = 0;
   table.Clear();
 }

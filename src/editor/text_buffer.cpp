@@ -184,7 +184,7 @@ void DropKept(EditorState& s, int column, int count) {
 
 // ---- loading ----
 
-LoadResult LoadTextFile(EditorState& s, const char* fileName) {
+LoadResult LoadTextFile(EditorState& s, const dos::DiskPath& fileName) {
   s.lineCount = 0;
   s.encoding = notetext::Encoding::kCp437;
   s.byteOrderMark = false;
@@ -396,37 +396,36 @@ bool WriteSavedText(const EditorState& s, dos::ByteSink& sink) {
   return true;
 }
 
-bool SaveTextFile(const EditorState& s, const char* fileName, dos::SaveReport* report) {
+bool SaveTextFile(const EditorState& s, const dos::DiskPath& fileName, dos::SaveReport* report) {
   return dos::SaveFile(
       fileName, [&s](dos::ByteSink& sink) { return WriteSavedText(s, sink); }, report);
 }
 
-std::string RecoveryFileName(const char* fileName) {
-  // Beside the note as it is named on disk, which may differ in case from fileName.
-  return cp437::FromUtf8(dos::ResolvePath(fileName)) + kRecoverySuffix;
+dos::DiskPath RecoveryFileName(const dos::DiskPath& fileName) {
+  return fileName.Plus(kRecoverySuffix);
 }
 
-bool WriteRecoveryFile(const EditorState& s, const char* fileName, std::string* where) {
+bool WriteRecoveryFile(const EditorState& s, const dos::DiskPath& note, dos::DiskPath* where) {
   const dos::ByteSource text = [&s](dos::ByteSink& sink) { return WriteSavedText(s, sink); };
-  const std::string note = dos::ResolvePath(fileName);
-  std::string written = dos::WriteNewFile(note, kRecoverySuffix, text);
-  if (written.empty()) {
+  dos::DiskPath written = dos::WriteNewFile(note, kRecoverySuffix, text);
+  if (written.Empty()) {
     // A folder that cannot be written (read-only, full) still must not lose the text.
-    std::string spare = dos::StateDirectory();
-    if (!spare.empty())
-      written = dos::WriteNewFile(spare + "/" + dos::SpareName(note), kRecoverySuffix, text);
+    const dos::DiskPath spare = dos::StateDirectory();
+    if (!spare.Empty())
+      written = dos::WriteNewFile(spare / dos::SpareName(note), kRecoverySuffix, text);
   }
   if (where) *where = written;
-  return !written.empty();
+  return !written.Empty();
 }
 
 namespace {
 
 // The newest of the files in dir named stem + ".herstel" or stem + ".herstel." + a number.
-void NewestRecoveryIn(const std::string& dir, const std::string& stem, std::string& best,
+void NewestRecoveryIn(const dos::DiskPath& dir, const dos::DiskPath& stem, dos::DiskPath& best,
                       int64_t& bestTime) {
-  const std::string first = stem + kRecoverySuffix;
-  for (const std::string& name : dos::NamesIn(dir)) {
+  const std::string first = stem.Bytes() + kRecoverySuffix;
+  for (const dos::DiskPath& entry : dos::NamesIn(dir)) {
+    const std::string& name = entry.Bytes();
     if (name != first) {
       if (name.rfind(first + ".", 0) != 0) continue;
       std::string_view number(name);
@@ -434,9 +433,9 @@ void NewestRecoveryIn(const std::string& dir, const std::string& stem, std::stri
       if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
         continue;
     }
-    std::string path = dir.empty() ? name : dir + "/" + name;
-    dos::FileVersion v = dos::VersionOf(cp437::FromUtf8(path).c_str());
-    if (v.exists && (best.empty() || v.mtimeNs > bestTime)) {
+    const dos::DiskPath path = dir / entry;
+    dos::FileVersion v = dos::VersionOf(path);
+    if (v.exists && (best.Empty() || v.mtimeNs > bestTime)) {
       best = path;
       bestTime = v.mtimeNs;
     }
@@ -445,16 +444,12 @@ void NewestRecoveryIn(const std::string& dir, const std::string& stem, std::stri
 
 }  // namespace
 
-std::string FindRecoveryFile(const char* fileName) {
-  const std::string note = dos::ResolvePath(fileName);
-  size_t slash = note.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : note.substr(0, slash);
-  if (slash == 0) dir = "/";
-  std::string best;
+dos::DiskPath FindRecoveryFile(const dos::DiskPath& note) {
+  dos::DiskPath best;
   int64_t bestTime = 0;
-  NewestRecoveryIn(dir, slash == std::string::npos ? note : note.substr(slash + 1), best, bestTime);
-  std::string spare = dos::StateDirectory(false);
-  if (!spare.empty()) NewestRecoveryIn(spare, dos::SpareName(note), best, bestTime);
+  NewestRecoveryIn(note.Dir(), note.Name(), best, bestTime);
+  const dos::DiskPath spare = dos::StateDirectory(false);
+  if (!spare.Empty()) NewestRecoveryIn(spare, dos::SpareName(note), best, bestTime);
   return best;
 }
 

@@ -19,6 +19,11 @@
 namespace {
 
 constexpr const char* kIndexName = "VINDBAK.DAT";
+// The index of the current folder as it is named there: a folder copied from DOS may hold it in
+// small letters.
+dos::DiskPath IndexPath() {
+  return dos::Resolve(kIndexName);
+}
 // A record line: any file name the file system allows, the tilde and a cut keyword.
 constexpr int kRecordLineSize = 256 + 1 + kMaxKeywordLength + 1;
 // A display line: the name is never cut, so the line is as long as the record plus the frame.
@@ -84,9 +89,9 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   const std::vector<std::string> recorded = RecordedNoteNames(notes);
   // Names the record cannot carry are counted but left out, so that the count of notes still
   // matches the directory.
-  std::vector<const char*> names(notes.size(), nullptr);
+  std::vector<const dos::DiskPath*> names(notes.size(), nullptr);
   for (size_t n = 0; n < notes.size(); ++n)
-    if (Recordable(notes[n].name)) names[n] = notes[n].name.c_str();
+    if (Recordable(notes[n].name)) names[n] = &notes[n].diskName;
   bool named = true;
   {
     // The notes are read ahead, side by side; what they hold goes into the table in their order.
@@ -97,7 +102,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
         continue;
       }
       const int first = index.keywordCount;
-      ReadResult read = StoreKeywords(index, names[n], scanner.Take(n));
+      ReadResult read = StoreKeywords(index, *names[n], scanner.Take(n));
       result.Append(read);
       const bool whole = read.ok;
       // The reader names its entries as on disk; that name opens the note, the recorded one is
@@ -124,7 +129,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   // Written beside the old place and put there only when complete, so that a half-written index
   // is never found.
   dos::File file;
-  bool written = file.OpenReplace(kIndexName, false);
+  bool written = file.OpenReplace(IndexPath(), false);
   if (written) {
     // The records are put together here, lines ended as a text file's, and written at once: a
     // formatted write per record cost more than reading the notes.
@@ -332,7 +337,9 @@ class NoteNames {
     if (exact >= 0) return exact;
     return alikeCount == 1 ? alike : -1;
   }
-  const std::string& DiskName(long i) const { return notes_[static_cast<size_t>(i)].name; }
+  const std::string& DiskName(long i) const {
+    return notes_[static_cast<size_t>(i)].diskName.Bytes();
+  }
   const std::string& Recorded(long i) const { return recorded_[static_cast<size_t>(i)]; }
   bool IsRecordable(long i) const { return recordable_[static_cast<size_t>(i)]; }
 
@@ -348,7 +355,7 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
   dos::File file;
   // Held whole, as any index Build writes can be; a larger file is read from the disk.
   constexpr int64_t kHeldIndex = 4 << 20;
-  if (!file.OpenHeld(kIndexName, "rt", kHeldIndex)) {
+  if (!file.OpenHeld(IndexPath(), "rt", kHeldIndex)) {
     // A file that opened but could not be read is taken for damaged, as a reader from the disk
     // finds it.
     if (file.Failed()) return IndexLoad::kDamaged;
@@ -401,7 +408,7 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
 
 bool Rebuild(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes) {
   index.Clear();
-  dos::Delete(kIndexName);
+  dos::Delete(IndexPath());
   return Build(index, result, notes);
 }
 
@@ -418,17 +425,20 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
   bool stamped = false;  // stamp is the index's as it stands
   // Under another case the index is found by the listing, so that a folder without one is
   // searched once.
-  bool indexThere = dos::ExistsAsGiven(kIndexName);
+  dos::DiskPath indexPath = dos::DiskPath::Spelled(kIndexName);
+  bool indexThere = dos::Exists(indexPath);
   std::vector<dos::DirEntry> named;
-  if (!indexThere)
+  if (!indexThere) {
     named = dos::FindFiles("*.VBK", 0, dos::Look::kNamesOnly, kIndexName, &indexThere);
+    if (indexThere) indexPath = IndexPath();
+  }
   if (!indexThere) {
     // Nothing to compare: every note is opened and looked at where it is read.
     if (!Build(index, result, named)) return false;
   } else {
     const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
     int64_t indexModified = 0, indexChanged = 0;
-    bool stale = !dos::GetStamp(kIndexName, stamp, indexModified, indexChanged);
+    bool stale = !dos::GetStamp(indexPath, stamp, indexModified, indexChanged);
     // Full-precision times: a note saved in the same two-second DOS step is still newer. The
     // status-change time also moves when a note is renamed, or moved or unpacked into the folder
     // under an older modification time.
@@ -449,7 +459,7 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
   }
 
   int64_t ns = 0;
-  if (stamped || dos::GetStamp(kIndexName, stamp, ns)) {
+  if (stamped || dos::GetStamp(IndexPath(), stamp, ns)) {
     std::snprintf(index.indexStampText, sizeof index.indexStampText, "%s",
                   FormatDosStamp(stamp.date, stamp.time).c_str());
   }

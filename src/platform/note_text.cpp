@@ -194,7 +194,7 @@ char32_t TypedCode(uint8_t byte, uint16_t keyCode) {
 
 // ---- NoteFile ----
 
-bool NoteFile::Open(const char* path, const char* mode, Reader reader) {
+bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) {
   encoding_ = Encoding::kCp437;
   kept_ = Kept{};
   if (!File::Open(path, mode)) return false;
@@ -241,7 +241,7 @@ bool NoteFile::Open(const char* path, const char* mode, Reader reader) {
   return true;
 }
 
-bool NoteFile::OpenHeld(const char* path, const char* mode, Reader reader) {
+bool NoteFile::OpenHeld(const dos::DiskPath& path, const char* mode, Reader reader) {
   encoding_ = Encoding::kCp437;
   kept_ = Kept{};
   if (!File::OpenHeld(path, mode, kHoldLimit)) return false;

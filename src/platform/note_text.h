@@ -75,11 +75,12 @@ char32_t TypedCode(uint8_t byte, uint16_t keyCode);
 class NoteFile : public dos::File {
  public:
   static constexpr int64_t kHoldLimit = 64 << 20;
-  bool Open(const char* path, const char* mode = "rt", Reader reader = Reader::kScreen);
+  bool Open(const dos::DiskPath& path, const char* mode = "rt", Reader reader = Reader::kScreen);
   // The same note read as Open reads it, but held whole whatever its rule (up to kHoldLimit), for a
   // reader that takes it once from start to end: the file is read with one read(2), not judged
   // from the disk first and read again.
-  bool OpenHeld(const char* path, const char* mode = "rt", Reader reader = Reader::kScreen);
+  bool OpenHeld(const dos::DiskPath& path, const char* mode = "rt",
+                Reader reader = Reader::kScreen);
   Encoding encoding() const { return encoding_; }
   const Kept& kept() const { return kept_; }
   // The code points of the last count ambiguous bytes before the read position: those of a line

@@ -103,7 +103,7 @@ TEST_F(Utf8NotesTest, ViewerCountsOneColumnPerCharacter) {
   for (int i = 0; i < 76; ++i) full += "\xC3\xA9";
   dir.Write("VOL.VBK", full + "\r\n" + full + "\xE2\x82\xAC\r\n\t\xE2\x80\x94\r\n");
   Keys({key::kEscape});
-  EXPECT_EQ(ViewTextFile(kit, 1, "VOL.VBK", 0), 1);
+  EXPECT_EQ(ViewTextFile(kit, 1, dos::Resolve("VOL.VBK"), 0), 1);
   EXPECT_FALSE(terminal.Shows("Regel 1 is te lang")) << terminal.Dump();
   EXPECT_TRUE(terminal.Shows("Regel 2 is te lang"));  // the 77th character: the euro sign
   const Screen* viewer = terminal.LastFrameWith("Beweeg scherm");
@@ -115,7 +115,7 @@ TEST_F(Utf8NotesTest, ViewerCountsOneColumnPerCharacter) {
   // The code page 437 note shows its bytes as they are.
   Fixtures();
   Keys({key::kEscape});
-  EXPECT_EQ(ViewTextFile(kit, 1, "OUD.VBK", 0), 1);
+  EXPECT_EQ(ViewTextFile(kit, 1, dos::Resolve("OUD.VBK"), 0), 1);
   EXPECT_EQ(RowText(Shown(), 3).substr(2, 21), "Financi\x89n  Begroting ");
 }
 

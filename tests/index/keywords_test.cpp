@@ -65,7 +65,7 @@ TEST_F(ReadKeywordsTest, FirstKeywordOfEveryLineWithTheViewersLineNumber) {
     std::string name = "NOTA" + std::to_string(n++) + ".VBK";
     dir.Write(name, c.text);
     Index().Clear();
-    EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), name.c_str())), 1) << c.what;
+    EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve(name.c_str()))), 1) << c.what;
     std::vector<Entry> expected;
     for (const auto& [keyword, line] : c.keywords) expected.emplace_back(keyword, name, line);
     EXPECT_EQ(Entries(), expected) << c.what;
@@ -76,7 +76,7 @@ TEST_F(ReadKeywordsTest, FirstKeywordOfEveryLineWithTheViewersLineNumber) {
 TEST_F(ReadKeywordsTest, AppendsBehindWhatIsInTheTable) {
   FillTable(5);
   dir.Write("NOTA.VBK", "~Een~\r\n~Twee~\r\n");
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 1);
   ASSERT_EQ(Index().keywordCount, 7);
   EXPECT_EQ(Entries()[5], Entry("Een", "NOTA.VBK", 0));
   EXPECT_EQ(Entries()[6], Entry("Twee", "NOTA.VBK", 1));
@@ -86,7 +86,7 @@ TEST_F(ReadKeywordsTest, AppendsBehindWhatIsInTheTable) {
 TEST_F(ReadKeywordsTest, OneFreeSlotTakesOneKeywordAndTellsTheLimitOnce) {
   FillTable(KeywordTable::kMaxKeywords - 1);
   dir.Write("NOTA.VBK", "~Een~\r\n~Twee~\r\n~Drie~\r\n");
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 0);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 0);
   EXPECT_EQ(Index().keywordCount, KeywordTable::kMaxKeywords);
   EXPECT_STREQ(Index().table[KeywordTable::kMaxKeywords - 1].keyword.c_str(), "Een");
   EXPECT_EQ(Messages("Er zijn niet meer dan 3000 zoekwoorden toegestaan!"), 1);
@@ -96,17 +96,17 @@ TEST_F(ReadKeywordsTest, OneFreeSlotTakesOneKeywordAndTellsTheLimitOnce) {
 TEST_F(ReadKeywordsTest, ExactlyFullTableIsNoFailure) {
   FillTable(KeywordTable::kMaxKeywords - 2);
   dir.Write("NOTA.VBK", "~Een~\r\ngeen\r\n~Twee~\r\nook geen\r\n");
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 1);
   EXPECT_EQ(Index().keywordCount, KeywordTable::kMaxKeywords);
   dir.Write("LEEG.VBK", "niets hier\r\n");
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "LEEG.VBK")), 1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("LEEG.VBK"))), 1);
   EXPECT_EQ(AllMessages(), 0);
 }
 
 TEST_F(ReadKeywordsTest, NoteThatCannotBeOpenedIsNamedWithoutItsDirectory) {
   FillTable(2);
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "elders/GEEN.VBK")), 0);
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "OOKGEEN.VBK")), 0);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("elders/GEEN.VBK"))), 0);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("OOKGEEN.VBK"))), 0);
   EXPECT_EQ(Index().keywordCount, 2);
   EXPECT_EQ(Messages("Bestand GEEN.VBK is niet te openen!"), 1);
   EXPECT_EQ(Messages("Bestand OOKGEEN.VBK is niet te openen!"), 1);
@@ -114,7 +114,7 @@ TEST_F(ReadKeywordsTest, NoteThatCannotBeOpenedIsNamedWithoutItsDirectory) {
 
 TEST_F(ReadKeywordsTest, ALongNameIsCutButNeverTheEndOfTheMessage) {
   const std::string name = std::string(45, 'L') + ".VBK";
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), name.c_str())), 0);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve(name.c_str()))), 0);
   EXPECT_EQ(Messages("Bestand " + std::string(37, 'L') + " is niet te openen!"), 1);
 }
 
@@ -130,7 +130,7 @@ TEST_F(ReadKeywordsTest, FailedCopyKeepsEarlierEntriesAndLeaksNothing) {
     Index().Clear();
     int before = Messages("Geheugenprobleeem!");
     heap::FailNth(c.failing);
-    EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 0) << c.failing;
+    EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 0) << c.failing;
     heap::FailNth(0);
     EXPECT_EQ(Index().keywordCount, c.kept) << c.failing;
     EXPECT_EQ(Messages("Geheugenprobleeem!"), before + 1) << c.failing;
@@ -145,7 +145,7 @@ TEST_F(ReadKeywordsTest, LinesPastTheLineFieldsRangeCarryNoKeyword) {
   for (int i = 1; i < 32767; ++i) text += "\r\n";
   text += "~Laatste~\r\n~Voorbij~\r\n";  // lines 32767 and 32768
   dir.Write("GROOT.VBK", text);
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "GROOT.VBK")), 1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("GROOT.VBK"))), 1);
   EXPECT_EQ(Entries(),
             (std::vector<Entry>{{"Begin", "GROOT.VBK", 0}, {"Laatste", "GROOT.VBK", 32767}}));
 }

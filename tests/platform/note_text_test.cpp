@@ -225,7 +225,7 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   dir.Write("OUD.VBK", "Ingredi\x89nten\r\n\xC3\xAB\r\n");
 
   notetext::NoteFile utf;
-  ASSERT_TRUE(utf.Open("UTF.VBK"));
+  ASSERT_TRUE(utf.Open(dos::Resolve("UTF.VBK")));
   EXPECT_EQ(utf.encoding(), Encoding::kUtf8);
   char line[160];
   ASSERT_TRUE(ReadLine(line, sizeof line, utf));
@@ -241,7 +241,7 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   EXPECT_STREQ(line, "Ingredi\x89nten \xFE");
 
   notetext::NoteFile oud;
-  ASSERT_TRUE(oud.Open("OUD.VBK"));
+  ASSERT_TRUE(oud.Open(dos::Resolve("OUD.VBK")));
   EXPECT_EQ(oud.encoding(), Encoding::kCp437);
   ASSERT_TRUE(ReadLine(line, sizeof line, oud));
   EXPECT_STREQ(line, "Ingredi\x89nten");
@@ -250,15 +250,15 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
 
   // Binary mode holds the raw bytes of a CP437 note, CRs included, and says where glyphs stand.
   notetext::NoteFile raw;
-  ASSERT_TRUE(raw.Open("OUD.VBK", "rb"));
+  ASSERT_TRUE(raw.Open(dos::Resolve("OUD.VBK"), "rb"));
   EXPECT_EQ(raw.Length(), 18);
   EXPECT_FALSE(raw.GlyphAt(0));
   notetext::NoteFile glyphs;
   dir.Write("G.VBK", "\xC2\xA7\x15");
-  ASSERT_TRUE(glyphs.Open("G.VBK", "rb"));
+  ASSERT_TRUE(glyphs.Open(dos::Resolve("G.VBK"), "rb"));
   EXPECT_TRUE(glyphs.GlyphAt(0));   // the section sign
   EXPECT_FALSE(glyphs.GlyphAt(1));  // the control character
-  EXPECT_FALSE(notetext::NoteFile().Open("MIST.VBK"));
+  EXPECT_FALSE(notetext::NoteFile().Open(dos::Resolve("MIST.VBK")));
 }
 
 TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
@@ -274,7 +274,7 @@ TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
       for (size_t i = 70; i < at; i += 72) padding[i] = '\n';
       dir.Write("N.VBK", padding + seq + "\n");
       notetext::NoteFile whole;
-      ASSERT_TRUE(whole.Open("N.VBK", "rb"));
+      ASSERT_TRUE(whole.Open(dos::Resolve("N.VBK"), "rb"));
       EXPECT_EQ(whole.encoding(), Encoding::kUtf8);
       EXPECT_EQ(whole.Length(), static_cast<int64_t>(at + 2));  // one byte for the character
       // Cut at the end of the file, or followed by a byte that breaks it, it is code page 437.
@@ -282,7 +282,7 @@ TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
         const std::string bytes = padding + seq.substr(0, seq.size() - 1) + rest;
         dir.Write("N.VBK", bytes);
         notetext::NoteFile cut;
-        ASSERT_TRUE(cut.Open("N.VBK", "rb"));
+        ASSERT_TRUE(cut.Open(dos::Resolve("N.VBK"), "rb"));
         EXPECT_EQ(cut.encoding(), Encoding::kCp437);
         EXPECT_TRUE(cut.HeldBytes().empty());  // read from the disk, byte for byte
         EXPECT_EQ(cut.Length(), static_cast<int64_t>(bytes.size()));
@@ -295,7 +295,7 @@ TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
   // A valid sequence early and a breaking byte pieces later: code page 437, read from its start.
   dir.Write("N.VBK", "caf\xC3\xA9\n" + std::string(200000, 'a') + "\x89\n");
   notetext::NoteFile late;
-  ASSERT_TRUE(late.Open("N.VBK"));
+  ASSERT_TRUE(late.Open(dos::Resolve("N.VBK")));
   EXPECT_EQ(late.encoding(), Encoding::kCp437);
   ASSERT_TRUE(ReadLine(line, sizeof line, late));
   EXPECT_STREQ(line, "caf\xC3\xA9");
@@ -307,7 +307,7 @@ TEST(NoteFile, AFileTooLargeForANoteIsReadFromTheDiskAsCodePage437) {
   // Sparse: the size without the writing.
   ASSERT_EQ(truncate((dir.path() + "/GROOT.VBK").c_str(), notetext::NoteFile::kHoldLimit + 1), 0);
   notetext::NoteFile file;
-  ASSERT_TRUE(file.Open("GROOT.VBK"));
+  ASSERT_TRUE(file.Open(dos::Resolve("GROOT.VBK")));
   EXPECT_EQ(file.encoding(), Encoding::kCp437);
   EXPECT_TRUE(file.HeldBytes().empty());
   char line[160];
@@ -347,8 +347,9 @@ TEST(NoteFile, HeldWholeItReadsWhatOpenReads) {
     SCOPED_TRACE(c.what);
     dir.Write("N.VBK", c.bytes);
     notetext::NoteFile read, held;
-    ASSERT_TRUE(read.Open("n.vbk"));  // found without regard to case, as Open finds it
-    ASSERT_TRUE(held.OpenHeld("n.vbk"));
+    ASSERT_TRUE(
+        read.Open(dos::Resolve("n.vbk")));  // found without regard to case, as Open finds it
+    ASSERT_TRUE(held.OpenHeld(dos::Resolve("n.vbk")));
     EXPECT_TRUE(held.IsHeld());
     EXPECT_EQ(held.encoding(), read.encoding());
     EXPECT_TRUE(AllCharacters(held) == AllCharacters(read));
@@ -356,8 +357,9 @@ TEST(NoteFile, HeldWholeItReadsWhatOpenReads) {
 
   // A file whose size says nothing (as those of /proc) is read on until its end.
   dos::File proc, procHeld;
-  ASSERT_TRUE(proc.Open("/proc/self/maps", "rb"));
-  ASSERT_TRUE(procHeld.OpenHeld("/proc/self/maps", "rb", notetext::NoteFile::kHoldLimit));
+  ASSERT_TRUE(proc.Open(dos::Resolve("/proc/self/maps"), "rb"));
+  ASSERT_TRUE(
+      procHeld.OpenHeld(dos::Resolve("/proc/self/maps"), "rb", notetext::NoteFile::kHoldLimit));
   EXPECT_GT(procHeld.HeldBytes().size(), 100u);
   EXPECT_EQ(procHeld.HeldBytes().substr(0, 40), AllCharacters(proc).substr(0, 40));
 
@@ -365,17 +367,17 @@ TEST(NoteFile, HeldWholeItReadsWhatOpenReads) {
   dir.Write("N.VBK", "tekst\r\n");
   notetext::NoteFile failing;
   dos::FailNthRead(1, EIO);
-  EXPECT_FALSE(failing.OpenHeld("N.VBK"));
+  EXPECT_FALSE(failing.OpenHeld(dos::Resolve("N.VBK")));
   dos::FailNthRead(0, 0);
   EXPECT_TRUE(failing.Failed());
   EXPECT_FALSE(failing.IsOpen());
-  EXPECT_FALSE(notetext::NoteFile().OpenHeld("MIST.VBK"));
+  EXPECT_FALSE(notetext::NoteFile().OpenHeld(dos::Resolve("MIST.VBK")));
 
   // Too large for a note: read from the disk, as code page 437.
   dir.Write("GROOT.VBK", "caf\xC3\xA9\r\n");
   ASSERT_EQ(truncate((dir.path() + "/GROOT.VBK").c_str(), notetext::NoteFile::kHoldLimit + 1), 0);
   notetext::NoteFile large;
-  ASSERT_TRUE(large.OpenHeld("GROOT.VBK"));
+  ASSERT_TRUE(large.OpenHeld(dos::Resolve("GROOT.VBK")));
   EXPECT_FALSE(large.IsHeld());
   EXPECT_EQ(large.encoding(), Encoding::kCp437);
   char line[160];
