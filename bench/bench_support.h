@@ -10,9 +10,9 @@
 #include <string>
 
 #include "index/keyword_table.h"
-#include "platform/headless_terminal.h"
-#include "platform/renderer.h"
-#include "platform/terminal.h"
+#include "terminal/headless_terminal.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal.h"
 #include "ui/kit.h"
 
 namespace bench {

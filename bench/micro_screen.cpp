@@ -9,6 +9,7 @@
 #include "access/viewer.h"
 #include "bench_support.h"
 #include "platform/dos_files.h"
+#include "platform/text_lines.h"
 
 namespace {
 

@@ -12,7 +12,11 @@
  *   f:LABEL:KEYS    write keys; LABEL: ns to the first byte of the answer
  *   b:LABEL:KEYS    write keys; LABEL: bytes of the answer, until quiet for -q ms (150)
  *   d               read until quiet
- *   x:KEYS          write keys, wait for the end; "rss KB" (peak resident size)
+ *   m               "hwm KB" and "children N" now (see x:), for a road whose last keys end it
+ *   x:KEYS          write keys, wait for the end; "rss KB" (peak resident size as wait4 gives
+ *                   it, which counts reaped children too), and before the keys "hwm KB" (the
+ *                   program's own peak, VmHWM) and "children N" (processes it has started and
+ *                   not yet reaped, or that are still running)
  * With -t the program runs without a terminal (stdin and stdout /dev/null) and only to its end:
  * "total ns" and "rss KB". Lines go to stdout as "LABEL VALUE"; a failure goes to stderr, with
  * exit status 1. "fork_rss KB" is this process's resident size at the fork: a child's peak
@@ -222,16 +226,47 @@ static long ReapPeak(int waitMs) {
   }
 }
 
-/* VmRSS of this process, in KB. */
-static long ResidentKb(void) {
-  FILE* f = fopen("/proc/self/status", "r");
+/* A field in KB of /proc/PID/status ("self" for this process), or -1. */
+static long StatusKb(const char* pid, const char* field) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%s/status", pid);
+  FILE* f = fopen(path, "r");
   if (!f) return -1;
   char line[256];
   long kb = -1;
+  size_t n = strlen(field);
   while (fgets(line, sizeof line, f))
-    if (!strncmp(line, "VmRSS:", 6)) kb = atol(line + 6);
+    if (!strncmp(line, field, n) && line[n] == ':') kb = atol(line + n + 1);
   fclose(f);
   return kb;
+}
+
+/* VmRSS of this process, in KB. */
+static long ResidentKb(void) { return StatusKb("self", "VmRSS"); }
+
+/* The child's own peak resident size (VmHWM, in KB): unlike wait4's ru_maxrss it leaves out
+ * the children it started and reaped (a shell that less starts for :e, say). */
+static long ChildPeakKb(void) {
+  char pid[32];
+  snprintf(pid, sizeof pid, "%d", (int)child);
+  return StatusKb(pid, "VmHWM");
+}
+
+/* How many processes name the child as their parent right now (its unreaped children too). */
+static int ChildCount(void) {
+  char path[96];
+  snprintf(path, sizeof path, "/proc/%d/task/%d/children", (int)child, (int)child);
+  FILE* f = fopen(path, "r");
+  if (!f) return -1;
+  int count = 0, c, inWord = 0;
+  while ((c = fgetc(f)) != EOF) {
+    if (c == ' ' || c == '\n')
+      inWord = 0;
+    else if (!inWord)
+      inWord = 1, ++count;
+  }
+  fclose(f);
+  return count;
 }
 
 int main(int argc, char** argv) {
@@ -293,6 +328,10 @@ int main(int argc, char** argv) {
         Drain();
         continue;
       }
+      if (step[0] == 'm' && !step[1]) {
+        printf("hwm %ld\nchildren %d\n", ChildPeakKb(), ChildCount());
+        continue;
+      }
       if (!step[0] || step[1] != ':') Fail("unknown step");
       char* rest = step + 2;
       switch (step[0]) {
@@ -324,10 +363,13 @@ int main(int argc, char** argv) {
           printf("%s %ld\n", label, total);
           break;
         }
-        case 'x':
+        case 'x': {
+          long peak = ChildPeakKb(); /* -1 where a step before has ended the program */
+          if (peak >= 0) printf("hwm %ld\nchildren %d\n", peak, ChildCount());
           Send(rest);
           printf("rss %ld\n", ReapPeak(3000));
           break;
+        }
         default:
           Fail("unknown step");
       }

@@ -20,7 +20,7 @@
 #include "editor/edit_entry.h"
 #include "index/index_file.h"
 #include "platform/dos_files.h"
-#include "platform/headless_terminal.h"
+#include "terminal/headless_terminal.h"
 #include "ui/program_messages.h"
 
 namespace {

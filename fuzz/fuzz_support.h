@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/headless_terminal.h"
+#include "terminal/headless_terminal.h"
 #include "ui/kit.h"
 
 namespace fuzz {

@@ -12,9 +12,10 @@
 #include "index/index_file.h"
 #include "platform/cp437.h"
 #include "platform/heap.h"
+#include "platform/names.h"
 #include "platform/note_text.h"
+#include "platform/text_lines.h"
 #include "ui/kit.h"
-#include "ui/names.h"
 #include "ui/program_messages.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "platform/interrupt.h"
+#include "platform/names.h"
 #include "platform/note_text.h"
 #include "platform/printer_port.h"
-#include "ui/names.h"
 #include "ui/program_messages.h"
 
 namespace {
@@ -127,6 +127,23 @@ bool WritePrintFile(Clock& clock, int printerType, dos::File& text, dos::File& o
   return !out.Failed();
 }
 
+// Printer codes, ESC/P and PCL alike, are ESC and the bytes up to the first of 0x40..0x5E
+// ("\x1BG", "\x1B(s0u0p10h12v0s3b3t2Q"); none is longer than this.
+constexpr size_t kLongestCode = 32;
+bool EndsACode(unsigned char c) {
+  return c >= 0x40 && c <= 0x5E;
+}
+
+// Whether the bytes sent end inside a printer code.
+bool EndsInsideACode(const unsigned char* sent, size_t size) {
+  for (size_t back = 1; back <= std::min(size, kLongestCode); ++back) {
+    const unsigned char c = sent[size - back];
+    if (c == 0x1B) return true;  // and nothing after it ended the code
+    if (EndsACode(c)) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string LongDate(Clock& clock) {
@@ -165,7 +182,7 @@ void DrawProgressBar(Kit& kit, int x, int y, int width, uint8_t barColour, uint8
 }
 
 int16_t SendFileToDevice(Kit& kit, const dos::DiskPath& fileName, const char* deviceName,
-                         const char* caption, int flags) {
+                         const char* caption, int flags, const char* afterStop) {
   dos::File file;
   if (!file.Open(fileName, "rb")) return 0;
   int64_t total = file.Length();
@@ -202,9 +219,10 @@ int16_t SendFileToDevice(Kit& kit, const dos::DiskPath& fileName, const char* de
       Present(kit);
     }
     int64_t remaining = total, sent = 0;
-    bool failed = false;
+    bool failed = false, stopped = false;
+    int size = 0;
     while (remaining > 0) {
-      int size = static_cast<int>(std::min<int64_t>(remaining, kBlockSize));
+      size = static_cast<int>(std::min<int64_t>(remaining, kBlockSize));
       bool moved = reader.Read(block, static_cast<size_t>(size)) && port.Write(block, size);
       CheckInterrupt();  // a stop signal during a long print ends the program here, not later
       if (!moved) {
@@ -218,8 +236,22 @@ int16_t SendFileToDevice(Kit& kit, const dos::DiskPath& fileName, const char* de
                         kit.settings.messageTitleColour, static_cast<int32_t>(sent >> shift),
                         -static_cast<int32_t>(total >> shift));
         Present(kit);
-        if (KeyWaiting(kit) && ReadKey(kit) == key::kEscape) break;
+        if (KeyWaiting(kit) && ReadKey(kit) == key::kEscape) {
+          stopped = remaining > 0;
+          break;
+        }
       }
+    }
+    if (stopped) {
+      // The printer would take the rest of a cut code as text, and the codes after it as part
+      // of it; a job stopped in a keyword would leave the next one in bold.
+      if (EndsInsideACode(block, static_cast<size_t>(size))) {
+        unsigned char c = 0;
+        for (size_t n = 0; n < kLongestCode && n < static_cast<uint64_t>(remaining); ++n) {
+          if (!reader.Read(&c, 1) || !port.Write(&c, 1) || EndsACode(c)) break;
+        }
+      }
+      if (afterStop) port.Write(afterStop, std::strlen(afterStop));
     }
     if (!failed) {
       if (flags & kFlagFormFeed) port.Write("\x0C", 1);  // its outcome changes nothing
@@ -287,10 +319,11 @@ void PrintTextFile(Kit& kit, int printerType, const dos::DiskPath& note) {
     return;
   }
 
-  if (SendFileToDevice(kit, printPath, kPrinterDevice, nullptr, kFlagFormFeed | kFlagProgress) ==
-      0) {
+  const PrinterCodes& codes = printerType == 0 ? kEpsonCodes : kDeskjetCodes;
+  if (SendFileToDevice(kit, printPath, kPrinterDevice, nullptr, kFlagFormFeed | kFlagProgress,
+                       codes.keywordOff) == 0) {
     ShowError(kit, "Printer is niet gereed...");
     return;
   }
-  if (AskYesNo(kit, "Wis?") == 2) dos::Delete(printPath);
+  if (AskYesNo(kit, "Wis?")) dos::Delete(printPath);
 }

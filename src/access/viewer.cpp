@@ -8,9 +8,10 @@
 #include "access/printing.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "platform/names.h"
 #include "platform/note_text.h"
+#include "platform/text_lines.h"
 #include "ui/kit.h"
-#include "ui/names.h"
 #include "ui/program_messages.h"
 
 namespace {

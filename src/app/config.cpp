@@ -5,6 +5,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/note_text.h"
+#include "platform/text_lines.h"
 #include "ui/kit.h"
 
 namespace {
@@ -28,14 +29,16 @@ constexpr int kDefaultCount = 5;
 const char* const kDefaultNamesUtf8[] = {"Financi\xC3\xABn", "Personeel ", "Gebouwen", "Onderwijs",
                                          "Diversen "};
 
-const char* const kConfigMenu[] = {
-    "  Configuratie ",
-    "*",
-    "%   ~Epson-compatible printer.    ",
-    "* ",
-    "%   ~Deskjet-compatible printer      ",
-    "*",
-    "",
+enum PrinterItem : int { kEpsonItem = 1, kDeskjetItem };
+
+const MenuRow kConfigMenu[] = {
+    {"  Configuratie "},
+    {"*"},
+    {"%   ~Epson-compatible printer.    ", kEpsonItem},
+    {"* "},
+    {"%   ~Deskjet-compatible printer      ", kDeskjetItem},
+    {"*"},
+    {""},
 };
 
 // Stores a trimmed copy of name as the next one, and for a UTF-8 file its UTF-8 form from the
@@ -107,6 +110,28 @@ bool WriteConfig(Clock& clock, int printerType, const char* const* names, int co
 
 namespace {
 
+enum class ConfigParse { kRead, kInvalid, kNoMemory };
+
+// The printer line and the names of an open VINDBAK.CFG. Invalid (nothing taken) when the first
+// line after the comments is not one character.
+ConfigParse ParseConfig(Configuration& config, notetext::NoteFile& file, ReadResult& result) {
+  char line[kLineSize];
+  ReadLine(line, sizeof line, file);
+  Trim(line);
+  if (std::strlen(line) != 1) return ConfigParse::kInvalid;
+  // Another single character passes the test but names no printer: the choice stays.
+  if (line[0] == '0') config.printerType = 0;
+  if (line[0] == '1') config.printerType = 1;
+
+  config.ReleaseNames();
+  config.utf8 = file.encoding() == notetext::Encoding::kUtf8;
+  bool whole = true;
+  while (whole && config.subdirCount < Configuration::kMaxSubdirs &&
+         ReadLine(line, sizeof line, file))
+    whole = AddName(config, line, result, file.CodesBefore(notetext::CountAmbiguous(line)));
+  return whole ? ConfigParse::kRead : ConfigParse::kNoMemory;
+}
+
 ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done) {
   ReadResult result;
   for (int pass = 0;; ++pass) {
@@ -122,11 +147,9 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
       result.Add("VINDBAK.CFG is niet te openen!");
       return result;
     }
-    char line[kLineSize];
-    ReadLine(line, sizeof line, file);
-    Trim(line);
-    if (std::strlen(line) != 1) {
-      file.Close();
+    ConfigParse parsed = ParseConfig(config, file, result);
+    file.Close();
+    if (parsed == ConfigParse::kInvalid) {
       // One message and one attempt: a file that will not go away, or a default that does not
       // read back, must not keep the program asking.
       if (pass == 0) {
@@ -138,18 +161,7 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
       UseDefaults(config, result);
       return result;
     }
-    // Another single character passes the test but names no printer: the choice stays.
-    if (line[0] == '0') config.printerType = 0;
-    if (line[0] == '1') config.printerType = 1;
-
-    config.ReleaseNames();
-    config.utf8 = file.encoding() == notetext::Encoding::kUtf8;
-    bool whole = true;
-    while (whole && config.subdirCount < Configuration::kMaxSubdirs &&
-           ReadLine(line, sizeof line, file))
-      whole = AddName(config, line, result, file.CodesBefore(notetext::CountAmbiguous(line)));
-    file.Close();
-    result.ok = whole;
+    result.ok = parsed == ConfigParse::kRead;
     return result;
   }
 }
@@ -163,6 +175,20 @@ ReadResult ReadConfig(Configuration& config, Clock& clock, ConfigWrite* wrote) {
   return result;
 }
 
+ConfigState ReadConfigWithoutWriting(Configuration& config) {
+  const dos::DiskPath path = ConfigPath();
+  if (!dos::Exists(path)) return ConfigState::kMissing;
+  notetext::NoteFile file;
+  if (!file.Open(path)) return ConfigState::kUnreadable;
+  ReadResult ignored;
+  ConfigParse parsed = ParseConfig(config, file, ignored);
+  const bool failed = file.Failed();
+  file.Close();
+  if (failed) return ConfigState::kUnreadable;
+  if (parsed == ConfigParse::kInvalid) return ConfigState::kInvalid;
+  return parsed == ConfigParse::kRead ? ConfigState::kRead : ConfigState::kNoMemory;
+}
+
 void ConfigMenu(Kit& kit, Configuration& config) {
   // Names cut short by a lack of memory (after its message) would replace the file's own.
   ReadResult read = ReadConfig(config, kit.clock);
@@ -171,10 +197,12 @@ void ConfigMenu(Kit& kit, Configuration& config) {
   ClearScreen(kit);
   StatusLine(kit, kMainStatusLine);
   for (;;) {
-    int selection = (config.printerType + 1) * 2;
-    KeyCode k = PopupMenu(kit, -1, -1, kConfigMenu, selection);
-    if (k == key::kEnter && (selection == 2 || selection == 4)) {
-      config.printerType = static_cast<int16_t>(selection / 2 - 1);
+    int item = config.printerType == 0   ? kEpsonItem
+               : config.printerType == 1 ? kDeskjetItem
+                                         : kNoItem;
+    KeyCode k = PopupMenu(kit, -1, -1, kConfigMenu, item);
+    if (k == key::kEnter && item != kNoItem) {
+      config.printerType = item == kEpsonItem ? 0 : 1;
       break;
     }
     if (k == key::kEscape) break;

@@ -32,6 +32,10 @@ struct ConfigWrite {
 // file (dated by clock) first when it is missing or invalid; what it wrote goes to *wrote. ok
 // unless memory ran out before every name was held: the names in memory are then not the file's.
 ReadResult ReadConfig(Configuration& config, Clock& clock, ConfigWrite* wrote = nullptr);
+// Reads VINDBAK.CFG of the current directory as ReadConfig does, but writes nothing: a missing or
+// invalid file is told, never made or set aside.
+enum class ConfigState { kRead, kMissing, kUnreadable, kInvalid, kNoMemory };
+ConfigState ReadConfigWithoutWriting(Configuration& config);
 // The printer choice; rewrites VINDBAK.CFG.
 void ConfigMenu(Kit& kit, Configuration& config);
 

@@ -6,12 +6,12 @@
 
 #include "app/config.h"
 #include "app/subdir_menu.h"
+#include "platform/dos_files.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
 
 namespace {
 
-constexpr int kFirstSubdirRow = 6;
 constexpr int kRowSize = 81;  // a screen row
 
 // The last line carries the program's credit at its right end.
@@ -39,10 +39,10 @@ const char* const kInfoTable[] = {
     "",
 };
 
-bool AddRow(MainMenuTable& menu, const char* text) {
+bool AddRow(MainMenuTable& menu, const char* text, int item = kNoItem) {
   HeapString& s = menu.strings[menu.count];
   if (!s.Assign(text)) return false;
-  menu.rows[menu.count] = s.c_str();
+  menu.rows[menu.count] = {s.c_str(), item};
   ++menu.count;
   return true;
 }
@@ -50,7 +50,7 @@ bool AddRow(MainMenuTable& menu, const char* text) {
 void ReleaseMenu(MainMenuTable& menu) {
   for (int i = 0; i < menu.count; ++i) {
     menu.strings[i].Reset();
-    menu.rows[i] = nullptr;
+    menu.rows[i] = {};
   }
   menu.count = 0;
 }
@@ -59,16 +59,16 @@ void ReleaseMenu(MainMenuTable& menu) {
 
 bool BuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu) {
   ReleaseMenu(menu);
-  static const char* const kFixedRows[] = {
-      "  Hoofdmenu ",
-      "*",
-      "    ~Informatie over het programma  ",
-      "*",
-      "    ~Configuratie wijzigen    ",
-      "-",
+  static const MenuRow kFixedRows[] = {
+      {"  Hoofdmenu "},
+      {"*"},
+      {"    ~Informatie over het programma  ", kInfoItem},
+      {"*"},
+      {"    ~Configuratie wijzigen    ", kConfigItem},
+      {"-"},
   };
   bool ok = true;
-  for (const char* row : kFixedRows) ok = ok && AddRow(menu, row);
+  for (const MenuRow& row : kFixedRows) ok = ok && AddRow(menu, row.text, row.item);
   // "    ~" and "-> submenu " take 16 of the line's 80 characters; a longer name is cut so that
   // the arrow stays.
   char row[kRowSize];
@@ -76,7 +76,7 @@ bool BuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu) {
   for (int i = 0; ok && i < config.subdirCount; ++i) {
     std::snprintf(row, sizeof row, "    ~%-19.*s-> submenu ", nameRoom,
                   config.subdirNames[i].c_str());
-    ok = AddRow(menu, row) && AddRow(menu, "*");
+    ok = AddRow(menu, row, kSubdirItem + i) && AddRow(menu, "*");
   }
   ok = ok && AddRow(menu, "");
   if (!ok) {
@@ -88,9 +88,9 @@ bool BuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu) {
 
 void MarkMissingSubdirs(const Configuration& config, MainMenuTable& menu) {
   dos::DiskPath entry;
-  for (int i = 0; i < config.subdirCount; ++i) {
-    int row = kFirstSubdirRow + 2 * i;
-    if (row >= menu.count - 1) break;
+  for (int row = 0; row < menu.count; ++row) {
+    const int i = menu.rows[row].item - kSubdirItem;
+    if (i < 0 || i >= config.subdirCount) continue;
     if (!SubdirEntryName(config.subdirNames[i].c_str(), entry)) menu.strings[row].data()[0] = '*';
   }
 }
@@ -108,7 +108,8 @@ void RebuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu)
   }
   // Without memory for the new items the old ones stay, but none of them can be chosen: they may
   // name other folders than they would enter.
-  for (int row = kFirstSubdirRow; row < menu.count - 1; row += 2) menu.strings[row].data()[0] = '*';
+  for (int row = 0; row < menu.count; ++row)
+    if (menu.rows[row].item >= kSubdirItem) menu.strings[row].data()[0] = '*';
 }
 
 void ShowInfo(Kit& kit) {
@@ -119,25 +120,24 @@ KeyCode MainMenu(Kit& kit, Configuration& config, Session& session, KeywordTable
   MainMenuTable menu;
   if (!BuildMainMenu(kit, config, menu)) return key::kEscape;
   MarkMissingSubdirs(config, menu);
-  int selection = 2;
+  int item = kInfoItem;
   for (;;) {
     ShowStatusMessage(kit, "Het hoofdmenu wordt geladen...");
     StatusLine(kit, kMainStatusLine);
-    KeyCode k = PopupMenu(kit, -1, -1, menu.rows.data(), selection);
+    KeyCode k = PopupMenu(kit, -1, -1, menu.rows.data(), item);
     if (k == key::kEscape) break;
     if (k != key::kEnter) continue;
-    if (selection == 2) {
-      // The bar rests on the empty row below and moves on to the next item.
-      selection = 3;
+    if (item == kInfoItem) {
+      // The bar moves on to the next item.
+      item = NextMenuItem(menu.rows.data(), kInfoItem);
       ShowInfo(kit);
-    } else if (selection == 4) {
+    } else if (item == kConfigItem) {
       ConfigMenu(kit, config);
       // The configuration menu reads VINDBAK.CFG again, and it may have been edited by hand:
       // the items must be the names they enter.
       RebuildMainMenu(kit, config, menu);
-    } else if (selection >= kFirstSubdirRow && selection % 2 == 0) {
-      int i = (selection - kFirstSubdirRow) / 2;
-      if (i < config.subdirCount) SubdirMenu(kit, config, session, table, i);
+    } else if (item >= kSubdirItem && item - kSubdirItem < config.subdirCount) {
+      SubdirMenu(kit, config, session, table, item - kSubdirItem);
     }
   }
   return key::kEscape;

@@ -12,11 +12,11 @@
 #include "ui/kit.h"
 #include "ui/program_messages.h"
 
-void PreparePalette(Kit& kit, StartupPalettes& p) {
+bool SetProgramColours(Kit& kit, StartupPalettes& p) {
   if (DetectAdapter(kit) < 2) {
     // The kit's default colours and background stay.
     p.vgaPresent = 0;
-    return;
+    return false;
   }
   p.vgaPresent = 1;
   ReadPalette(kit, p.savedPalette);
@@ -38,6 +38,11 @@ void PreparePalette(Kit& kit, StartupPalettes& p) {
   SetPaletteColour(p.programPalette, 3, 1, 24, 63);
   SetPaletteColour(p.programPalette, 12, 63, 0, 0);
   SetPaletteColour(p.programPalette, 14, 63, 63, 0);
+  return true;
+}
+
+void PreparePalette(Kit& kit, StartupPalettes& p) {
+  if (!SetProgramColours(kit, p)) return;
   FadePalette(kit, p.programPalette, 4);
   SetBackground(kit, 0x8F, ' ');
   p.blackPalette = Palette{};

@@ -18,16 +18,18 @@ namespace {
 // A DOS directory name has at most 8 characters before its extension.
 constexpr int kDosNameLength = 8;
 
-const char* const kSubdirMenu[] = {
-    "  Submenu ",
-    "*",
-    "   ~Bijwerken van VINDBAK.DAT ",
-    "-",
-    "   ~Tekst zoeken via bestanden ",
-    "*",
-    "   ~Via zoekwoorden de tekst zoeken  ",
-    "*",
-    "",
+enum SubdirItem : int { kUpdateIndexItem = 1, kFileListItem, kKeywordListItem };
+
+const MenuRow kSubdirMenu[] = {
+    {"  Submenu "},
+    {"*"},
+    {"   ~Bijwerken van VINDBAK.DAT ", kUpdateIndexItem},
+    {"-"},
+    {"   ~Tekst zoeken via bestanden ", kFileListItem},
+    {"*"},
+    {"   ~Via zoekwoorden de tekst zoeken  ", kKeywordListItem},
+    {"*"},
+    {""},
 };
 
 }  // namespace
@@ -65,22 +67,22 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
   dos::DiskPath chosenNote;
   ShowMessages(kit, UpdateIndex(table));
 
-  int selection = 2;
+  int item = kUpdateIndexItem;
   for (;;) {
     ClearScreen(kit);
     StatusLine(kit, kMainStatusLine);
     ShowSubdirTitle(kit, subdir);
-    KeyCode k = PopupMenu(kit, -1, -1, kSubdirMenu, selection);
+    KeyCode k = PopupMenu(kit, -1, -1, kSubdirMenu, item);
     if (k == key::kEscape) break;
     if (k != key::kEnter) continue;
-    if (selection == 2) {
+    if (item == kUpdateIndexItem) {
       while (IndexInfoForm(kit, table, subdir) == 1) {
       }
-      // The bar rests on the divider below and moves on to the next item.
-      selection = 3;
-    } else if (selection == 4) {
+      // The bar moves on to the next item.
+      item = NextMenuItem(kSubdirMenu, kUpdateIndexItem);
+    } else if (item == kFileListItem) {
       BrowseTextFiles(kit, table, subdir, config.printerType, chosenPath, chosenNote);
-    } else if (selection == 6) {
+    } else if (item == kKeywordListItem) {
       ShowSubdirTitle(kit, subdir);
       ShowKeywordList(kit, table, subdir, config.printerType);
     }

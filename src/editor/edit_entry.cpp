@@ -1,6 +1,7 @@
 // The editor's entry points: one file edited and saved, and F5 in the file list.
 #include "editor/edit_entry.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,7 +13,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_save.h"
 #include "platform/interrupt.h"
-#include "ui/names.h"
+#include "platform/names.h"
 #include "ui/program_messages.h"
 #include "ui/yes_no.h"
 
@@ -52,6 +53,38 @@ bool SameIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
+// The system's reason for a failed save, where it is one the user can act on; null otherwise.
+const char* SaveFailureReason(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "Geen toestemming om te schrijven!";
+    case ENOSPC:
+      return "De schijf is vol!";
+    case EDQUOT:
+      return "Het schijfquotum is op!";
+    case EROFS:
+      return "Het bestandssysteem is alleen-lezen!";
+    case EFBIG:
+      return "Het bestand wordt te groot!";
+    case EIO:
+      return "Fout bij het schrijven naar de schijf!";
+    default:
+      return nullptr;
+  }
+}
+
+// "Bestand ... is niet te bewaren!" and, under it in the same box, why.
+void ShowSaveFailure(Kit& kit, const dos::DiskPath& fileName, int error) {
+  char line[ReadResult::kMessageSize];
+  std::snprintf(line, sizeof line, "Bestand %.34s is niet te bewaren!",
+                dos::Shown(fileName.Name()).c_str());
+  const char* reason = SaveFailureReason(error);
+  // Without a reason the table ends after the first line.
+  const char* const table[] = {"Bericht", line, reason ? reason : "", ""};
+  MessageBox(kit, table, nullptr, 50);
+}
+
 // Why a note that is there is not edited; false when it is edited after all. A long name is cut
 // rather than the end of the message, which says what is wrong (a message box holds 64 characters).
 bool RefusedToEdit(Kit& kit, LoadResult loaded, const dos::DiskPath& fileName) {
@@ -89,7 +122,7 @@ bool TakeRecoveredText(Kit& kit, EditorState& s, const dos::DiskPath& fileName,
   std::snprintf(file, sizeof file, "%.60s", dos::Shown(recovery.Name()).c_str());
   const char* const notice[] = {
       " Bericht ", found, file, " ", "Ja: die tekst wijzigen, Nee: het bestand zelf.", ""};
-  if (AskYesNoAbout(kit, notice, "Herstel?") != 2) return false;
+  if (!AskYesNoAbout(kit, notice, "Herstel?")) return false;
   int capacity = s.capacity;
   ReleaseText(s);
   if (!AllocateText(s, capacity)) return false;
@@ -114,7 +147,7 @@ bool MayOverwrite(Kit& kit, const dos::DiskPath& fileName, bool gone) {
       dos::Shown(fileName.Name()).c_str());
   const char* const notice[] = {" Bericht ", changed, " ",
                                 "Ja: toch bewaren, Nee: terug naar de editor.", ""};
-  return AskYesNoAbout(kit, notice, "Bewaren?") == 2;
+  return AskYesNoAbout(kit, notice, "Bewaren?");
 }
 
 // Where a stop signal left the text, for the user once the terminal is back.
@@ -180,9 +213,10 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       }
       dos::SaveReport report;
       if (SaveTextFile(s, fileName, &report)) break;
+      const int why = errno;
       // Old bytes put back in place carry a new time; they are still the text that was loaded.
       loaded = dos::VersionOf(fileName);
-      ShowError(kit, "Bestand %.34s is niet te bewaren!", dos::Shown(fileName.Name()).c_str());
+      ShowSaveFailure(kit, fileName, why);
       if (!report.keptCopy.Empty())
         ShowError(kit, "De oude tekst staat in %.40s!", dos::Shown(report.keptCopy.Name()).c_str());
       result = RunEditor(kit, s, title, statusLine, true);

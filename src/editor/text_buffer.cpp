@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/file_save.h"
+#include "platform/text_lines.h"
 #include "ui/kit.h"
 
 namespace {

@@ -84,8 +84,9 @@ bool MakeListLines(KeywordTable& index, ReadResult& result) {
   return true;
 }
 
-// Reads every note into the (empty) table, sorts it and writes VINDBAK.DAT.
-bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes) {
+// Reads every note into the (empty) table, sorts it and, when write says so, writes VINDBAK.DAT.
+bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes,
+           bool write) {
   const std::vector<std::string> recorded = RecordedNoteNames(notes);
   // Names the record cannot carry are counted but left out, so that the count of notes still
   // matches the directory.
@@ -125,6 +126,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
 
   SortKeywords(index);
   if (!MakeListLines(index, result)) return false;
+  if (!write) return true;
 
   // Written beside the old place and put there only when complete, so that a half-written index
   // is never found.
@@ -406,13 +408,14 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
   return MakeListLines(index, result) ? IndexLoad::kLoaded : IndexLoad::kFailed;
 }
 
-bool Rebuild(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes) {
+bool Rebuild(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes,
+             bool write) {
   index.Clear();
-  dos::Delete(IndexPath());
-  return Build(index, result, notes);
+  if (write) dos::Delete(IndexPath());
+  return Build(index, result, notes, write);
 }
 
-bool Refresh(KeywordTable& index, ReadResult& result) {
+bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
   index.Clear();
   // No stamp of an index that was not made: the form must not show the one before.
   index.indexStampText[0] = 0;
@@ -434,7 +437,7 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
   }
   if (!indexThere) {
     // Nothing to compare: every note is opened and looked at where it is read.
-    if (!Build(index, result, named)) return false;
+    if (!Build(index, result, named, write)) return false;
   } else {
     const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
     int64_t indexModified = 0, indexChanged = 0;
@@ -446,12 +449,12 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
       if (note.mtimeNs > indexModified || note.ctimeNs > indexChanged) stale = true;
     }
     if (stale) {
-      if (!Rebuild(index, result, notes)) return false;
+      if (!Rebuild(index, result, notes, write)) return false;
     } else {
       IndexLoad loaded = Load(index, result, notes);
       if (loaded == IndexLoad::kFailed) return false;
       if (loaded == IndexLoad::kDamaged || static_cast<size_t>(index.fileCount) != notes.size()) {
-        if (!Rebuild(index, result, notes)) return false;
+        if (!Rebuild(index, result, notes, write)) return false;
       } else {
         stamped = true;
       }
@@ -459,7 +462,7 @@ bool Refresh(KeywordTable& index, ReadResult& result) {
   }
 
   int64_t ns = 0;
-  if (stamped || dos::GetStamp(IndexPath(), stamp, ns)) {
+  if (stamped || (write && dos::GetStamp(IndexPath(), stamp, ns))) {
     std::snprintf(index.indexStampText, sizeof index.indexStampText, "%s",
                   FormatDosStamp(stamp.date, stamp.time).c_str());
   }
@@ -477,9 +480,9 @@ IndexLoad LoadIndex(KeywordTable& index, ReadResult& result) {
   return Load(index, result, dos::FindFiles("*.VBK", 0));
 }
 
-ReadResult UpdateIndex(KeywordTable& index) {
+ReadResult UpdateIndex(KeywordTable& index, IndexWrite write) {
   ReadResult result;
-  result.ok = Refresh(index, result);
+  result.ok = Refresh(index, result, write == IndexWrite::kWhenStale);
   return result;
 }
 
@@ -550,10 +553,11 @@ void SortKeywords(KeywordTable& index) {
   }
 }
 
+// The year in two digits: 1980 + the stamp's years, modulo 100.
 std::string FormatDosStamp(uint16_t date, uint16_t time) {
   char text[21];
   unsigned d = date, t = time;
   std::snprintf(text, sizeof text, "%02u.%02u.%02u %02u:%02u:%02u", d & 0x1Fu, (d >> 5) & 0x0Fu,
-                (d >> 9) + 80u, t >> 11, (t >> 5) & 0x3Fu, (t & 0x1Fu) * 2u);
+                ((d >> 9) + 80u) % 100u, t >> 11, (t >> 5) & 0x3Fu, (t & 0x1Fu) * 2u);
   return text;
 }

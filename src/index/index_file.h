@@ -7,13 +7,14 @@
 
 #include "index/keyword_table.h"
 #include "platform/dos_files.h"
-#include "ui/names.h"
-#include "ui/program_messages.h"
+#include "platform/names.h"
+#include "platform/read_result.h"
 
 // Brings the table of the current directory up to date: VINDBAK.DAT loaded when it is current,
-// else built again from the notes. ok when the table is usable; the messages are for the caller to
-// show.
-ReadResult UpdateIndex(KeywordTable& table);
+// else built again from the notes (and, unless kNever, written). ok when the table is usable; the
+// messages are for the caller to show.
+enum class IndexWrite { kWhenStale, kNever };
+ReadResult UpdateIndex(KeywordTable& table, IndexWrite write = IndexWrite::kWhenStale);
 // Reads VINDBAK.DAT of the current directory into the (empty) table. Damaged, without a message,
 // for anything UpdateIndex would not have written.
 enum class IndexLoad { kLoaded, kFailed, kDamaged };

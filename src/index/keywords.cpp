@@ -12,9 +12,10 @@
 #include <utility>
 
 #include "platform/dos_files.h"
+#include "platform/names.h"
 #include "platform/note_text.h"
+#include "platform/text_lines.h"
 #include "ui/kit.h"
-#include "ui/names.h"
 
 namespace {
 

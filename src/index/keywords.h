@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "index/keyword_table.h"
-#include "ui/program_messages.h"
+#include "platform/disk_path.h"
+#include "platform/read_result.h"
 
 // Lines of a note are read as the viewer reads them (up to 159 characters per display line), so
 // that a keyword's line number opens the viewer at that keyword.

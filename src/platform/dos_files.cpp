@@ -279,6 +279,13 @@ bool IsDirectory(const DiskPath& path) {
   return StatPath(path, st) && S_ISDIR(st.st_mode);
 }
 
+bool CanList(const DiskPath& path) {
+  DIR* d = opendir(path.Empty() ? "." : path.c_str());
+  if (!d) return false;
+  closedir(d);
+  return true;
+}
+
 bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs) {
   int64_t ctimeNs;
   return GetStamp(path, stamp, mtimeNs, ctimeNs);

@@ -66,6 +66,8 @@ DiskPath FollowLinks(DiskPath path);
 bool Exists(const DiskPath& path);         // any kind of entry, the link itself included
 bool IsRegularFile(const DiskPath& path);  // follows symbolic links
 bool IsDirectory(const DiskPath& path);
+// Whether the directory's entries can be read (errno tells why not).
+bool CanList(const DiskPath& path);
 bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs);
 bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs, int64_t& ctimeNs);
 bool Delete(const DiskPath& path);

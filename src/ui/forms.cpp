@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_lines.h"
 #include "ui/kit.h"
 #include "ui/kit_internal.h"
 

@@ -20,11 +20,10 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/dos_files.h"
 #include "platform/keys.h"
 #include "platform/palette.h"
 #include "platform/screen.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 using StringTable = const char* const*;
 
@@ -133,35 +132,28 @@ bool KeyWaiting(Kit& kit);
 // ---- texts ----
 void BigBanner(Kit& kit, int x, int y, uint8_t colour, const char* word);
 std::string TimeText(Kit& kit);  // "%02d:%02d:%02d"
-std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year - 1900
+std::string DateText(Kit& kit);  // "%02d.%02d.%02d", day, month, year in two digits
 std::string DateText(Clock& clock);
-// Reads a line of at most size - 1 characters; lines beginning with ';' are skipped; the '\n' is
-// removed. false (buffer empty) at the end of the file.
-bool ReadLine(char* buffer, int size, dos::File& file);
-// The lines ReadLine reads from a file in text mode, taken from its raw bytes in memory: the same
-// pieces of at most size - 1 characters, the same lines passed over, carriage returns dropped and
-// the text ended at a byte 0x1A. A line is a view of text, or of the reader's own copy where a
-// carriage return stood inside it, valid until the next call.
-class TextLines {
- public:
-  TextLines(std::string_view text, int size);
-  bool Next(std::string_view& line);
-
- private:
-  std::string_view text_;
-  size_t at_ = 0;
-  size_t max_;
-  bool continuing_ = false;  // the last line was cut at max_ characters
-  std::string copy_;
-};
-void Trim(char* text);
-// Copies text to out, tabs expanded to multiples of tab; stops as soon as more than max columns
-// have been written. out needs max + tab + 1 bytes.
-void ExpandTabs(const char* text, char* out, int max, int tab);
 
 // ---- dialogs ----
-// shadow false: a menu drawn again over itself does not cast its shadow a second time.
+// choice is the row (from 1) the bar starts on and, after Enter, the row chosen. shadow false: a
+// menu drawn again over itself does not cast its shadow a second time.
 KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice, bool shadow = true);
+// A menu row and the item it stands for. The screens keep and act on item ids, never on row
+// numbers, so that a row added or moved changes no choice. A table of them holds a
+// MenuItemTable's rows (title first, "" last); a row that is no item has kNoItem.
+constexpr int kNoItem = 0;
+struct MenuRow {
+  const char* text;
+  int item = kNoItem;
+};
+// PopupMenu on a table of MenuRow: item is the item the bar starts on and, after Enter, the item
+// chosen. The bar starts as on its row (an item that cannot be chosen now moves it on to the
+// next; one not in the table, to the first).
+KeyCode PopupMenu(Kit& kit, int x, int y, const MenuRow* menu, int& item, bool shadow = true);
+// The item of the first row after item's row (wrapping round) that can be chosen: where the bar
+// goes on to after an item that does its work and comes back.
+int NextMenuItem(const MenuRow* menu, int item);
 WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* title, int count,
                       const char* const* items, int& top, int& selected, KeyCode& key);
 struct FormField {

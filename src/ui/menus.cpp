@@ -39,8 +39,27 @@ void PutMenuText(Kit& kit, int x, int y, const char* text, uint8_t colour, uint8
   }
 }
 
+// A menu's rows, from a MenuItemTable or a table of MenuRow.
+class Rows {
+ public:
+  explicit Rows(StringTable table) : table_(table) {}
+  explicit Rows(const MenuRow* rows) : rows_(rows) {}
+  const char* operator[](int row) const { return rows_ ? rows_[row].text : table_[row]; }
+  // Entries before the closing "", the title included.
+  int Count() const {
+    if (!rows_) return kit_detail::TableCount(table_);
+    int n = 0;
+    while (rows_[n].text && rows_[n].text[0]) ++n;
+    return n;
+  }
+
+ private:
+  StringTable table_ = nullptr;
+  const MenuRow* rows_ = nullptr;
+};
+
 // The first selectable row from row on, wrapping; 0 when there is none.
-int NextSelectable(StringTable menu, int rows, int row, int direction) {
+int NextSelectable(const Rows& menu, int rows, int row, int direction) {
   for (int tries = 0; tries < rows; ++tries) {
     if (row < 1) row = rows;
     if (row > rows) row = 1;
@@ -50,7 +69,7 @@ int NextSelectable(StringTable menu, int rows, int row, int direction) {
   return 0;
 }
 
-void DrawRow(Kit& kit, int x, int y, int w, StringTable menu, int row, bool bar) {
+void DrawRow(Kit& kit, int x, int y, int w, const Rows& menu, int row, bool bar) {
   const KitSettings& s = kit.settings;
   const char* text = menu[row];
   const char* shown = text + 1;
@@ -69,10 +88,9 @@ void DrawRow(Kit& kit, int x, int y, int w, StringTable menu, int row, bool bar)
   PutPadded(kit, x, line, colour, "", w);
   PutMenuText(kit, x, line, shown, colour, hot, Selectable(text));
 }
-}  // namespace
 
-KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice, bool shadow) {
-  int count = kit_detail::TableCount(menu);
+KeyCode RunMenu(Kit& kit, int x, int y, const Rows& menu, int& choice, bool shadow) {
+  int count = menu.Count();
   int rows = count > 0 ? count - 1 : 0;
   const char* title = count > 0 && menu[0][0] ? menu[0] + 1 : "";
   int w = Length(title);
@@ -136,4 +154,32 @@ KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice, bool sh
     }
     if (chosen) return key::kEnter;
   }
+}
+
+// The row of item in menu; 0 when it has none.
+int RowOf(const MenuRow* menu, int item) {
+  if (item == kNoItem) return 0;
+  const int count = Rows(menu).Count();
+  for (int row = 1; row < count; ++row)
+    if (menu[row].item == item) return row;
+  return 0;
+}
+}  // namespace
+
+KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice, bool shadow) {
+  return RunMenu(kit, x, y, Rows(menu), choice, shadow);
+}
+
+KeyCode PopupMenu(Kit& kit, int x, int y, const MenuRow* menu, int& item, bool shadow) {
+  int choice = RowOf(menu, item);
+  KeyCode k = RunMenu(kit, x, y, Rows(menu), choice, shadow);
+  if (choice > 0) item = menu[choice].item;
+  return k;
+}
+
+int NextMenuItem(const MenuRow* menu, int item) {
+  const Rows rows(menu);
+  const int count = rows.Count();
+  const int row = count > 1 ? NextSelectable(rows, count - 1, RowOf(menu, item) + 1, +1) : 0;
+  return row ? menu[row].item : item;
 }

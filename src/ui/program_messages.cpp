@@ -40,20 +40,6 @@ void ShowSubdirTitle(Kit& kit, const char* title) {
   PutText(kit, -1, 0, kit.settings.statusKeyColour, title);
 }
 
-void ReadResult::Add(const char* format, ...) {
-  // More messages than a reader ever has to tell: the last place holds the latest.
-  int at = count < kMaxMessages ? count++ : kMaxMessages - 1;
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(messages[at], kMessageSize, format, args);
-  va_end(args);
-}
-
-void ReadResult::Append(const ReadResult& later) {
-  for (int i = 0; i < later.count; ++i) Add("%s", later.messages[i]);
-  ok = ok && later.ok;
-}
-
 void ShowMessages(Kit& kit, const ReadResult& result) {
   for (int i = 0; i < result.count; ++i) ShowError(kit, "%s", result.messages[i]);
 }

@@ -1,8 +1,9 @@
-// The messages and titles every screen of the program uses, and what a reader hands back for the
-// screen that called it to show.
+// The messages and titles every screen of the program uses, and the error box that shows what a
+// reader hands back.
 #pragma once
 #include <cstdint>
 
+#include "platform/read_result.h"
 #include "ui/kit.h"
 
 // The credit pair that ends every status line of the program.
@@ -22,22 +23,6 @@ KeyCode ShowError(Kit& kit, const char* format, ...) __attribute__((format(print
 constexpr int kSubdirNameSize = 20;
 // title (the current subdirectory's name) centred on the blanked top row.
 void ShowSubdirTitle(Kit& kit, const char* title);
-
-// The outcome of a reader: whether it did its whole work, and the messages for the user in the
-// order they arose, each as the error box shows it. A reader touches no screen, so that it runs
-// without a terminal; the screen that called it shows the messages.
-struct ReadResult {
-  static constexpr int kMaxMessages = 4;
-  static constexpr int kMessageSize = 65;  // the error box's 64 characters
-  bool ok = true;
-  int count = 0;
-  char messages[kMaxMessages][kMessageSize] = {};
-
-  // Adds a message (formatted like printf); ok stays as it is.
-  void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // The messages of a step that followed, after these ones; ok only when both were.
-  void Append(const ReadResult& later);
-};
 
 // Each message in turn in the error box.
 void ShowMessages(Kit& kit, const ReadResult& result);

@@ -2,25 +2,30 @@
 
 #include <cstdio>
 
-int16_t AskYesNo(Kit& kit, const char* question) {
+namespace {
+enum Answer : int { kNo = 1, kYes };
+}  // namespace
+
+bool AskYesNo(Kit& kit, const char* question) {
   char title[14];
   std::snprintf(title, sizeof title, "*%s", question);
-  const char* const menu[] = {title, "* ", "%   ~Nee  ", "* ", "%   ~Ja", "* ", ""};
+  const MenuRow menu[] = {{title}, {"* "}, {"%   ~Nee  ", kNo}, {"* "}, {"%   ~Ja", kYes},
+                          {"* "},  {""}};
   const int rows = kit.screen.Rows(), cols = kit.screen.Columns();
 
   WindowHandle saved = SaveScreen(kit);
   FillBackground(kit, 0, rows - 1, cols, 1);
-  int choice = 0;
+  int answer = kNo;
   bool first = true;  // the menu shown again must not cast a second shadow
-  while (PopupMenu(kit, cols - 12, rows - 8, menu, choice, first) != key::kEnter) first = false;
+  while (PopupMenu(kit, cols - 12, rows - 8, menu, answer, first) != key::kEnter) first = false;
   if (saved) RestoreScreen(kit, *saved);
-  return choice == 4 ? 2 : 0;
+  return answer == kYes;
 }
 
-int16_t AskYesNoAbout(Kit& kit, StringTable notice, const char* question) {
+bool AskYesNoAbout(Kit& kit, StringTable notice, const char* question) {
   WindowHandle saved = SaveScreen(kit);
   ShowNotice(kit, notice);
-  int16_t answer = AskYesNo(kit, question);
+  const bool answer = AskYesNo(kit, question);
   if (saved) RestoreScreen(kit, *saved);
   return answer;
 }

@@ -424,9 +424,40 @@ TEST_F(PrintingTest, EscapeStopsAtABlockAndTheFormFeedStillFollows) {
   // After the first block a key is dropped, after the second Escape stops; then "Wis?" with J.
   terminal.PushKeys({key::kSpace, key::kEscape, key::ForCharacter('j')});
   PrintTextFile(kit, config().printerType, dos::Resolve("Stop.vbk"));
-  EXPECT_EQ(Printed(), expected.substr(0, 2048) + "\x0C");
+  // The codes that end a keyword come before the form feed, so that the next job is not bold.
+  EXPECT_EQ(Printed(), expected.substr(0, 2048) + "\x1BH\x0C");
   EXPECT_FALSE(dir.Exists("Stop.PRN")) << "the question was not asked after Escape";
   EXPECT_EQ(terminal.PendingKeys(), 0u);
+}
+
+// A stop in a keyword, with the block boundary anywhere in or around its codes: the printer gets
+// the code the block cut whole (never half of one followed by another), then the codes that end
+// the keyword. The Deskjet's keyword-on is three codes: "\e&l0O", "\e(10U", "\e(s0u0p...2Q".
+TEST_F(PrintingTest, AStoppedJobEndsWithWholeCodesAndTheKeywordEnded) {
+  struct Case {
+    int printerType;
+    int cut;    // where the first block ends, counted from the start of the keyword-on codes
+    int extra;  // the bytes after the block that finish the cut code
+  } cases[] = {
+      {0, 0, 0}, {0, 1, 1}, {0, 2, 0},   {1, 0, 0},  {1, 1, 4},
+      {1, 5, 0}, {1, 7, 3}, {1, 17, 14}, {1, 31, 0}, {1, 32, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.printerType) + " cut " + std::to_string(c.cut));
+    const std::string on = c.printerType == 0 ? "\x1BG" : kDeskjetOn;
+    const std::string off = c.printerType == 0 ? "\x1BH" : kDeskjetOff;
+    const size_t header = ExpectedPrintFile(c.printerType, "Stop.PRN", "").size() - 1;
+    const std::string before(1024 - header - c.cut, 'x'), after(3000, 'y');
+    dir.Write("Stop.vbk", before + "~woord~" + after);
+    dir.Write("lpt1.out", "");
+    const std::string expected =
+        ExpectedPrintFile(c.printerType, "Stop.PRN", before + "{woord}" + after);
+    ASSERT_EQ(expected.find(on), 1024u - c.cut);
+    terminal.PushKeys({key::kEscape, key::ForCharacter('j')});
+    config().printerType = c.printerType;
+    PrintTextFile(kit, config().printerType, dos::Resolve("Stop.vbk"));
+    EXPECT_EQ(Printed(), expected.substr(0, 1024 + c.extra) + off + "\x0C");
+  }
 }
 
 TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
@@ -579,17 +610,17 @@ TEST_F(PrintingTest, LongDateInDutch) {
 TEST_F(PrintingTest, AskYesNoEndsOnlyOnEnterOrAHotKey) {
   struct Case {
     std::vector<KeyCode> keys;
-    int16_t answer;
+    bool yes;
   } cases[] = {
-      {{key::kEnter}, 0},
-      {{key::kDown, key::kEnter}, 2},
-      {{key::ForCharacter('j')}, 2},
-      {{key::ForCharacter('J')}, 2},
-      {{key::ForCharacter('n')}, 0},
-      {{key::kEscape, key::kEnter}, 0},
-      {{key::kEscape, key::kDown, key::kEnter}, 2},
-      {{key::kDown, key::kEscape, key::kEnter}, 2},  // shown again with "Ja" still chosen
-      {{key::kF1, key::kEscape, key::kDown, key::kDown, key::kEnter}, 0},
+      {{key::kEnter}, false},
+      {{key::kDown, key::kEnter}, true},
+      {{key::ForCharacter('j')}, true},
+      {{key::ForCharacter('J')}, true},
+      {{key::ForCharacter('n')}, false},
+      {{key::kEscape, key::kEnter}, false},
+      {{key::kEscape, key::kDown, key::kEnter}, true},
+      {{key::kDown, key::kEscape, key::kEnter}, true},  // shown again with "Ja" still chosen
+      {{key::kF1, key::kEscape, key::kDown, key::kDown, key::kEnter}, false},
   };
   for (int x = 0; x < 80; ++x) kit.screen.Put(x, 24, 'S', 0x3B);
   const std::vector<Cell> before = kit.screen.Cells();
@@ -597,7 +628,7 @@ TEST_F(PrintingTest, AskYesNoEndsOnlyOnEnterOrAHotKey) {
     SCOPED_TRACE(::testing::PrintToString(c.keys));
     terminal.frames.clear();
     for (KeyCode k : c.keys) terminal.PushKey(k);
-    EXPECT_EQ(AskYesNo(kit, "Wis?"), c.answer);
+    EXPECT_EQ(AskYesNo(kit, "Wis?"), c.yes);
     EXPECT_EQ(terminal.PendingKeys(), 0u);
     EXPECT_TRUE(kit.settings.shadows);
     EXPECT_TRUE(kit.screen.Cells() == before) << "the screen was not restored";

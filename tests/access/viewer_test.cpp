@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "access/access_fixture.h"
+#include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "support/scoped_env.h"
 

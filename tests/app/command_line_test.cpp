@@ -48,15 +48,121 @@ TEST(CommandLine, TheFirstOptionDecidesAndEveryOtherArgumentIsNone) {
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     std::string shown;
     for (const char* a : c.args) shown += std::string(" '") + a + "'";
-    EXPECT_EQ(ReadCommandLine(static_cast<int>(argv.size()), argv.data()), c.want) << shown;
+    EXPECT_EQ(ReadCommandLine(static_cast<int>(argv.size()), argv.data()).request, c.want) << shown;
+  }
+}
+
+TEST(CommandLine, TheCommandsAreTheFirstArgumentOnlyAndReadTheirOwnArguments) {
+  struct Case {
+    std::vector<const char*> args;
+    Request request;
+    std::string searchText;  // zoek; for a mistake, the message
+    std::vector<std::string> folders = {};
+    bool namesOnly = false;
+    ColourChoice colour = ColourChoice::kAuto;
+    std::string path = "";
+    long line = 0;
+    std::string word = "";
+  } cases[] = {
+      {{"zoek", "wendlex"}, Request::kSearch, "wendlex"},
+      {{"zoek", "de", "motor"}, Request::kSearch, "de motor"},
+      // A word given with blanks is a phrase; one that writes its own quotes stays as it is.
+      {{"zoek", "de wendlex", "motor"}, Request::kSearch, "\"de wendlex\" motor"},
+      {{"zoek", "\"de wendlex\" motor"}, Request::kSearch, "\"de wendlex\" motor"},
+      {{"zoek", "--map", "Gebouwen", "--map=Diversen", "-l", "x"},
+       Request::kSearch,
+       "x",
+       {"Gebouwen", "Diversen"},
+       true},
+      {{"zoek", "--kleur=altijd", "x"}, Request::kSearch, "x", {}, false, ColourChoice::kAlways},
+      {{"zoek", "--kleur=nooit", "x"}, Request::kSearch, "x", {}, false, ColourChoice::kNever},
+      {{"zoek", "--kleur", "x"}, Request::kSearch, "x", {}, false, ColourChoice::kAuto},
+      // Options may follow the words; after "--" everything is a word.
+      {{"zoek", "x", "-l"}, Request::kSearch, "x", {}, true},
+      {{"zoek", "--", "-l", "--help"}, Request::kSearch, "-l --help"},
+      {{"zoek", "x", "--help"}, Request::kHelp, ""},
+      {{"trefwoorden", "-V"}, Request::kVersion, ""},
+      {{"trefwoorden"}, Request::kKeywords, ""},
+      {{"trefwoorden", "--map", "A"}, Request::kKeywords, "", {"A"}},
+      {{"toon", "Map/N.VBK"}, Request::kShow, "", {}, false, ColourChoice::kAuto, "Map/N.VBK"},
+      {{"toon", "Map/N.VBK", "+12"},
+       Request::kShow,
+       "",
+       {},
+       false,
+       ColourChoice::kAuto,
+       "Map/N.VBK",
+       12},
+      {{"toon", "+0", "N.VBK"}, Request::kShow, "", {}, false, ColourChoice::kAuto, "N.VBK", 1},
+      {{"toon", "N.VBK", "+/caf\xC3\xA9"},
+       Request::kShow,
+       "",
+       {},
+       false,
+       ColourChoice::kAuto,
+       "N.VBK",
+       0,
+       "caf\xC3\xA9"},
+      {{"toon", "--", "+N.VBK"}, Request::kShow, "", {}, false, ColourChoice::kAuto, "+N.VBK"},
+      // Mistakes: said, with the command's name.
+      {{"zoek"}, Request::kMistake, "zoek: geen woord om te zoeken"},
+      {{"zoek", "-l", "\"\""}, Request::kMistake, "zoek: geen woord om te zoeken"},
+      {{"zoek", "--map"}, Request::kMistake, "zoek: --map zonder de naam van een map"},
+      {{"zoek", "--kleur=soms", "x"},
+       Request::kMistake,
+       "zoek: --kleur is auto, altijd of nooit, niet 'soms'"},
+      {{"zoek", "-x", "y"}, Request::kMistake, "zoek: onbekende optie '-x'"},
+      {{"trefwoorden", "-l"}, Request::kMistake, "trefwoorden: onbekende optie '-l'"},
+      {{"trefwoorden", "woord"}, Request::kMistake, "trefwoorden: een argument te veel: 'woord'"},
+      {{"toon"}, Request::kMistake, "toon: geen notitie genoemd"},
+      {{"toon", "A.VBK", "B.VBK"}, Request::kMistake, "toon: een argument te veel: 'B.VBK'"},
+      {{"toon", "A.VBK", "+12a"}, Request::kMistake, "toon: '+12a' is geen +REGEL of +/WOORD"},
+      {{"toon", "A.VBK", "+/"}, Request::kMistake, "toon: '+/' is geen +REGEL of +/WOORD"},
+      {{"toon", "--map", "X", "A.VBK"}, Request::kMistake, "toon: onbekende optie '--map'"},
+      // Only the first argument names a command.
+      {{"x", "zoek", "y"}, Request::kRun, ""},
+      {{"Zoek", "y"}, Request::kRun, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"vindbak"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(" '") + a + "'";
+    CommandLine got = ReadCommandLine(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(got.request, c.request) << shown;
+    EXPECT_EQ(c.request == Request::kMistake ? got.error : got.searchText, c.searchText) << shown;
+    EXPECT_EQ(got.folders, c.folders) << shown;
+    EXPECT_EQ(got.namesOnly, c.namesOnly) << shown;
+    EXPECT_EQ(got.colour, c.colour) << shown;
+    EXPECT_EQ(got.path, c.path) << shown;
+    EXPECT_EQ(got.line, c.line) << shown;
+    EXPECT_EQ(got.word, c.word) << shown;
   }
 }
 
 TEST(CommandLine, TheUsageNamesWhatAUserNeedsAndFitsTheTerminal) {
   std::string usage = CommandLineText(Request::kHelp, "9.8.7");
-  for (const char* needed : {"--help", "-h", "--version", "-V", "directory met je notities",
-                             "VINDBAK.CFG", "VINDBAK_LPT1", "/dev/lp0", "ESCDELAY", "NO_COLOR",
-                             "man vindbak", "man -L nl vindbak", "openingsbanner"})
+  for (const char* needed : {"--help",
+                             "-h",
+                             "--version",
+                             "-V",
+                             "directory met je notities",
+                             "vindbak zoek",
+                             "--map MAP",
+                             "-l",
+                             "--kleur=auto|altijd|nooit",
+                             "vindbak trefwoorden",
+                             "vindbak toon PAD [+REGEL | +/WOORD]",
+                             "Map/NAAM.VBK:REGEL:tekst",
+                             "fzf",
+                             "VINDBAK.CFG",
+                             "VINDBAK_LPT1",
+                             "/dev/lp0",
+                             "ESCDELAY",
+                             "NO_COLOR",
+                             "man vindbak",
+                             "man -L nl vindbak",
+                             "openingsbanner"})
     EXPECT_NE(usage.find(needed), std::string::npos) << needed << "\n" << usage;
   ASSERT_FALSE(usage.empty());
   EXPECT_EQ(usage.back(), '\n');

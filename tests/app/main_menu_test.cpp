@@ -14,7 +14,7 @@ namespace {
 
 std::vector<std::string> RowsOf(const MainMenuTable& menu) {
   std::vector<std::string> rows;
-  for (int i = 0; i < menu.count; ++i) rows.push_back(menu.rows[i]);
+  for (int i = 0; i < menu.count; ++i) rows.push_back(menu.rows[i].text);
   return rows;
 }
 
@@ -53,7 +53,7 @@ TEST_F(MainMenuTest, NameTooLongForTheWorkLineIsCutAndKeepsItsArrow) {
   Names({longName.c_str()});
   MainMenuTable menu;
   ASSERT_TRUE(BuildMainMenu(kit, config(), menu));
-  std::string row = menu.rows[6];
+  std::string row = menu.rows[6].text;
   EXPECT_EQ(row, "    ~" + std::string(64, 'n') + "-> submenu ");
   EXPECT_EQ(row.size(), 80u);
 }
@@ -84,9 +84,9 @@ TEST_F(MainMenuTest, RebuiltForNewNamesOrNoneChosenWithoutMemory) {
   const long live = heap::LiveAllocations();
   RebuildMainMenu(kit, config(), menu);
   EXPECT_EQ(menu.count, 13);
-  EXPECT_EQ(std::string(menu.rows[6]), "    ~Gamma              -> submenu ");
-  EXPECT_EQ(std::string(menu.rows[8]), "    ~Alpha              -> submenu ");
-  EXPECT_EQ(std::string(menu.rows[10]), "*   ~Delta              -> submenu ");
+  EXPECT_EQ(std::string(menu.rows[6].text), "    ~Gamma              -> submenu ");
+  EXPECT_EQ(std::string(menu.rows[8].text), "    ~Alpha              -> submenu ");
+  EXPECT_EQ(std::string(menu.rows[10].text), "*   ~Delta              -> submenu ");
   EXPECT_EQ(heap::LiveAllocations(), live + 2) << "two strings more, the old ones given back";
 
   Names({"Alpha"});
@@ -100,8 +100,8 @@ TEST_F(MainMenuTest, RebuiltForNewNamesOrNoneChosenWithoutMemory) {
     EXPECT_EQ(terminal.ReadsShowing("Geheugenprobleem!"), shown + 1);
     EXPECT_EQ(heap::LiveAllocations(), before);
     EXPECT_EQ(menu.count, 13);
-    for (int row : {6, 8, 10}) EXPECT_EQ(menu.rows[row][0], '*') << row;
-    EXPECT_EQ(std::string(menu.rows[4]), "    ~Configuratie wijzigen    ");
+    for (int row : {6, 8, 10}) EXPECT_EQ(menu.rows[row].text[0], '*') << row;
+    EXPECT_EQ(std::string(menu.rows[4].text), "    ~Configuratie wijzigen    ");
   }
 }
 
@@ -183,10 +183,10 @@ TEST_F(MainMenuTest, MissingSubdirectoryIsInactiveAndSkipped) {
   MainMenuTable menu;
   ASSERT_TRUE(BuildMainMenu(kit, config(), menu));
   MarkMissingSubdirs(config(), menu);
-  EXPECT_EQ(menu.rows[6][0], ' ');
-  EXPECT_EQ(menu.rows[8][0], '*') << "Beta is no directory";
-  EXPECT_EQ(menu.rows[10][0], ' ');
-  EXPECT_EQ(menu.rows[12][0], ' ') << "entered by its first 8 characters";
+  EXPECT_EQ(menu.rows[6].text[0], ' ');
+  EXPECT_EQ(menu.rows[8].text[0], '*') << "Beta is no directory";
+  EXPECT_EQ(menu.rows[10].text[0], ' ');
+  EXPECT_EQ(menu.rows[12].text[0], ' ') << "entered by its first 8 characters";
 
   // Down from Alpha passes over Beta; Beta's hot key does nothing.
   Keys({Ch('a'), key::kEscape, key::kDown, Ch('b'), key::kEscape});

@@ -34,7 +34,7 @@ def home(folders, names=None, root=None):
     """A start directory with VINDBAK.CFG naming the folders (CP437), and the notes given as
     {"Folder/NAME.VBK": bytes}."""
     d = root or temp_dir("vindbak-names-")
-    config = b";Dit is een Configuratiebestand bij VINDBAK.EXE (21.12.126)\r\n1\r\n"
+    config = b";Dit is een Configuratiebestand bij VINDBAK.EXE (21.12.26)\r\n1\r\n"
     config += b"".join(n.encode("cp437") + b"\r\n" for n in (names or list(folders)))
     write(os.path.join(d, "VINDBAK.CFG"), config)
     for folder, notes in folders.items():

@@ -115,6 +115,47 @@ TEST(EditTextFile, AFailedSaveGoesBackToTheEditorWithTheText) {
   }
 }
 
+// The message says why, under it in the same box, where the system's reason is one to tell.
+TEST(EditTextFile, AFailedSaveSaysWhy) {
+  struct Case {
+    int error;
+    const char* reason;  // "" for none
+  } cases[] = {
+      {EACCES, "Geen toestemming om te schrijven!"},
+      {EPERM, "Geen toestemming om te schrijven!"},
+      {ENOSPC, "De schijf is vol!"},
+      {EDQUOT, "Het schijfquotum is op!"},
+      {EROFS, "Het bestandssysteem is alleen-lezen!"},
+      {EFBIG, "Het bestand wordt te groot!"},
+      {EIO, "Fout bij het schrijven naar de schijf!"},
+      {EINVAL, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    TempDir dir;
+    dir.Write("T.VBK", "oud\r\n");
+    EditorTest t;
+    dos::FailNthWrite(1, c.error);
+    EXPECT_EQ(Edit(t, "T.VBK", {Char('x'), kF10, kNone, kEscape}), kEscape);
+    dos::FailNthWrite(0, 0);
+    EXPECT_EQ(dir.Read("T.VBK"), "oud\r\n");
+    const std::string message = "Bestand T.VBK is niet te bewaren!";
+    const std::string screen = t.terminal.ReadScreenWith(message);
+    const size_t at = screen.find(message);
+    ASSERT_NE(at, std::string::npos) << t.terminal.Dump();
+    // The row under the message: its text between the box's frame.
+    const size_t row = screen.find('\n', at) + 1;
+    const size_t column = at - (screen.rfind('\n', at) + 1);
+    const std::string under = screen.substr(row, screen.find('\n', row) - row);
+    const size_t left = under.rfind('\xB3', column), right = under.find('\xB3', column);
+    ASSERT_LT(left, right) << under;
+    std::string inside = under.substr(left + 1, right - left - 1);
+    inside.erase(0, inside.find_first_not_of(' '));
+    inside.erase(inside.find_last_not_of(' ') + 1);
+    EXPECT_EQ(inside, c.reason) << screen;
+  }
+}
+
 TEST(EditTextFile, AFileThatCannotBeWrittenCanStillBeLeftWithEscape) {
   TempDir dir;
   EditorTest t;

@@ -10,8 +10,8 @@
 #include "editor/run_editor.h"
 #include "editor/text_buffer.h"
 #include "editor_fixture.h"
-#include "platform/headless_terminal.h"
 #include "support/program_rig.h"
+#include "terminal/headless_terminal.h"
 
 namespace {
 

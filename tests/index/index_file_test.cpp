@@ -488,7 +488,8 @@ TEST_F(UpdateIndexTest, StampTextIsTheDosStampOfTheIndex) {
     const char* text;
   } cases[] = {
       {LocalSeconds(1995, 2, 3, 14, 5, 7), "03.02.95 14:05:06"},
-      {LocalSeconds(2000, 2, 3, 16, 0, 0), "03.02.100 16:00:00"},
+      {LocalSeconds(2000, 2, 3, 16, 0, 0), "03.02.00 16:00:00"},
+      {LocalSeconds(2026, 12, 21, 10, 9, 55), "21.12.26 10:09:54"},
   };
   for (const Case& c : cases) {
     dir.Write("NOTA.VBK", "~alfa~\r\n");

@@ -72,15 +72,39 @@ TEST_F(IndexFormTest, ShowsTheFiguresAndLeavesOnEnterWithTheDefaultAnswer) {
 
 TEST_F(IndexFormTest, LongFiguresAreShownInTheirFieldWidths) {
   Index().keywordCount = KeywordTable::kMaxKeywords;
-  std::strcpy(Index().indexStampText, "03.02.100 14:05:06");
   std::strcpy(session().currentSubdir, "Onderwijs en meer");
   terminal.PushKeys({key::kEnter});
   EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
   const std::string form = FormScreen();
   EXPECT_NE(form.find(" Aantal zoekwoorden   : 3000      "), std::string::npos) << form;
-  EXPECT_NE(form.find(" Aanmaakdatum en -tijd: 03.02.100 14:05:0  "), std::string::npos) << form;
   EXPECT_NE(form.find(" directory Onderwijs : 2 "), std::string::npos) << form;
   EXPECT_STREQ(session().currentSubdir, "Onderwijs en meer");
+}
+
+// Both dates of a later century with a two-digit year, the seconds whole in their fields.
+TEST_F(IndexFormTest, DatesAfter1999ShowTheYearInTwoDigits) {
+  struct Case {
+    LocalTime now;
+    const char* created;
+    const char* current;
+  } cases[] = {
+      {{2026, 12, 21, 10, 9, 59}, "21.12.26 10:09:54  ", "21.12.26 10:09:59  "},
+      {{2000, 1, 1, 0, 0, 9}, "01.01.00 00:00:04  ", "01.01.00 00:00:09  "},
+      {{2107, 12, 31, 23, 59, 58}, "31.12.07 23:59:52  ", "31.12.07 23:59:58  "},
+  };
+  for (const Case& c : cases) {
+    const time_t now =
+        LocalSeconds(c.now.year, c.now.month, c.now.day, c.now.hour, c.now.minute, c.now.second);
+    SetModified("VINDBAK.DAT", now - 5);
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    clock.SetLocal(c.now);
+    terminal.PushKeys({key::kEnter});
+    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
+    EXPECT_EQ(terminal.ReadsShowing(std::string(" Aanmaakdatum en -tijd: ") + c.created), 1)
+        << terminal.Dump();
+    EXPECT_EQ(terminal.ReadsShowing(std::string(" Huidige datum en tijd: ") + c.current), 1)
+        << terminal.Dump();
+  }
 }
 
 // More notes than three digits: the whole count, in the room the form's line leaves it.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "index/index_file.h"
-#include "ui/names.h"
+#include "platform/names.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ uint16_t PackTime(int hour, int minute, int second) {
   return static_cast<uint16_t>(hour << 11 | minute << 5 | second / 2);
 }
 
-TEST(FormatDosStamp, DayMonthYearSince1900AndEvenSeconds) {
+TEST(FormatDosStamp, DayMonthTwoDigitYearAndEvenSeconds) {
   struct Case {
     int y, mo, d, h, mi, s;
     const char* text;
@@ -27,9 +27,9 @@ TEST(FormatDosStamp, DayMonthYearSince1900AndEvenSeconds) {
       {1995, 2, 3, 14, 5, 7, "03.02.95 14:05:06"},  // DOS keeps seconds in steps of two
       {1980, 1, 1, 0, 0, 0, "01.01.80 00:00:00"},   // the first DOS date
       {1999, 12, 31, 23, 59, 59, "31.12.99 23:59:58"},
-      {2000, 1, 9, 16, 30, 0, "09.01.100 16:30:00"},  // three digits, hour with bit 15 set
-      {2024, 10, 15, 8, 7, 6, "15.10.124 08:07:06"},
-      {2107, 12, 31, 23, 59, 58, "31.12.207 23:59:58"},  // the last DOS year
+      {2000, 1, 9, 16, 30, 0, "09.01.00 16:30:00"},  // hour with bit 15 set
+      {2024, 10, 15, 8, 7, 6, "15.10.24 08:07:06"},
+      {2107, 12, 31, 23, 59, 58, "31.12.07 23:59:58"},  // the last DOS year
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatDosStamp(PackDate(c.y, c.mo, c.d), PackTime(c.h, c.mi, c.s)), c.text) << c.text;

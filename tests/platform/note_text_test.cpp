@@ -10,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/text_lines.h"
 #include "support/test_env.h"
 #include "ui/kit.h"
 

@@ -8,7 +8,7 @@
 #include "app/state.h"
 #include "index/keyword_table.h"
 #include "platform/clock.h"
-#include "platform/headless_terminal.h"
+#include "terminal/headless_terminal.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_terminal.h"
 #include "platform/palette.h"
 #include "platform/screen.h"
+#include "terminal/headless_terminal.h"
 
 class RecordingTerminal : public HeadlessTerminal {
  public:

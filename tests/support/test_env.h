@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/headless_terminal.h"
+#include "terminal/headless_terminal.h"
 #include "ui/kit.h"
 
 // A fresh directory under the system's temp folder, made current; the old current directory comes

@@ -111,6 +111,56 @@ TEST(PopupMenu, FunctionKeysEndTheMenu) {
   }
 }
 
+// The same menu with an item id on each row that is an item, and a row put in front of the
+// items: the ids choose the same items as before.
+enum Item : int { kInfo = 7, kConfig = 3, kAlpha = 11, kBeta = 5 };
+const MenuRow kItems[] = {{"  Hoofdmenu "},
+                          {"*"},
+                          {"-Nieuw"},
+                          {"    ~Informatie  ", kInfo},
+                          {"*"},
+                          {"    ~Configuratie  ", kConfig},
+                          {"-"},
+                          {"%   ~Alpha", kAlpha},
+                          {"*"},
+                          {"*   ~Beta", kBeta},
+                          {"*"},
+                          {""}};
+
+TEST(PopupMenu, ItemsAreChosenAndStartedOnByTheirIds) {
+  struct Case {
+    const char* what;
+    int start;
+    std::vector<KeyCode> keys;
+    int chosen;
+  } cases[] = {
+      {"starts on its item", kConfig, {key::kEnter}, kConfig},
+      {"moves on from it", kConfig, {key::kDown, key::kEnter}, kAlpha},
+      {"an inactive item moves on to the next", kBeta, {key::kEnter}, kInfo},
+      {"an id that is no item starts on the first", 42, {key::kEnter}, kInfo},
+      {"no item starts on the first", kNoItem, {key::kDown, key::kEnter}, kConfig},
+      {"a hot key chooses its item", kInfo, {key::ForCharacter('a')}, kAlpha},
+  };
+  for (const Case& c : cases) {
+    ScreenTest t;
+    t.Start();
+    for (KeyCode k : c.keys) t.terminal.PushKey(k);
+    int item = c.start;
+    EXPECT_EQ(PopupMenu(t.kit, -1, -1, kItems, item), key::kEnter) << c.what;
+    EXPECT_EQ(item, c.chosen) << c.what;
+    EXPECT_EQ(t.terminal.PendingKeys(), 0u) << c.what;
+  }
+}
+
+TEST(PopupMenu, TheNextItemSkipsRowsThatCannotBeChosenAndWraps) {
+  struct Case {
+    int item, next;
+  } cases[] = {{kInfo, kConfig}, {kConfig, kAlpha}, {kAlpha, kInfo}, {kBeta, kInfo}, {42, kInfo}};
+  for (const Case& c : cases) EXPECT_EQ(NextMenuItem(kItems, c.item), c.next) << c.item;
+  const MenuRow none[] = {{" Leeg "}, {"*   ~Niets", 1}, {""}};
+  EXPECT_EQ(NextMenuItem(none, 1), 1) << "no row can be chosen: the item stays";
+}
+
 TEST(PopupMenu, DrawsTitleMarksDividerBarAndHotKeys) {
   ScreenTest t;
   t.Start();

@@ -21,8 +21,8 @@
 
 #include "app/main_menu.h"
 #include "platform/cp437.h"
-#include "platform/headless_terminal.h"
 #include "screenshot/svg_screen.h"
+#include "terminal/headless_terminal.h"
 #include "ui/kit.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_terminal.h"
-#include "platform/renderer.h"
+#include "terminal/headless_terminal.h"
+#include "terminal/renderer.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
 

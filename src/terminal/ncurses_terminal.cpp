@@ -1,4 +1,4 @@
-#include "platform/ncurses_terminal.h"
+#include "terminal/ncurses_terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "platform/interrupt.h"
-#include "platform/renderer.h"
-#include "platform/terminal_keys.h"
+#include "terminal/renderer.h"
+#include "terminal/terminal_keys.h"
 
 namespace {
 

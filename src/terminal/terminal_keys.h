@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/keys.h"
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 namespace termkeys {
 

@@ -2,7 +2,7 @@
 // it, and a terminal that goes away. Each case runs in a child process (the terminal takes over
 // standard input and output, signal handlers and the exit path), which tells by its exit status
 // what it saw.
-#include "platform/ncurses_terminal.h"
+#include "terminal/ncurses_terminal.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "platform/interrupt.h"
-#include "platform/terminal_keys.h"
 #include "support/scoped_env.h"
 #include "support/test_env.h"
+#include "terminal/terminal_keys.h"
 // Last: term.h defines macros with everyday names (lines, columns).
 #include <curses.h>
 #include <term.h>

@@ -1,6 +1,6 @@
 // What a real terminal sends, as the emulated PC sees it: keys, mouse reports, palette answers,
 // and the stop signals that end the key loop.
-#include "platform/terminal_keys.h"
+#include "terminal/terminal_keys.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

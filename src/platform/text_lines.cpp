@@ -1,27 +1,9 @@
-// Texts: date and time, reading lines, trimming, expanding tabs.
+// Reading text files line by line, trimming, expanding tabs.
+#include "platform/text_lines.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-#include "ui/kit.h"
-
-std::string TimeText(Kit& kit) {
-  char text[32];
-  LocalTime t = kit.clock.Now();
-  snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour, t.minute, t.second);
-  return text;
-}
-
-std::string DateText(Kit& kit) {
-  return DateText(kit.clock);
-}
-
-std::string DateText(Clock& clock) {
-  char text[32];
-  LocalTime t = clock.Now();
-  snprintf(text, sizeof text, "%02d.%02d.%02d", t.day, t.month, t.year - 1900);
-  return text;
-}
 
 bool ReadLine(char* buffer, int size, dos::File& file) {
   if (size < 1) return false;
@@ -90,6 +72,7 @@ bool TextLines::Next(std::string_view& line) {
     break;
   }
   const size_t start = at_;
+  start_ = start;
   if (s[start] == '\n') {
     ++at_;
     line = std::string_view(s + start, 0);

@@ -1,4 +1,4 @@
-#include "platform/headless_terminal.h"
+#include "terminal/headless_terminal.h"
 
 #include <stdexcept>
 #include <utility>

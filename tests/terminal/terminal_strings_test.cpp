@@ -1,6 +1,6 @@
 // Terminal strings with parameters, expanded without ncurses where they are simple.
 // clang-format off
-#include "platform/renderer.h"  // before ncurses' headers, whose macros clash with its names
+#include "terminal/renderer.h"  // before ncurses' headers, whose macros clash with its names
 // clang-format on
 
 #include <curses.h>

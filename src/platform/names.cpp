@@ -1,5 +1,5 @@
 // File names as the program shows and makes them.
-#include "ui/names.h"
+#include "platform/names.h"
 
 #include <cstdint>
 #include <cstring>

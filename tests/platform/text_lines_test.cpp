@@ -1,3 +1,5 @@
+#include "platform/text_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,28 +12,8 @@
 
 #include "platform/dos_files.h"
 #include "support/test_env.h"
-#include "ui/kit.h"
 
 namespace {
-
-TEST(DateTimeText, YearsSince1900) {
-  struct Case {
-    LocalTime t;
-    const char* date;
-    const char* time;
-  } cases[] = {
-      {{1995, 2, 3, 14, 5, 7}, "03.02.95", "14:05:07"},
-      {{1999, 12, 31, 23, 59, 59}, "31.12.99", "23:59:59"},
-      {{2000, 1, 1, 0, 0, 0}, "01.01.100", "00:00:00"},
-      {{2026, 7, 9, 8, 30, 1}, "09.07.126", "08:30:01"},
-  };
-  for (const Case& c : cases) {
-    ScreenTest t;
-    t.clock.SetLocal(c.t);
-    EXPECT_EQ(DateText(t.kit), c.date);
-    EXPECT_EQ(TimeText(t.kit), c.time);
-  }
-}
 
 TEST(Trim, WhiteSpaceAtBothEnds) {
   struct Case {

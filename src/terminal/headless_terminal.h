@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/clock.h"
-#include "platform/terminal.h"
-#include "platform/terminal_keys.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_keys.h"
 
 class HeadlessTerminal : public Terminal {
  public:

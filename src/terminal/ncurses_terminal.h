@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/terminal.h"
+#include "terminal/terminal.h"
 
 // The key sequences of the current ncurses screen's terminfo entry with the keypad on, each with
 // its key, sorted by sequence: what the real terminal's input decoder is given.

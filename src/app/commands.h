@@ -1,0 +1,27 @@
+// The commands of the command line: zoek and trefwoorden print to standard output and need no
+// terminal; toon shows one note in the viewer and ends. None of them writes a file.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/command_line.h"
+#include "platform/disk_path.h"
+#include "ui/kit.h"
+
+// vindbak trefwoorden: every keyword of the folders as Map/NAAM.VBK:REGEL:trefwoord. The exit
+// status: 0, or 2 after an error (told on err).
+int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* err);
+
+// What toon opens, settled before the terminal is taken: the note's folder is then the current
+// directory.
+struct ShowPlan {
+  dos::DiskPath note;  // the note, in the current directory
+  int16_t startLine = 0;
+  int printerType = 1;
+};
+// false, with the message in error (without the program's name), when the note cannot be shown.
+bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error);
+// The viewer on the whole screen, with the program's colours; the terminal's own come back at the
+// end. The exit status.
+int RunShow(Kit& kit, const ShowPlan& plan);

@@ -1,0 +1,32 @@
+// Text for the user's shell: what the command line prints goes out in the encoding of the
+// locale (LC_CTYPE from the environment), and what the user typed comes in from it.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace localetext {
+
+class Encoder {
+ public:
+  // Takes the locale from the environment.
+  Encoder();
+  ~Encoder();
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+  // Whether text goes out as UTF-8 unchanged: a UTF-8 locale, or C/POSIX, which take bytes as
+  // they come.
+  bool Utf8() const { return convert_ == nullptr; }
+  // Appends UTF-8 text to out in the locale's encoding; a character it lacks becomes '?'.
+  void Append(std::string_view utf8, std::string& out);
+  // Appends code page 437 text: its letters as characters of the locale, a control byte (a tab)
+  // as itself.
+  void AppendCp437(std::string_view cp437Text, std::string& out);
+  // Text typed in the locale's encoding (an argument) as UTF-8.
+  std::string ToUtf8(std::string_view typed);
+
+ private:
+  void* convert_ = nullptr;  // iconv from UTF-8, where the locale is neither UTF-8 nor C
+  void* back_ = nullptr;     // iconv to UTF-8
+};
+
+}  // namespace localetext

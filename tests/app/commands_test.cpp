@@ -1,0 +1,265 @@
+// The commands of the command line on small folders: what they print, their exit statuses, and
+// that they leave every file as it was.
+#include "app/commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "index/index_file.h"
+#include "support/scoped_env.h"
+#include "support/test_env.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A configuration with two folders (one named in CP437 with an ë, as the default file has it)
+// and a third that does not exist.
+const char kConfig[] =
+    ";Dit is een Configuratiebestand bij VINDBAK.EXE (21.12.126)\r\n1\r\n"
+    "Financi\x89n\r\nGebouwen\r\nOntbreekt\r\n";
+
+// A CP437 note in DOS form: two comment lines and a line longer than the viewer's 159 characters
+// (two viewer lines) stand before its second keyword, so that the viewer's count and the file's
+// differ there.
+std::string LongLineNote() {
+  return "Kas en ~kasboek~ van het jaar\r\n"
+         ";een opmerking die de viewer niet toont\r\n;en nog een\r\n" +
+         std::string(200, 'x') + "\r\n" + "De ~caf\x82~ betaalt\r\n";
+}
+
+void WriteFolders(const TempDir& dir) {
+  dir.Write("VINDBAK.CFG", kConfig);
+  dir.Write("Financi\xC3\xABn/KAS.VBK", LongLineNote());
+  dir.Write("Financi\xC3\xABn/BEGROOT.VBK", "Over de ~begroting~\r\n");
+  dir.Write("Gebouwen/SLEUTEL.VBK", "\r\nDe ~alarmcode~ staat hier niet\r\n");
+}
+
+struct Printed {
+  int status = -1;
+  std::string out, err;
+};
+
+template <typename Run>
+Printed Capture(Run run) {
+  Printed p;
+  char* outText = nullptr;
+  char* errText = nullptr;
+  size_t outSize = 0, errSize = 0;
+  std::FILE* out = open_memstream(&outText, &outSize);
+  std::FILE* err = open_memstream(&errText, &errSize);
+  p.status = run(out, err);
+  std::fclose(out);
+  std::fclose(err);
+  p.out.assign(outText, outSize);
+  p.err.assign(errText, errSize);
+  std::free(outText);
+  std::free(errText);
+  return p;
+}
+
+CommandLine Command(std::vector<const char*> args) {
+  args.insert(args.begin(), "vindbak");
+  return ReadCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+Printed Keywords(std::vector<const char*> args) {
+  args.insert(args.begin(), "trefwoorden");
+  CommandLine c = Command(args);
+  EXPECT_EQ(c.request, CommandLineRequest::kKeywords) << c.error;
+  return Capture([&c](std::FILE* out, std::FILE* err) { return RunKeywordsCommand(c, out, err); });
+}
+
+// Every entry under the directory with its size and modification time, the directory's own
+// entries included: a file made, removed or touched shows.
+std::map<std::string, std::pair<uintmax_t, int64_t>> Snapshot(const std::string& root) {
+  std::map<std::string, std::pair<uintmax_t, int64_t>> seen;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat st;
+    lstat(e.path().c_str(), &st);
+    seen[e.path().string()] = {e.is_regular_file() ? e.file_size() : 0,
+                               st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  }
+  return seen;
+}
+
+class Commands : public ::testing::Test {
+ protected:
+  ScopedEnv locale{"LC_ALL", "C.UTF-8"};
+  TempDir dir;
+};
+
+TEST_F(Commands, KeywordsPrintEveryFolderInTheListsOrderAtTheFilesLines) {
+  WriteFolders(dir);
+  const auto before = Snapshot(dir.path());
+  Printed p = Keywords({});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.err, "");
+  // The folders in their configured order, the keywords sorted per folder; the café of a CP437
+  // note in UTF-8; its line the file's fifth, where the viewer shows it as its fourth.
+  EXPECT_EQ(p.out,
+            "Financi\xC3\xABn/BEGROOT.VBK:1:begroting\n"
+            "Financi\xC3\xABn/KAS.VBK:5:caf\xC3\xA9\n"
+            "Financi\xC3\xABn/KAS.VBK:1:kasboek\n"
+            "Gebouwen/SLEUTEL.VBK:2:alarmcode\n");
+  EXPECT_EQ(Snapshot(dir.path()), before) << "a command wrote";
+  EXPECT_FALSE(dir.Exists("Gebouwen/VINDBAK.DAT"));
+}
+
+TEST_F(Commands, KeywordsUseACurrentIndexAndReadTheNotesOfAStaleOneWithoutWriting) {
+  WriteFolders(dir);
+  // An index that is current and says something the note does not: it is believed.
+  fs::current_path(dir.path() + "/Gebouwen");
+  KeywordTable table;
+  ASSERT_TRUE(UpdateIndex(table).ok);
+  table.Clear();
+  std::string index = dir.Read("Gebouwen/VINDBAK.DAT");
+  const size_t at = index.find("alarmcode");
+  ASSERT_NE(at, std::string::npos);
+  index.replace(at, 9, "ALARMCODE");
+  fs::path dat = dir.path() + "/Gebouwen/VINDBAK.DAT";
+  const auto stamp = fs::last_write_time(dat);
+  dir.Write("Gebouwen/VINDBAK.DAT", index);
+  fs::last_write_time(dat, stamp);
+  fs::current_path(dir.path());
+  const auto before = Snapshot(dir.path());
+  EXPECT_EQ(Keywords({"--map", "Gebouwen"}).out, "Gebouwen/SLEUTEL.VBK:2:ALARMCODE\n");
+
+  // A note newer than the index: the notes are read, and the stale index stays as it is.
+  dir.Write("Gebouwen/NIEUW.VBK", "~nieuw~\r\n");
+  fs::last_write_time(dat, stamp - std::chrono::hours(1));
+  const auto stale = Snapshot(dir.path());
+  EXPECT_EQ(Keywords({"--map", "Gebouwen"}).out,
+            "Gebouwen/SLEUTEL.VBK:2:alarmcode\nGebouwen/NIEUW.VBK:1:nieuw\n");
+  EXPECT_EQ(Snapshot(dir.path()), stale) << "a command wrote";
+  EXPECT_NE(before, stale);
+}
+
+TEST_F(Commands, FoldersAreChosenByTheirConfiguredNameAndMistakesEndWithStatusTwo) {
+  WriteFolders(dir);
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      // By name without regard to case, by the name of its directory, with completion's '/'.
+      {{"--map", "gebouwen"}, 0, "Gebouwen/SLEUTEL.VBK:2:alarmcode\n", ""},
+      {{"--map=Gebouwen/"}, 0, "Gebouwen/SLEUTEL.VBK:2:alarmcode\n", ""},
+      {{"--map", "financi\xC3\xABn"},
+       0,
+       "Financi\xC3\xABn/BEGROOT.VBK:1:begroting\n"
+       "Financi\xC3\xABn/KAS.VBK:5:caf\xC3\xA9\nFinanci\xC3\xABn/KAS.VBK:1:kasboek\n",
+       ""},
+      // Given twice, printed once; in the order given.
+      {{"--map", "Gebouwen", "--map", "GEBOUWEN"}, 0, "Gebouwen/SLEUTEL.VBK:2:alarmcode\n", ""},
+      {{"--map", "Elders"}, 2, "", "vindbak: geen map 'Elders' in VINDBAK.CFG\n"},
+      {{"--map", "Ontbreekt"}, 2, "", "vindbak: map Ontbreekt bestaat niet\n"},
+  };
+  for (const Case& c : cases) {
+    Printed p = Keywords(c.args);
+    std::string shown = c.args.back();
+    EXPECT_EQ(p.status, c.status) << shown;
+    EXPECT_EQ(p.out, c.out) << shown;
+    EXPECT_EQ(p.err, c.err) << shown;
+  }
+}
+
+TEST_F(Commands, AConfigurationThatIsMissingOrInvalidIsToldAndNeverWritten) {
+  struct Case {
+    const char* config;  // nullptr: none
+    const char* err;
+  } cases[] = {
+      {nullptr,
+       "vindbak: geen VINDBAK.CFG in deze directory; start vindbak in de directory met je "
+       "notities\n"},
+      {"10\r\nGebouwen\r\n",
+       "vindbak: VINDBAK.CFG is ongeldig (de tweede regel is geen printer)\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir here;
+    if (c.config) here.Write("VINDBAK.CFG", c.config);
+    const auto before = Snapshot(here.path());
+    Printed p = Keywords({});
+    EXPECT_EQ(p.status, 2);
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.err, c.err);
+    EXPECT_EQ(Snapshot(here.path()), before) << "the configuration was written or set aside";
+  }
+}
+
+TEST_F(Commands, AnUnreadableFolderIsToldAndTheOthersStillPrinted) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  WriteFolders(dir);
+  fs::permissions(dir.path() + "/Gebouwen", fs::perms::owner_exec | fs::perms::owner_write);
+  Printed p = Keywords({});
+  EXPECT_EQ(p.status, 2);
+  EXPECT_NE(p.out.find("Financi\xC3\xABn/KAS.VBK:1:kasboek\n"), std::string::npos);
+  EXPECT_NE(p.err.find("vindbak: map Gebouwen is niet te lezen"), std::string::npos) << p.err;
+}
+
+// ---- toon ----
+
+class Show : public ::testing::Test {
+ protected:
+  ScopedEnv locale{"LC_ALL", "C.UTF-8"};
+  AppTest app;
+};
+
+TEST_F(Show, TheNoteOpensAtTheFilesLineAndEscapeGivesTheTerminalBack) {
+  std::string note;
+  for (int i = 1; i <= 40; ++i) {
+    if (i == 3 || i == 4)
+      note += ";verborgen\r\n";
+    else if (i == 6)
+      note += std::string(170, 'y') + "\r\n";
+    else
+      note += "regel " + std::to_string(i) + "\r\n";
+  }
+  app.dir.Write("Map/LANG.VBK", note);
+  struct Case {
+    const char* position;
+    std::string top;  // the first text row's start
+  } cases[] = {
+      {"+1", "regel 1 "},
+      // After two hidden lines and a long one (shown as two lines), the file's line 20.
+      {"+20", "regel 20 "},
+      // A hidden line itself: the line shown after it.
+      {"+3", "regel 5 "},
+  };
+  for (const Case& c : cases) {
+    ShowPlan plan;
+    std::string error;
+    fs::current_path(app.dir.path());
+    ASSERT_TRUE(PlanShow(Command({"toon", "Map/LANG.VBK", c.position}), plan, error)) << error;
+    app.Keys({key::kEscape});
+    EXPECT_EQ(RunShow(app.kit, plan), 0);
+    // The screen the Escape was read on: the header, and the line asked for at the top.
+    ASSERT_FALSE(app.terminal.reads.empty());
+    const std::string& screen = app.terminal.reads.back().text;
+    EXPECT_EQ(RowOf(screen, "Lang.vbk"), 1) << screen;
+    EXPECT_EQ(RowOf(screen, c.top), 3) << c.position << "\n" << screen;
+    EXPECT_TRUE(app.terminal.blink) << "blinking is the terminal's own again";
+    EXPECT_EQ(app.terminal.palette, app.terminal.startPalette) << "the terminal's own colours";
+  }
+}
+
+TEST_F(Show, ANoteThatCannotBeOpenedIsToldBeforeTheScreenIsTaken) {
+  app.dir.Write("Map/ER.VBK", "tekst\r\n");
+  for (const char* path : {"Map/WEG.VBK", "Elders/ER.VBK", "Map"}) {
+    fs::current_path(app.dir.path());
+    ShowPlan plan;
+    std::string error;
+    EXPECT_FALSE(PlanShow(Command({"toon", path}), plan, error)) << path;
+    EXPECT_NE(error.find(std::string("toon: ")), std::string::npos) << error;
+    EXPECT_NE(error.find("niet te openen"), std::string::npos) << error;
+  }
+}
+
+}  // namespace
