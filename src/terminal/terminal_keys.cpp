@@ -208,7 +208,8 @@ bool ParseSgrMouse(std::string_view body, MouseReport& out) {
 }
 
 KeyCode MouseButtons::Event(const MouseReport& r) {
-  if (r.button & 32) return key::kNone;  // motion
+  if (r.button & 32) return key::kNone;   // motion
+  if (r.button & 128) return key::kNone;  // the buttons beyond the wheel (back, forward)
   if (r.button & 64) {
     if (!r.press) return key::kNone;
     int wheel = r.button & 3;
@@ -295,6 +296,24 @@ constexpr char kEsc = '\x1b';
 constexpr size_t kLongestSequence = 64;  // a key sequence or a CSI report
 constexpr size_t kLongestString = 4096;  // an OSC or DCS answer
 constexpr std::string_view kPasteStart = "\x1b[200~", kPasteEnd = "\x1b[201~";
+// Bytes that follow an end marker this closely belong to the paste the marker cut short.
+constexpr int64_t kBurstGapMs = 25;
+
+bool IsParameter(unsigned char b) {
+  return b >= 0x30 && b <= 0x3F;
+}
+bool IsIntermediate(unsigned char b) {
+  return b >= 0x20 && b <= 0x2F;
+}
+bool IsFinal(unsigned char b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+bool IsControl(unsigned char b) {
+  return b < 0x20 || b == 0x7F;
+}
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
 
 // "n;m;..." of a CSI sequence: up to four numbers, absent ones 0. false when it holds other
 // bytes (sub-parameters, private markers).
@@ -328,6 +347,36 @@ KeyCode CursorKey(char final, int modifiers) {
   return Modified(Block(stem), modifiers);
 }
 
+// The keys numbered by the VT220 way (CSI n ~), with xterm's modifier bits. rxvt numbers Shift-F3
+// to Shift-F10 on from 25, where xterm has no keys.
+KeyCode NumberedKey(int n, int modifiers) {
+  switch (n) {
+    case 1:
+    case 7:
+      return Modified(Block("kHOM"), modifiers);
+    case 2:
+      return Modified(Block("kIC"), modifiers);
+    case 3:
+      return Modified(Block("kDC"), modifiers);
+    case 4:
+    case 8:
+      return Modified(Block("kEND"), modifiers);
+    case 5:
+      return Modified(Block("kPRV"), modifiers);
+    case 6:
+      return Modified(Block("kNXT"), modifiers);
+    default:
+      break;
+  }
+  if (n >= 11 && n <= 15) return FunctionKey(n - 10, modifiers);
+  if (n >= 17 && n <= 21) return FunctionKey(n - 11, modifiers);
+  if (n == 23 || n == 24) return FunctionKey(n - 12, modifiers);
+  static constexpr int kRxvtShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int i = 0; i < 8; ++i)
+    if (n == kRxvtShifted[i]) return FunctionKey(i + 3, modifiers | 1);
+  return key::kNone;
+}
+
 // The key of a CSI sequence by its syntax (what no terminfo entry bound).
 KeyCode GenericCsiKey(std::string_view params, char final) {
   std::array<int, 4> n;
@@ -342,6 +391,12 @@ KeyCode GenericCsiKey(std::string_view params, char final) {
     case 'H':
     case 'F':
       return CursorKey(final, modifiers);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+      // rxvt's Shift with the arrows.
+      return count == 0 ? CursorKey(static_cast<char>(final - 'a' + 'A'), 1) : key::kNone;
     case 'P':
       return count <= 1 || n[0] == 1 ? FunctionKey(1, modifiers) : key::kNone;
     case 'Q':
@@ -354,28 +409,14 @@ KeyCode GenericCsiKey(std::string_view params, char final) {
     case 'G':
       return 0x4C00;  // the keypad's middle key
     case '~':
-      switch (n[0]) {
-        case 1:
-        case 7:
-          return Modified(Block("kHOM"), modifiers);
-        case 2:
-          return Modified(Block("kIC"), modifiers);
-        case 3:
-          return Modified(Block("kDC"), modifiers);
-        case 4:
-        case 8:
-          return Modified(Block("kEND"), modifiers);
-        case 5:
-          return Modified(Block("kPRV"), modifiers);
-        case 6:
-          return Modified(Block("kNXT"), modifiers);
-        default:
-          break;
-      }
-      if (n[0] >= 11 && n[0] <= 15) return FunctionKey(n[0] - 10, modifiers);
-      if (n[0] >= 17 && n[0] <= 21) return FunctionKey(n[0] - 11, modifiers);
-      if (n[0] == 23 || n[0] == 24) return FunctionKey(n[0] - 12, modifiers);
-      return key::kNone;
+      return NumberedKey(n[0], modifiers);
+    // rxvt says Shift, Ctrl and both by the final byte instead of a parameter.
+    case '$':
+      return count == 1 ? NumberedKey(n[0], 1) : key::kNone;
+    case '^':
+      return count == 1 ? NumberedKey(n[0], 4) : key::kNone;
+    case '@':
+      return count == 1 ? NumberedKey(n[0], 5) : key::kNone;
     default:
       break;
   }
@@ -403,6 +444,12 @@ KeyCode GenericSs3Key(std::string_view params, char final) {
     case 'H':
     case 'F':
       return CursorKey(final, modifiers);
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':
+      // rxvt's Ctrl with the arrows.
+      return CursorKey(static_cast<char>(final - 'a' + 'A'), modifiers | 4);
     case 'P':
       return FunctionKey(1, modifiers);
     case 'Q':
@@ -414,6 +461,32 @@ KeyCode GenericSs3Key(std::string_view params, char final) {
     default:
       return KeypadKey(final, modifiers);
   }
+}
+
+// Where a CSI (kind '[') or SS3 (kind 'O') sequence whose parameters start at from ends within
+// limit: one past its final byte; 0 when a byte breaks it off; npos when limit comes first.
+size_t SequenceEnd(std::string_view bytes, size_t from, size_t limit, char kind) {
+  size_t k = from;
+  if (kind == 'O') {
+    while (k < limit && ((bytes[k] >= '0' && bytes[k] <= '9') || bytes[k] == ';')) ++k;
+    if (k >= limit) return std::string_view::npos;
+    return bytes[k] >= 0x20 && bytes[k] <= 0x7E ? k + 1 : 0;
+  }
+  while (k < limit && IsParameter(bytes[k])) ++k;
+  // rxvt's shifted keys end in '$', an intermediate byte elsewhere, right after one number.
+  if (k < limit && bytes[k] == '$' && AllDigits(bytes.substr(from, k - from))) return k + 1;
+  while (k < limit && IsIntermediate(bytes[k])) ++k;
+  if (k >= limit) return std::string_view::npos;
+  return IsFinal(bytes[k]) ? k + 1 : 0;
+}
+
+bool IsBurst(std::string_view bytes) {
+  if (bytes.size() < InputDecoder::kBurstBytes) return false;
+  for (char c : bytes) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (IsControl(b) && b != '\t' && b != '\r' && b != '\n') return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -438,15 +511,31 @@ const KeyCode* InputDecoder::Bound(std::string_view sequence) const {
   return at != bound_.end() && at->first == sequence ? &at->second : nullptr;
 }
 
-void InputDecoder::Feed(std::string_view bytes, int64_t nowMs) {
-  bytes_.append(bytes);
-  times_.insert(times_.end(), bytes.size(), nowMs);
-  if (!bytes.empty()) lastFed_ = nowMs;
+void InputDecoder::Feed(std::string_view bytes, int64_t nowMs, bool typedAhead) {
+  if (bytes.empty()) return;
+  const uint32_t read = (++readCount_ << 1) | (typedAhead ? 1U : 0U);
+  auto add = [&](std::string_view piece) {
+    bytes_.append(piece);
+    times_.insert(times_.end(), piece.size(), nowMs);
+    reads_.insert(reads_.end(), piece.size(), read);
+  };
+  // Text that came faster than anyone types, where nothing else is pending: a paste without
+  // its markers, which it is given.
+  if (settings_.pasteBursts && !pasting_ && bytes_.empty() && tail_ == Tail::kNone &&
+      IsBurst(bytes)) {
+    add(kPasteStart);
+    add(bytes);
+    add(kPasteEnd);
+  } else {
+    add(bytes);
+  }
+  lastFed_ = nowMs;
 }
 
 void InputDecoder::Drop(size_t n) {
   bytes_.erase(0, n);
   times_.erase(times_.begin(), times_.begin() + static_cast<long>(n));
+  reads_.erase(reads_.begin(), reads_.begin() + static_cast<long>(n));
 }
 
 bool InputDecoder::TakeRefused() {
@@ -474,38 +563,110 @@ size_t InputDecoder::Reach(size_t from) const {
   return k;
 }
 
-InputDecoder::Step InputDecoder::Unfinished(size_t at, size_t limit, int64_t nowMs) const {
-  // Cut off by a pause: what came of it is dropped, and what followed is read anew.
-  if (limit < bytes_.size()) return Step{limit - at, key::kNone, false};
-  if (nowMs - times_.back() >= kReportGapMs) return Step{bytes_.size() - at, key::kNone, false};
+InputDecoder::Step InputDecoder::StartTail(Tail kind, size_t length, int64_t lastMs) {
+  tail_ = kind;
+  tailLast_ = lastMs;
+  return Step{length, key::kNone, false};
+}
+
+InputDecoder::Step InputDecoder::Unfinished(size_t at, size_t limit, int64_t nowMs, Tail tail) {
+  // Cut off by a pause: what came of it is dropped, and so is the rest of it when it comes.
+  if (limit < bytes_.size()) return StartTail(tail, limit - at, times_[limit - 1]);
+  if (nowMs - times_.back() >= kReportGapMs)
+    return StartTail(tail, bytes_.size() - at, times_.back());
   return Held(times_.back() + kReportGapMs);
 }
 
+InputDecoder::Step InputDecoder::LoneEscape(size_t at) {
+  // An Escape among the bytes that follow an end marker was pasted, not pressed.
+  if (burstLast_ >= 0 && times_[at] - burstLast_ <= kBurstGapMs) return Step{1, key::kNone, false};
+  // Should the rest of a key come now, its Escape was taken already: the rest goes too.
+  tail_ = Tail::kAfterEscape;
+  tailLast_ = times_[at];
+  return Step{1, key::kEscape, false};
+}
+
+char InputDecoder::EightBitIntroducer(size_t at, size_t& length) const {
+  unsigned char b = static_cast<unsigned char>(bytes_[at]);
+  length = 1;
+  if (settings_.utf8 && b == 0xC2 && at + 1 < bytes_.size()) {
+    b = static_cast<unsigned char>(bytes_[at + 1]);  // a C1 control written in UTF-8
+    length = 2;
+  }
+  switch (b) {
+    case 0x9B:
+      return '[';
+    case 0x8F:
+      return 'O';
+    case 0x9D:
+      return ']';
+    case 0x90:
+      return 'P';
+    case 0x9E:
+      return '^';
+    case 0x9F:
+      return '_';
+    case 0x98:
+      return 'X';
+    default:
+      return 0;
+  }
+}
+
 InputDecoder::Step InputDecoder::Next(size_t at, int64_t nowMs) {
-  if (bytes_[at] != kEsc) return Character(at, nowMs);
+  const unsigned char b = static_cast<unsigned char>(bytes_[at]);
+  if (burstLast_ >= 0) {
+    // What follows an end marker without a pause is pasted text the marker cut short: none of
+    // its control bytes acts.
+    if (times_[at] - burstLast_ > kBurstGapMs) {
+      burstLast_ = -1;
+    } else {
+      burstLast_ = times_[at];
+      if (IsControl(b) && b != kEsc) return Step{1, key::kNone, false};
+    }
+  }
+  if (b == kEsc) return Escape(at, nowMs);
+  size_t length = 0;
+  switch (char kind = EightBitIntroducer(at, length)) {
+    case 0:
+      return Character(at, nowMs);
+    case '[':
+      return ControlSequence(at, at + length, nowMs);
+    case 'O':
+      return SingleShift(at, at + length, nowMs);
+    default:
+      return ControlString(at, at + length, kind, true, nowMs);
+  }
+}
+
+InputDecoder::Step InputDecoder::Escape(size_t at, int64_t nowMs) {
   const int delay = settings_.escapeDelayMs;
   if (at + 1 >= bytes_.size()) {
-    if (nowMs - times_[at] >= delay) return Step{1, key::kEscape, false};
+    if (nowMs - times_[at] >= delay) return LoneEscape(at);
     return Held(times_[at] + delay);
   }
   // What came after the escape delay was typed after a lone Escape.
-  if (times_[at + 1] - times_[at] > delay) return Step{1, key::kEscape, false};
-  switch (bytes_[at + 1]) {
+  if (times_[at + 1] - times_[at] > delay) return LoneEscape(at);
+  // Typed ahead, Escape and the key after it were pressed one after the other.
+  const bool ahead = TypedAhead(at) && SameRead(at, at + 1);
+  const char next = bytes_[at + 1];
+  switch (next) {
     case '[':
-      return ControlSequence(at, nowMs);
+      return ControlSequence(at, at + 2, nowMs);
     case 'O':
-      return SingleShift(at, nowMs);
+      return SingleShift(at, at + 2, nowMs);
     case ']':
     case 'P':
     case '_':
     case '^':
     case 'X':
-      return ControlString(at, nowMs);
+      return ControlString(at, at + 2, next, false, nowMs);
     case kEsc: {
+      if (ahead) return LoneEscape(at);
       // Escape before a key sequence is Alt with that key (ESC ESC [ A); two Escapes otherwise.
       size_t second = at + 1;
       if (second + 1 >= bytes_.size()) {
-        if (nowMs - times_[second] >= delay) return Step{1, key::kEscape, false};
+        if (nowMs - times_[second] >= delay) return LoneEscape(at);
         return Held(times_[second] + delay);
       }
       char after = bytes_[second + 1];
@@ -514,9 +675,10 @@ InputDecoder::Step InputDecoder::Next(size_t at, int64_t nowMs) {
         if (inner.hold) return inner;
         return Step{inner.length + 1, key::kNone, false};
       }
-      return Step{1, key::kEscape, false};
+      return LoneEscape(at);
     }
     default: {
+      if (ahead) return LoneEscape(at);
       // Alt with a character (Alt-x, Alt-Enter, Alt-Backspace): one key, which does nothing.
       Step inner = Character(at + 1, nowMs);
       if (inner.hold) return inner;
@@ -529,10 +691,11 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
   const unsigned char lead = static_cast<unsigned char>(bytes_[at]);
   if (lead < 0x80) return Step{1, FromCharacter(lead, settings_.backspaceByte), false};
   if (!settings_.utf8) {
+    if (lead <= 0x9F) return Step{1, key::kNone, false};  // a C1 control
     wchar_t wc = 0;
     std::mbstate_t state{};
     size_t r = std::mbrtowc(&wc, bytes_.data() + at, bytes_.size() - at, &state);
-    if (r == static_cast<size_t>(-2)) return Unfinished(at, Reach(at), nowMs);
+    if (r == static_cast<size_t>(-2)) return Unfinished(at, Reach(at), nowMs, Tail::kNone);
     if (r == static_cast<size_t>(-1) || r == 0) return Step{1, key::kNone, false};
     refused_ |= Refused(static_cast<char32_t>(wc));
     return Step{r, FromCharacter(static_cast<char32_t>(wc), settings_.backspaceByte), false};
@@ -542,7 +705,7 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
   char32_t cp = lead & (0x7F >> length);
   const size_t limit = Reach(at);
   for (size_t k = 1; k < length; ++k) {
-    if (at + k >= limit) return Unfinished(at, limit, nowMs);
+    if (at + k >= limit) return Unfinished(at, limit, nowMs, Tail::kNone);
     unsigned char b = static_cast<unsigned char>(bytes_[at + k]);
     if ((b & 0xC0) != 0x80) return Step{k, key::kNone, false};  // broken off: the rest is read anew
     cp = (cp << 6) | (b & 0x3F);
@@ -550,42 +713,59 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
   static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
   if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
     return Step{length, key::kNone, false};
+  if (cp <= 0x9F) return Step{length, key::kNone, false};  // a C1 control
   refused_ |= Refused(cp);
   return Step{length, FromCharacter(cp, settings_.backspaceByte), false};
 }
 
-InputDecoder::Step InputDecoder::ControlSequence(size_t at, int64_t nowMs) {
+InputDecoder::Step InputDecoder::ControlSequence(size_t at, size_t start, int64_t nowMs) {
+  if (start >= bytes_.size()) return Unfinished(at, bytes_.size(), nowMs, Tail::kControlSequence);
+  const size_t limit = Reach(start - 1);
   const int delay = settings_.escapeDelayMs;
-  size_t start = at + 2;
-  if (start >= bytes_.size()) {
-    if (nowMs - times_[at + 1] >= delay) return Step{2, key::kNone, false};  // Alt-[
-    return Held(times_[at + 1] + delay);
-  }
-  if (times_[start] - times_[at + 1] > delay) return Step{2, key::kNone, false};
-  const size_t limit = Reach(start);
   if (bytes_[start] == 'M') {
-    // An X10 mouse report (ESC [ M and three bytes), from a terminal without SGR reports.
-    if (start + 3 >= limit) return Unfinished(at, limit, nowMs);
-    return Step{start + 4 - at, key::kNone, false};
+    // An X10 mouse report: ESC [ M and three bytes, written at once. Without them in time,
+    // ESC [ M is a key of its own (F1 on some consoles) and takes none of the keys after it.
+    size_t k = start + 1;
+    while (k < limit && k < start + 4 && times_[k] - times_[k - 1] <= delay &&
+           static_cast<unsigned char>(bytes_[k]) >= 0x20)
+      ++k;
+    if (k == start + 4) return Step{k - at, key::kNone, false};
+    if (k == bytes_.size() && nowMs - times_[k - 1] < delay) return Held(times_[k - 1] + delay);
+    const KeyCode* bound = Bound("\x1b[M");
+    return Step{start + 1 - at, bound != nullptr ? *bound : key::kNone, false};
   }
   size_t k = start;
-  while (k < limit && bytes_[k] >= 0x30 && bytes_[k] <= 0x3F) ++k;
-  size_t paramsEnd = k;
-  while (k < limit && bytes_[k] >= 0x20 && bytes_[k] <= 0x2F) ++k;
-  if (k - at > kLongestSequence) return Step{k - at, key::kNone, false};
-  if (k >= limit) return Unfinished(at, limit, nowMs);
-  char final = bytes_[k];
+  while (k < limit && IsParameter(bytes_[k])) ++k;
+  const size_t paramsEnd = k;
+  std::string_view all(bytes_);
+  const bool dollar =
+      k < limit && bytes_[k] == '$' && AllDigits(all.substr(start, paramsEnd - start));
+  if (!dollar)
+    while (k < limit && IsIntermediate(bytes_[k])) ++k;
+  if (k - at > kLongestSequence) {
+    // Too long for a key: a report, dropped to its end, however long it goes on.
+    tailAnswer_ = bytes_[start] == '?';
+    return StartTail(Tail::kControlSequence, k - at, times_[k - 1]);
+  }
+  if (k >= limit) {
+    tailAnswer_ = bytes_[start] == '?';
+    return Unfinished(at, limit, nowMs, Tail::kControlSequence);
+  }
+  const char final = bytes_[k];
   // Not a sequence after all: what it held goes, the byte that broke it is read on its own.
-  if (final < 0x40 || final > 0x7E) return Step{k - at, key::kNone, false};
+  if (!dollar && !IsFinal(static_cast<unsigned char>(final)))
+    return Step{k - at, key::kNone, false};
   if (final == '[' && k == start) {
     // The Linux console's F1 to F5: ESC [ [ and a letter.
-    if (k + 1 >= limit) return Unfinished(at, limit, nowMs);
-    const KeyCode* bound = Bound(std::string_view(bytes_).substr(at, k + 2 - at));
+    if (k + 1 >= limit) return Unfinished(at, limit, nowMs, Tail::kSingleShift);
+    std::string sequence = "\x1b[[" + std::string(1, bytes_[k + 1]);
+    const KeyCode* bound = Bound(sequence);
     return Step{k + 2 - at, bound != nullptr ? *bound : key::kNone, false};
   }
-  std::string_view all(bytes_);
-  KeyCode code = CsiKey(all.substr(at, k + 1 - at), all.substr(start, paramsEnd - start),
-                        all.substr(paramsEnd, k - paramsEnd), final);
+  // Bound sequences are written with ESC [, whatever introducer came.
+  std::string sequence = "\x1b[" + std::string(all.substr(start, k + 1 - start));
+  KeyCode code = CsiKey(sequence, all.substr(start, paramsEnd - start),
+                        dollar ? std::string_view() : all.substr(paramsEnd, k - paramsEnd), final);
   return Step{k + 1 - at, code, false};
 }
 
@@ -616,23 +796,17 @@ KeyCode InputDecoder::CsiKey(std::string_view sequence, std::string_view params,
   return GenericCsiKey(params, final);
 }
 
-InputDecoder::Step InputDecoder::SingleShift(size_t at, int64_t nowMs) {
-  const int delay = settings_.escapeDelayMs;
-  size_t start = at + 2;
-  if (start >= bytes_.size()) {
-    if (nowMs - times_[at + 1] >= delay) return Step{2, key::kNone, false};  // Alt-O
-    return Held(times_[at + 1] + delay);
-  }
-  if (times_[start] - times_[at + 1] > delay) return Step{2, key::kNone, false};
-  const size_t limit = Reach(start);
+InputDecoder::Step InputDecoder::SingleShift(size_t at, size_t start, int64_t nowMs) {
+  if (start >= bytes_.size()) return Unfinished(at, bytes_.size(), nowMs, Tail::kSingleShift);
+  const size_t limit = Reach(start - 1);
   size_t k = start;
   while (k < limit && ((bytes_[k] >= '0' && bytes_[k] <= '9') || bytes_[k] == ';')) ++k;
-  if (k - at > kLongestSequence) return Step{k - at, key::kNone, false};
-  if (k >= limit) return Unfinished(at, limit, nowMs);
+  if (k - at > kLongestSequence) return StartTail(Tail::kSingleShift, k - at, times_[k - 1]);
+  if (k >= limit) return Unfinished(at, limit, nowMs, Tail::kSingleShift);
   char final = bytes_[k];
   if (final < 0x20 || final > 0x7E) return Step{k - at, key::kNone, false};
   std::string_view all(bytes_);
-  std::string_view sequence = all.substr(at, k + 1 - at);
+  std::string sequence = "\x1bO" + std::string(all.substr(start, k + 1 - start));
   // The keypad is bound here whatever the terminfo entry says (some call keypad 7 "Home").
   bool keypad = k == start && KeypadKey(final, 0) != key::kNone;
   const KeyCode* bound = keypad ? nullptr : Bound(sequence);
@@ -640,37 +814,65 @@ InputDecoder::Step InputDecoder::SingleShift(size_t at, int64_t nowMs) {
   return Step{k + 1 - at, code, false};
 }
 
-InputDecoder::Step InputDecoder::ControlString(size_t at, int64_t nowMs) {
+InputDecoder::Step InputDecoder::ControlString(size_t at, size_t start, char kind, bool eightBit,
+                                               int64_t nowMs) {
   const int delay = settings_.escapeDelayMs;
-  const char kind = bytes_[at + 1];
-  size_t start = at + 2;
-  if (start >= bytes_.size()) {
-    if (nowMs - times_[at + 1] >= delay) return Step{2, key::kNone, false};  // Alt and the letter
-    return Held(times_[at + 1] + delay);
+  if (!eightBit) {
+    // ESC and the letter with nothing soon after: Alt and the letter.
+    if (start >= bytes_.size()) {
+      if (nowMs - times_[start - 1] >= delay) return Step{start - at, key::kNone, false};
+      return Held(times_[start - 1] + delay);
+    }
+    if (times_[start] - times_[start - 1] > delay) return Step{start - at, key::kNone, false};
+  } else if (start >= bytes_.size()) {
+    return Unfinished(at, bytes_.size(), nowMs, Tail::kNone);
   }
-  if (times_[start] - times_[at + 1] > delay) return Step{2, key::kNone, false};
   // An OSC answer starts with its number (or a title's l or L): anything else is Alt-] and keys.
   char first = bytes_[start];
   if (kind == ']' && !(first >= '0' && first <= '9') && first != 'l' && first != 'L')
-    return Step{2, key::kNone, false};
-  const size_t limit = Reach(start);
+    return Step{start - at, key::kNone, false};
+  const size_t limit = Reach(start - 1);
   size_t k = start;
-  for (; k < limit; ++k) {
+  size_t length = 0;  // of the whole string, its terminator included
+  for (; k < limit && length == 0; ++k) {
     unsigned char b = static_cast<unsigned char>(bytes_[k]);
-    if (b == '\a') break;
-    if (b == 0x1B) {
-      if (k + 1 >= limit) return Unfinished(at, limit, nowMs);
-      break;
+    if (k - at > kLongestString) {
+      eightBitTail_ = eightBit;
+      return StartTail(Tail::kString, k - at, times_[k - 1]);
     }
-    // A control character cannot stand in a string: it was cut off, and this is a key again.
-    if (b == 0x18 || b == 0x1A || (b < 0x20 && b != '\t')) return Step{k - at, key::kNone, false};
-    if (k - at > kLongestString) return Step{k - at, key::kNone, false};
+    if (b == '\a') {
+      length = k + 1 - at;
+    } else if (b == 0x1B) {
+      if (k + 1 >= limit) {
+        // A bare Escape at the end: it ends the string unless the backslash of ESC \ follows.
+        if (k + 1 < bytes_.size() || nowMs - times_[k] >= kReportGapMs) {
+          length = k + 1 - at;
+          break;
+        }
+        return Held(times_[k] + kReportGapMs);
+      }
+      char after = bytes_[k + 1];
+      // ESC \ ends it; so does a bare Escape, which is part of the answer. Only an Escape that
+      // begins the next answer at once is left to it.
+      bool nextAnswer = std::strchr("[]PO_^X", after) != nullptr && after != '\0';
+      length = after == '\\' ? k + 2 - at : nextAnswer ? k - at : k + 1 - at;
+      break;
+    } else if (eightBit && b == 0x9C && static_cast<unsigned char>(bytes_[k - 1]) < 0x80) {
+      length = k + 1 - at;  // the 8-bit string terminator (never a piece of a UTF-8 character)
+    } else if (b == 0x18 || b == 0x1A || (b < 0x20 && b != '\t')) {
+      // A control character cannot stand in a string: it was cut off, and this is a key again.
+      return Step{k - at, key::kNone, false};
+    }
   }
-  if (k >= limit) return Unfinished(at, limit, nowMs);
-  // BEL or ESC \ ends it; an Escape before anything else ends it too and starts what follows.
-  size_t length = bytes_[k] == '\a' ? k + 1 - at : bytes_[k + 1] == '\\' ? k + 2 - at : k - at;
+  // An answer cut off by a pause goes; what is typed after it is keys again.
+  if (length == 0) return Unfinished(at, limit, nowMs, Tail::kNone);
   if (kind == ']') {
-    std::string_view body = std::string_view(bytes_).substr(start, k - start);
+    size_t end = at + length;
+    while (end > start &&
+           (bytes_[end - 1] == '\a' || bytes_[end - 1] == '\\' || bytes_[end - 1] == kEsc ||
+            static_cast<unsigned char>(bytes_[end - 1]) == 0x9C))
+      --end;
+    std::string_view body = std::string_view(bytes_).substr(start, end - start);
     if (body.substr(0, 2) == "4;") {
       std::array<bool, 16> before = reply_.found;
       TakeColours(body.substr(2), reply_);
@@ -678,6 +880,86 @@ InputDecoder::Step InputDecoder::ControlString(size_t at, int64_t nowMs) {
     }
   }
   return Step{length, key::kNone, false};
+}
+
+InputDecoder::Step InputDecoder::TailOf(size_t at, int64_t nowMs) {
+  const unsigned char b = static_cast<unsigned char>(bytes_[at]);
+  const int64_t t = times_[at];
+  const Tail kind = tail_;
+  auto over = [&] {
+    tail_ = Tail::kNone;
+    return Next(at, nowMs);
+  };
+  if (kind == Tail::kAfterEscape) {
+    if (t - tailLast_ > kReportGapMs || std::strchr("[O]P", b) == nullptr || b == '\0')
+      return over();
+    // The rest of a key comes in one go; keys a person types after an Escape are further apart.
+    const int delay = settings_.escapeDelayMs;
+    if (b == ']' || b == 'P') {
+      // An answer whose Escape came apart from it: its number comes with the bracket.
+      if (at + 1 >= bytes_.size() && nowMs - t < delay) return Held(t + delay);
+      if (at + 1 >= bytes_.size() || times_[at + 1] - t > delay) return over();
+      if (b == ']' && !(bytes_[at + 1] >= '0' && bytes_[at + 1] <= '9')) return over();
+      Step answer = ControlString(at, at + 1, static_cast<char>(b), true, nowMs);
+      if (!answer.hold) tail_ = Tail::kNone;
+      answer.key = key::kNone;
+      return answer;
+    }
+    size_t limit = at + 1;
+    while (limit < bytes_.size() && times_[limit] - times_[limit - 1] <= delay) ++limit;
+    size_t end = SequenceEnd(bytes_, at + 1, limit, static_cast<char>(b));
+    if (end == std::string_view::npos) {
+      if (limit == bytes_.size() && nowMs - times_[limit - 1] < delay)
+        return Held(times_[limit - 1] + delay);
+      return over();
+    }
+    if (end == 0) return over();
+    tail_ = Tail::kNone;
+    // A paste's start marker whose Escape came apart from it still starts the paste.
+    if (std::string_view(bytes_).substr(at, end - at) == kPasteStart.substr(1)) {
+      pasting_ = true;
+      paste_.clear();
+    }
+    return Step{end - at, key::kNone, false};
+  }
+  if (t - tailLast_ > (kind == Tail::kString ? kReportGapMs : kTailGapMs)) return over();
+  switch (kind) {
+    case Tail::kControlSequence:
+      if (IsParameter(b) || IsIntermediate(b)) break;
+      if (IsFinal(b)) {
+        if (tailAnswer_ && b == 'c') reply_.ended = true;  // a long DA1 answer
+        tail_ = Tail::kNone;
+        return Step{1, key::kNone, false};
+      }
+      return over();
+    case Tail::kSingleShift:
+      if ((b >= '0' && b <= '9') || b == ';') break;
+      if (b >= 0x20 && b <= 0x7E) {
+        tail_ = Tail::kNone;
+        return Step{1, key::kNone, false};
+      }
+      return over();
+    case Tail::kString:
+      if (b == '\a' || (eightBitTail_ && b == 0x9C)) {
+        tail_ = Tail::kNone;
+        return Step{1, key::kNone, false};
+      }
+      if (b == kEsc) {
+        if (at + 1 >= bytes_.size() && nowMs - t < kReportGapMs) return Held(t + kReportGapMs);
+        tail_ = Tail::kNone;
+        if (at + 1 < bytes_.size() && bytes_[at + 1] == '\\') return Step{2, key::kNone, false};
+        if (at + 1 < bytes_.size() && std::strchr("[]PO_^X", bytes_[at + 1]) != nullptr &&
+            bytes_[at + 1] != '\0')
+          return Next(at, nowMs);
+        return Step{1, key::kNone, false};
+      }
+      if (IsControl(b) && b != '\t' && b != 0x7F) return over();
+      break;
+    default:
+      return over();
+  }
+  tailLast_ = t;
+  return Step{1, key::kNone, false};
 }
 
 void InputDecoder::KeepPasted(size_t from, size_t to) {
@@ -702,7 +984,10 @@ InputDecoder::Step InputDecoder::Pasted(size_t at, int64_t nowMs) {
       return Step{k - at, key::kNone, false};
     }
     std::string_view rest = std::string_view(bytes_).substr(at);
-    if (rest.starts_with(kPasteEnd)) return EndPaste(kPasteEnd.size());
+    if (rest.starts_with(kPasteEnd)) {
+      burstLast_ = times_[at + kPasteEnd.size() - 1];
+      return EndPaste(kPasteEnd.size());
+    }
     if (rest.starts_with(kPasteStart)) return Step{kPasteStart.size(), key::kNone, false};
     bool marker = rest.size() < kPasteEnd.size() &&
                   (kPasteEnd.starts_with(rest) || kPasteStart.starts_with(rest));

@@ -166,13 +166,14 @@ TEST(TerminalKeys, MouseButtons) {
 struct Piece {
   int64_t at;
   std::string bytes;
+  bool ahead = false;  // typed ahead: waiting before the read began
 };
 std::vector<KeyCode> Decoded(termkeys::InputDecoder& d, const std::vector<Piece>& pieces,
                              int64_t endAt = -1) {
   std::vector<KeyCode> keys;
   int64_t last = 0;
   for (const Piece& p : pieces) {
-    d.Feed(p.bytes, p.at);
+    d.Feed(p.bytes, p.at, p.ahead);
     d.Decode(p.at, keys);
     last = p.at;
   }
@@ -218,7 +219,7 @@ TEST(InputDecoder, AltCombinationsAreOneKeyThatDoesNothing) {
          "a"}},
        {kA}},
       {"Alt-[ alone", {{0, "\x1b["}}, {}},
-      {"Alt-O alone, then x", {{0, "\x1bO"}, {100, "x"}}, {kX}},
+      {"Alt-O alone, then x long after", {{0, "\x1bO"}, {3000, "x"}}, {kX}},
       {"Alt-] alone, then x", {{0, "\x1b]"}, {100, "x"}}, {kX}},
       {"Alt-] and a letter is no OSC",
        {{0,
@@ -413,7 +414,8 @@ TEST(InputDecoder, AnswersAndReportsAreNeverKeys) {
 TEST(InputDecoder, ReportCutOffIsDroppedAndKeysAfterItWork) {
   // An answer that never ends: after a pause what came of it goes; the keys typed later count.
   EXPECT_EQ(Hex(Decoded({{0, "\x1b]4;1;rgb:cd"}, {600, "x"}})), Hex({kX}));
-  EXPECT_EQ(Hex(Decoded({{0, "\x1b[?64;"}, {600, "a"}})), Hex({kA}));
+  // The final byte of a report cut off by a pause is its own, however late; keys after it count.
+  EXPECT_EQ(Hex(Decoded({{0, "\x1b[?64;"}, {600, "c"}, {700, "a"}})), Hex({kA}));
   // A control character cannot stand in an answer: Enter typed after a broken one is Enter.
   EXPECT_EQ(Hex(Decoded({{0, "\x1b]4;1;rgb\rx"}})), Hex({key::kEnter, kX}));
   // Within the pause the rest is awaited, however it is split.
@@ -496,6 +498,218 @@ TEST(InputDecoder, CharactersAndMouse) {
   // Backspace as the terminal sends it; the other byte is Ctrl-Backspace.
   termkeys::InputDecoder h({0x08, true, 25});
   EXPECT_EQ(Hex(Decoded(h, {{0, "\x08\x7f"}})), Hex({key::kBackspace, key::kCtrlBackspace}));
+}
+
+// ---- what the terminal sends that is not the user's keys ----
+
+constexpr KeyCode kD = 0x2064, kE = 0x1265, kF = 0x2166, kV = 0x2F76;
+
+// Sixteen palette answers as rxvt-unicode gives them (each ended by a bare Escape), then its DA1.
+std::string RxvtPaletteAnswers() {
+  std::string bytes;
+  for (int n = 0; n < 16; ++n)
+    bytes +=
+        "\x1b]4;" + std::to_string(n) + ";rgb:" + (n == 1 ? "cdcd" : "0000") + "/0000/0000\x1b";
+  return bytes + "\x1b[?1;2c";
+}
+// A device-attributes answer longer than any key sequence (67 bytes).
+std::string LongAnswer() {
+  std::string bytes = "\x1b[?65";
+  while (bytes.size() < 66) bytes += ";1";
+  return bytes.substr(0, 66) + "c";
+}
+
+// The same bytes split at every point into two reads, and one byte per read, each gap below the
+// escape delay, decode as one read does.
+void ExpectSameWhereverSplit(const termkeys::InputDecoder::Settings& settings,
+                             const std::string& bytes, const std::string& what) {
+  termkeys::InputDecoder whole(settings);
+  const std::string want = Hex(Decoded(whole, {{0, bytes}}));
+  for (size_t cut = 1; cut < bytes.size(); ++cut) {
+    termkeys::InputDecoder d(settings);
+    EXPECT_EQ(Hex(Decoded(d, {{0, bytes.substr(0, cut)}, {20, bytes.substr(cut)}})), want)
+        << what << ", cut at " << cut;
+  }
+  termkeys::InputDecoder d(settings);
+  std::vector<Piece> single;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    single.push_back({static_cast<int64_t>(i) * 7, bytes.substr(i, 1)});
+  EXPECT_EQ(Hex(Decoded(d, single)), want) << what << ", a byte per read";
+}
+
+TEST(InputDecoder, OnlyTheUsersKeysActWhateverTheTerminalSends) {
+  termkeys::InputDecoder::Settings careful;
+  careful.escapeDelayMs = 300;
+  termkeys::InputDecoder::Settings bursts;
+  bursts.pasteBursts = true;
+  const std::string text20 = "twintig tekens lang!";
+  struct Case {
+    const char* what;
+    std::vector<Piece> in;
+    std::vector<KeyCode> want;
+    termkeys::InputDecoder::Settings settings = {};
+  } cases[] = {
+      // Strings ended by a bare Escape, and answers with 8-bit introducers.
+      {"rxvt's palette answers", {{0, RxvtPaletteAnswers()}}, {}},
+      {"rxvt's palette answers, then a key", {{0, RxvtPaletteAnswers() + "x"}}, {kX}},
+      {"a bare Escape then Up", {{0, "\x1b]11;rgb:0/0/0\x1b\x1b[A"}}, {key::kUp}},
+      {"a bare Escape then a letter", {{0, "\x1b]11;rgb:0/0/0\x1bx"}}, {kX}},
+      {"a bare Escape, the backslash late", {{0, "\x1b]11;rgb:0/0/0\x1b"}, {300, "\\x"}}, {kX}},
+      {"an 8-bit DA1", {{0, "\x9b?62;22c"}}, {}},
+      {"an 8-bit DA1 in UTF-8", {{0, "\xc2\x9b?62;22c"}}, {}},
+      {"an 8-bit OSC and ST",
+       {{0,
+         "\x9d"
+         "4;1;rgb:0/0/0\x9c"
+         "x"}},
+       {kX}},
+      {"8-bit CSI keys",
+       {{0,
+         "\x9b"
+         "A\x8f"
+         "B"}},
+       {key::kUp, key::kDown}},
+      // Sequences of any length, however split.
+      {"a 67-byte answer", {{0, LongAnswer()}}, {}},
+      {"a 67-byte answer in two reads",
+       {{0, LongAnswer().substr(0, 40)}, {30, LongAnswer().substr(40)}},
+       {}},
+      {"a 67-byte answer, a pause in it",
+       {{0, LongAnswer().substr(0, 40)}, {700, LongAnswer().substr(40)}},
+       {}},
+      {"a 67-byte answer, then a key", {{0, LongAnswer() + "x"}}, {kX}},
+      {"an endless OSC", {{0, "\x1b]2;" + std::string(5000, 'a') + "\a" + "x"}}, {kX}},
+      // Keys in pieces.
+      {"F10 split 30 ms, where Escape loses text",
+       {{0, "\x1b"}, {30, "[21~"}},
+       {key::kF10},
+       careful},
+      {"F10 split 100 ms, where Escape loses text",
+       {{0, "\x1b"}, {100, "[21~"}},
+       {key::kF10},
+       careful},
+      {"F10 split 30 ms elsewhere: Escape, the rest dropped",
+       {{0, "\x1b"}, {30, "[21~"}},
+       {key::kEscape}},
+      {"F10 split 30 ms, then a key", {{0, "\x1b"}, {30, "[21~"}, {200, "x"}}, {key::kEscape, kX}},
+      {"ESC [ then B 30 ms later", {{0, "\x1b["}, {30, "B"}}, {key::kDown}},
+      {"ESC O then B 100 ms later", {{0, "\x1bO"}, {100, "B"}}, {key::kDown}},
+      {"ESC [ then B after a long pause", {{0, "\x1b["}, {600, "B"}}, {}},
+      {"ESC [ 1 ; then 5 D after a long pause", {{0, "\x1b[1;"}, {700, "5D"}}, {}},
+      {"Escape, then O typed",
+       {{0, "\x1b"}, {100, "O"}, {300, "k"}},
+       {key::kEscape, 0x184F, 0x256B}},
+      {"Escape, then [ and a letter typed",
+       {{0, "\x1b"}, {100, "["}, {200, "a"}},
+       {key::kEscape, 0x1A5B, kA}},
+      {"a palette answer whose Escape came apart",
+       {{0, "\x1b"}, {40, "]4;1;rgb:0/0/0\a"}},
+       {key::kEscape}},
+      // Typed ahead: the keys one after the other.
+      {"Escape and v, typed ahead", {{0, "\x1bv", true}}, {key::kEscape, kV}},
+      {"Escape and v as Alt-v", {{0, "\x1bv"}}, {}},
+      {"Escape and Up, typed ahead", {{0, "\x1b\x1b[A", true}}, {key::kEscape, key::kUp}},
+      {"Escape and Up as Alt-Up", {{0, "\x1b\x1b[A"}}, {}},
+      {"keys and Escape, typed ahead", {{0, "x\x1b[B\x1b", true}}, {kX, key::kDown, key::kEscape}},
+      // rxvt's keys, which take no key after them.
+      {"rxvt Shift-Home, x", {{0, "\x1b[7$x"}}, {key::kHome, kX}},
+      {"rxvt Shift-End, x late", {{0, "\x1b[8$"}, {100, "x"}}, {key::kEnd, kX}},
+      {"rxvt Shift-Del", {{0, "\x1b[3$"}}, {key::kDelete}},
+      {"rxvt Shift-F11, Shift-F12", {{0, "\x1b[23$\x1b[24$"}}, {0x8700, 0x8800}},
+      {"rxvt Shift-F3, Shift-F10", {{0, "\x1b[25~\x1b[34~"}}, {0x5600, key::kShiftF10}},
+      {"rxvt Ctrl-End, Ctrl-Home, x",
+       {{0, "\x1b[8^\x1b[7^x"}},
+       {key::kCtrlEnd, key::kCtrlHome, kX}},
+      {"rxvt Ctrl-PgUp, Ctrl-PgDn", {{0, "\x1b[5^\x1b[6^"}}, {key::kCtrlPgUp, key::kCtrlPgDn}},
+      {"rxvt Ctrl-Shift-End", {{0, "\x1b[8@"}}, {key::kCtrlEnd}},
+      {"rxvt Ctrl-F1", {{0, "\x1b[11^"}}, {0x5E00}},
+      {"rxvt Ctrl-arrows", {{0, "\x1bOd\x1bOc"}}, {key::kCtrlLeft, key::kCtrlRight}},
+      {"rxvt Shift-arrows", {{0, "\x1b[a\x1b[d"}}, {key::kUp, key::kLeft}},
+      {"ESC [ M, then keys later", {{0, "\x1b[M"}, {100, "abc"}}, {kA, kB, 0x2E63}},
+      {"ESC [ M and keys in one read, slowly",
+       {{0, "\x1b[M"}, {30, "a"}, {60, "b"}, {90, "x"}},
+       {kA, kB, kX}},
+      {"an X10 mouse report", {{0, "\x1b[M !!x"}}, {kX}},
+      // The mouse.
+      {"the back button", {{0, "\x1b[<128;5;5M\x1b[<128;5;5m"}}, {}},
+      {"the forward button", {{0, "\x1b[<129;5;5M\x1b[<129;5;5m"}}, {}},
+      {"the back button, then a click",
+       {{0, "\x1b[<128;5;5M\x1b[<0;5;5M\x1b[<0;5;5m"}},
+       {key::kEnter}},
+      // Pastes.
+      {"control bytes after an end marker in the paste",
+       {{0,
+         "\x1b[200~abc\x1b[201~\x19\x19\x19"
+         "def\r\x1b"}},
+       {termkeys::kPaste, kD, kE, kF}},
+      {"a key typed after the paste",
+       {{0, "\x1b[200~abc\x1b[201~"}, {100, "\x19"}},
+       {termkeys::kPaste, key::kCtrlY}},
+      {"a burst is a paste", {{0, text20}}, {termkeys::kPaste}, bursts},
+      {"a burst, then a key", {{0, text20}, {100, "x"}}, {termkeys::kPaste, kX}, bursts},
+      {"fifteen characters are keys",
+       {{0, "aaaaaaaaaaaaaaa"}},
+       std::vector<KeyCode>(15, kA),
+       bursts},
+      {"a burst that holds a sequence is keys",
+       {{0, "aaaaaaaaaaaaaaaa\x1b[A"}},
+       [] {
+         std::vector<KeyCode> k(16, kA);
+         k.push_back(key::kUp);
+         return k;
+       }(),
+       bursts},
+  };
+  for (const Case& c : cases) {
+    termkeys::InputDecoder d(c.settings);
+    EXPECT_EQ(Hex(Decoded(d, c.in)), Hex(c.want)) << c.what;
+  }
+  // The palette answers are kept, whatever ended them.
+  termkeys::InputDecoder d({});
+  Decoded(d, {{0, RxvtPaletteAnswers()}});
+  EXPECT_TRUE(d.Palette().ended);
+  for (int n = 0; n < 16; ++n) EXPECT_TRUE(d.Palette().found[n]) << n;
+  EXPECT_EQ(d.Palette().rgb[1][0], 0xCD);
+  // A burst's text is the paste's.
+  termkeys::InputDecoder b(bursts);
+  Decoded(b, {{0, text20}});
+  EXPECT_EQ(b.TakePaste(), text20);
+}
+
+TEST(InputDecoder, TheSameKeysHoweverTheBytesAreSplit) {
+  termkeys::InputDecoder::Settings careful;
+  careful.escapeDelayMs = 300;
+  const std::string inputs[] = {
+      RxvtPaletteAnswers() + "x",
+      LongAnswer() + "a" + LongAnswer(),
+      "\x9b?62;22c\x9d"
+      "4;1;rgb:0/0/0\x9cx",
+      "\x1b[7$x\x1b[8^\x1b[23$b\x1bOd",
+      "\x1b[<128;5;5M\x1b[<0;5;5M\x1b[<0;5;5mx",
+      "\x1b[M !!x\x1b[A",
+      "\x1b[200~a\x19\x1b[201~\x19x\x1b[200~b\x1b[201~",
+      "\x1b]11;rgb:0/0/0\x1b\x1b[A\x1b]2;t\x1b\\x",
+      "a\x1b"
+      "b\x1b\x1b[Ax",
+  };
+  for (const std::string& bytes : inputs) {
+    ExpectSameWhereverSplit({}, bytes, Hex({}) + bytes);
+    ExpectSameWhereverSplit(careful, bytes, "careful " + bytes);
+  }
+}
+
+TEST(InputDecoder, TheEscapeDelayCanChangeWhileKeysAreRead) {
+  termkeys::InputDecoder d({});
+  std::vector<KeyCode> keys;
+  d.SetEscapeDelay(300);
+  EXPECT_EQ(d.EscapeDelay(), 300);
+  d.Feed("\x1b", 0);
+  d.Decode(0, keys);
+  EXPECT_EQ(d.Deadline(), 300);
+  d.Decode(299, keys);
+  EXPECT_TRUE(keys.empty());
+  d.Decode(300, keys);
+  EXPECT_EQ(Hex(keys), Hex({key::kEscape}));
 }
 
 // ---- pastes ----
