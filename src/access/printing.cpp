@@ -51,7 +51,7 @@ const char* const kMonthNames[12] = {"januari",   "februari", "maart",    "april
 // file names; as it is where the capitals would name a twin of it just as well.
 const char* MessageName(const char* name, bool twin, char* buffer, size_t size) {
   std::snprintf(buffer, size, "%s", name);
-  return twin ? FileNamePart(buffer) : BaseName(buffer);
+  return twin ? FileNamePart(buffer) : UpperCasePathToName(buffer);
 }
 
 // The print file of a note: its name on disk with the extension .PRN, in the current folder.

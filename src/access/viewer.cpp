@@ -76,7 +76,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
     char upper[kPathBufferSize];
     std::snprintf(upper, sizeof upper, "%s", name);
     // A long name is cut, not the end of the message (the box holds 64 characters).
-    ShowError(kit, "Bestand %.37s is niet te openen!", BaseName(upper));
+    ShowError(kit, "Bestand %.37s is niet te openen!", UpperCasePathToName(upper));
     return 0;
   }
   int start = startLine < 0 ? 0 : startLine;

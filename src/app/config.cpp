@@ -20,8 +20,7 @@ dos::DiskPath ConfigPath() {
 constexpr const char* kOldConfigName = "VINDBAK.OUD";
 constexpr int kLineSize = 80;
 
-// The blanks behind two names are part of the file as it has always been written; reading trims
-// them.
+// The blanks behind two names are part of the file as the program writes it; reading trims them.
 const char* const kDefaultNames[] = {"Financi\x89n", "Personeel ", "Gebouwen", "Onderwijs",
                                      "Diversen "};
 constexpr int kDefaultCount = 5;

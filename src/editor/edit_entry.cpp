@@ -236,7 +236,7 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
 
   StatusLine(kit, kMainStatusLine);
-  BaseName(name);  // the name is offered in capitals
+  UpperCaseAscii(name);  // the name is offered in capitals
   std::string stem(name);
   // Room for a name longer than the field shows, and for the extension behind it.
   int capacity = static_cast<int>(kPathBufferSize - (name - path) - std::strlen(".VBK"));
@@ -256,7 +256,7 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
     // too.
     std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
   } else {
-    BaseName(name);  // a new name in capitals
+    UpperCaseAscii(name);  // a new name in capitals
     ReplaceExtension(path, ".VBK");
     // A typed name: an existing note of that name in another case is that note.
     chosen = dos::CurrentDir() / dos::Resolve(FileNamePart(path));

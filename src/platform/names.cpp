@@ -28,7 +28,7 @@ char* CapitaliseName(char* name) {
   return name;
 }
 
-char* BaseName(char* path) {
+char* UpperCasePathToName(char* path) {
   return FileNamePart(UpperCaseAscii(path));
 }
 

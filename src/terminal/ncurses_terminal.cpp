@@ -217,6 +217,17 @@ NcursesTerminal::~NcursesTerminal() {
   if (liveTerminal == this) liveTerminal = nullptr;
 }
 
+bool LoadTerminfoEntry(const char* name, int fd) {
+  TERMINAL* before = cur_term;
+  int error = 0;
+  if (setupterm(name, fd, &error) == OK) return true;
+  if (cur_term != nullptr && cur_term != before) {
+    del_curterm(cur_term);
+    set_curterm(before);
+  }
+  return false;
+}
+
 std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(std::string& error) {
   // Everything is checked before the terminal is touched.
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -251,8 +262,7 @@ std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(std::string& error) {
     error = "TERM is niet gezet: het terminaltype is onbekend";
     return nullptr;
   }
-  int setupError = 0;
-  if (setupterm(nullptr, STDOUT_FILENO, &setupError) != OK) {
+  if (!LoadTerminfoEntry(nullptr, STDOUT_FILENO)) {
     error = std::string("onbekend terminaltype: ") + term;
     return nullptr;
   }
@@ -669,7 +679,7 @@ std::string NcursesTerminal::PaletteRestoreBytes() const {
 
 // ---- giving the terminal back ----
 
-void NcursesTerminal::PrepareCrashRestore() {
+std::string NcursesTerminal::RestoreBytes() const {
   const State& s = *s_;
   std::string bytes = "\x1b[0m";
   if (!s.caps.csr.empty()) {
@@ -681,7 +691,21 @@ void NcursesTerminal::PrepareCrashRestore() {
   bytes += s.pasteOff;
   bytes += PaletteRestoreBytes();
   bytes += Capability("rmkx");
-  bytes += Capability("rmcup");
+  return bytes;
+}
+
+namespace {
+
+// A terminal without an alternate screen (the Linux console) would keep the program's last screen
+// above the shell's prompt: it is cleared instead, the cursor at the top.
+std::string ClearWithoutAlternateScreen() {
+  return Capability("rmcup").empty() ? Capability("clear") : std::string();
+}
+
+}  // namespace
+
+void NcursesTerminal::PrepareCrashRestore() {
+  std::string bytes = RestoreBytes() + Capability("rmcup") + ClearWithoutAlternateScreen();
   crashArmed = 0;
   size_t n = std::min(bytes.size(), sizeof crashBytes);
   std::memcpy(crashBytes, bytes.data(), n);
@@ -695,21 +719,18 @@ void NcursesTerminal::Restore() {
   s.restored = true;
   s.restoring = true;
   crashArmed = 0;
+  const std::string clear = ClearWithoutAlternateScreen();
   if (!s.terminalGone) {
-    s.out += "\x1b[0m";
-    if (!s.caps.csr.empty()) {
-      const char* r = tiparm(s.caps.csr.c_str(), 0, s.terminalRows - 1);
-      if (r) s.out += r;
-    }
-    s.out += s.caps.cnorm;
-    s.out += kMouseOff;
-    s.out += s.pasteOff;
-    s.out += PaletteRestoreBytes();
-    s.out += Capability("rmkx");
+    s.out += RestoreBytes();
     Flush();
   }
-  // endwin leaves the alternate screen and puts the tty modes back.
+  // endwin leaves the alternate screen and puts the tty modes back; where there is none, it
+  // leaves the cursor under the program's screen.
   endwin();
+  if (!clear.empty()) {
+    s.out += clear;
+    Flush();
+  }
   if (s.screen) {
     delscreen(s.screen);
     s.screen = nullptr;

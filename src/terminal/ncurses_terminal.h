@@ -8,6 +8,12 @@
 
 #include "terminal/terminal.h"
 
+// setupterm: loads the terminfo entry name (null: $TERM) for fd as the current terminal. false
+// when the entry is unknown or refused, and then nothing of it stays loaded (ncurses keeps the
+// entry of a refused printing terminal as the current one). A loaded entry is the caller's to
+// free with del_curterm.
+bool LoadTerminfoEntry(const char* name, int fd);
+
 // The key sequences of the current ncurses screen's terminfo entry with the keypad on, each with
 // its key, sorted by sequence: what the real terminal's input decoder is given.
 std::vector<std::pair<std::string, KeyCode>> TerminfoKeys();
@@ -46,6 +52,9 @@ class NcursesTerminal : public Terminal {
   void HandleResize();
   void QueryPalette();
   std::string PaletteRestoreBytes() const;
+  // What gives the terminal its own state back: attributes, scroll region, cursor, mouse,
+  // pastes, palette, keypad.
+  std::string RestoreBytes() const;
   void PrepareCrashRestore();
   std::unique_ptr<State> s_;
 };

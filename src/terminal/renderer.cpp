@@ -242,7 +242,7 @@ std::string Renderer::RegionBytes(int top, int bottom) const {
 namespace {
 // The parameterised strings of the terminals people have are text with decimal parameters
 // ("\x1b[%i%p1%d;%p2%dH"); those are expanded here, as tiparm would, without its general
-// machinery, which was a fifth of the start to the first screen. Anything else goes to tiparm.
+// machinery, which costs much of the start to the first screen. Anything else goes to tiparm.
 bool ExpandSimple(const std::string& cap, int a, int b, std::string& out) {
   out.clear();
   bool incremented = false;  // a second %i is tiparm's to judge

@@ -9,7 +9,7 @@
 
 #include "platform/screen.h"
 
-// The terminal's strings (terminfo syntax; parameters expanded with tiparm) and flags.
+// The terminal's strings (terminfo syntax; parameters expanded by ExpandParameters) and flags.
 struct TermCaps {
   std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cuu, cuu1, cud, cr, home;
   std::string csr, ind, indn, ri, rin, il, il1, dl, dl1, ich, ich1, el, clear;

@@ -370,7 +370,7 @@ TEST(WriteFaultWalk, EveryWriterReportsTheFailureAndLeavesNoHalfFile) {
 
 namespace {
 
-// The configuration menu after names were cut short by a lack of memory used to write those few
+// The configuration menu after names were cut short by a lack of memory must not write those few
 // names (or the defaults) over the user's file.
 TEST(ConfigMenuFault, NamesCutShortByMemoryLeaveTheFileAsItWas) {
   for (long n : {1L, 2L, 3L}) {

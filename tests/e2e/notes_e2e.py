@@ -176,7 +176,7 @@ def a_note_of_a_shared_group_keeps_its_owner():
 
 
 if __name__ == "__main__":
-    if os.geteuid() != 0 or not shutil.which("setpriv"):
+    if "--list" not in sys.argv and (os.geteuid() != 0 or not shutil.which("setpriv")):
         print("skipped: running as another user needs root and setpriv")
         sys.exit(77)
     sys.exit(run_tests(TESTS))

@@ -40,6 +40,21 @@ def main_menu_and_farewell():
 
 
 @e2e
+def without_an_alternate_screen_the_farewell_stands_on_a_clear_screen():
+    # The Linux console keeps what was drawn: the last menu must not stay above the farewell.
+    pane, _ = start(term="linux")
+    try:
+        to_main_menu(pane)
+        pane.keys("Escape")
+        assert pane.exit_status() == 0
+        lines = pane.screen().split("\n")
+        assert lines[0] == "" and lines[1] == "Tot een volgende keer!", lines
+        assert not any("Hoofdmenu" in line or "\u2591" in line for line in lines), lines
+    finally:
+        pane.close()
+
+
+@e2e
 def first_start_elsewhere_tells_where_the_configuration_went():
     empty = temp_dir("vindbak-empty-")
     pane, _ = start(notes=empty)
@@ -433,7 +448,7 @@ def resize_redraws_the_screen():
     try:
         to_main_menu(pane)
         pane.resize(100, 30)
-        time.sleep(0.3)
+        pane.wait_rows(30)
         pane.resize(80, 25)
         s = pane.wait_for("Informatie over het programma")
         assert "Escape Stop" in s, s

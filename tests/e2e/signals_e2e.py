@@ -13,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import TIMEOUT_SCALE, Pane, run_tests, sample_notes, temp_dir  # noqa: E402
+from tmux_driver import PLAIN_TERM, TIMEOUT_SCALE, Pane, run_tests, sample_notes, temp_dir  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -21,11 +21,11 @@ SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
 TYPED = "Nog niet bewaarde regel"
 
 
-def start(notes=None, env=None):
+def start(notes=None, env=None, term=PLAIN_TERM):
     """The program in a pane; after it ends the same pane runs `stty -a` between two marks."""
     notes = notes or sample_notes(ROOT)
     script = ("%s x; s=$?; echo STTY-BEGIN; stty -a; echo STTY-END; exit $s" % _quote(PROGRAM))
-    return Pane("/bin/sh", notes, args=("-c", script), env=env), notes
+    return Pane("/bin/sh", notes, args=("-c", script), env=env, term=term), notes
 
 
 def program_pid(pane, timeout=5.0):
@@ -116,8 +116,12 @@ def editor(pane, notes):
 
 
 def during_fade(pane, notes):
-    """No wait at all: the signal comes while the palette fades in at start-up."""
+    """No wait at all: the signal comes while the palette fades in at start-up (on a terminal
+    whose colours can be changed)."""
     program_pid(pane)
+
+
+during_fade.term = "xterm-256color"
 
 
 SCREENS = [main_menu, config_menu, submenu, index_form, file_list, keyword_list, viewer, editor,
@@ -131,7 +135,7 @@ def first_note(notes):
 
 def signal_case(screen, sig):
     def run():
-        pane, notes = start()
+        pane, notes = start(term=getattr(screen, "term", PLAIN_TERM))
         note = first_note(notes)
         with open(note, "rb") as f:
             before = f.read()
@@ -187,13 +191,9 @@ def resize_case(screen):
             screen(pane, notes)
             before = pane.screen()
             pane.resize(60, 15)
-            time.sleep(0.3)
+            pane.wait_cropped(before, 60, 15)
             pane.resize(80, 25)
-            time.sleep(0.3)
-            deadline = time.time() + 5
-            while pane.screen() != before and time.time() < deadline:
-                time.sleep(0.05)
-            assert pane.screen() == before, "not redrawn:\n%s\nwas:\n%s" % (pane.screen(), before)
+            pane.wait_screen(before)
             os.kill(program_pid(pane), signal.SIGTERM)
             check_shell_back(pane, pane.exit_status(timeout=8), 128 + signal.SIGTERM)
         finally:

@@ -17,7 +17,7 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import TIMEOUT_SCALE, Pane, run_tests, sample_notes  # noqa: E402
+from tmux_driver import PLAIN_TERM, TIMEOUT_SCALE, Pane, run_tests, sample_notes  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -25,7 +25,7 @@ MENU = "Configuratie wijzigen"
 STATUS = "Escape Stop"
 
 
-def open_pane(width=80, height=25, term="xterm-256color", env=None):
+def open_pane(width=80, height=25, term=PLAIN_TERM, env=None):
     pane = Pane(PROGRAM, sample_notes(ROOT), width=width, height=height, term=term, env=env)
     pane.wait_for(MENU, timeout=8.0)
     pane.wait_for(STATUS, timeout=8.0)
@@ -111,14 +111,10 @@ def check_resize_and_back():
         pane.keys("T")
         before = pane.wait_for("Begroot.vbk")
         pane.resize(60, 15)
-        time.sleep(0.4)
-        small = pane.screen()
+        small = pane.wait_cropped(before, 60, 15)
         assert "Financi" in small, small
         pane.resize(80, 25)
-        deadline = time.time() + 3
-        while pane.screen() != before and time.time() < deadline:
-            time.sleep(0.05)
-        assert pane.screen() == before, "not whole again:\n%s" % pane.screen()
+        pane.wait_screen(before)
         pane.keys("Enter")
         pane.wait_for("BOF")
     finally:

@@ -1,7 +1,9 @@
 """Drives the built program in a real terminal: a private tmux server, keys sent, the pane read."""
 import os
 import shutil
+import signal
 import subprocess
+import sys
 import tempfile
 import time
 import traceback
@@ -11,8 +13,19 @@ import traceback
 # sanitizer build) needs more of them, so they are scaled.
 TIMEOUT_SCALE = float(os.environ.get("VINDBAK_E2E_TIMEOUT_SCALE", "3"))
 
+# A terminal type whose colours cannot be changed: the program then neither asks for the palette
+# nor fades it. The cases that are about the palette ask for xterm-256color.
+PLAIN_TERM = "tmux-256color"
+
+# The sanitizer's leak check at exit belongs to the unit tests: a program stopped by a signal or a
+# lost terminal in the middle of its work still holds what it holds, and the check can hang there.
+_asan = os.environ.get("ASAN_OPTIONS")
+os.environ["ASAN_OPTIONS"] = (_asan + ":" if _asan else "") + "detect_leaks=0"
+
 # The temporary directories made for the test that runs; run_tests removes them after each test.
 _temporary_dirs = []
+# The panes of the test that runs that are not closed yet; run_tests closes them after it.
+_open_panes = []
 
 
 def temp_dir(prefix):
@@ -27,8 +40,48 @@ def remove_temp_dirs():
         shutil.rmtree(_temporary_dirs.pop(), ignore_errors=True)
 
 
+def _alive(pid):
+    """Whether process pid runs (a zombie has ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return not f.read().rsplit(") ", 1)[1].startswith("Z")
+    except OSError:
+        return False
+
+
+def _programs_below(pid):
+    """The vindbak processes anywhere below process pid."""
+    found, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        try:
+            with open("/proc/%d/comm" % p) as f:
+                if f.read().strip() == "vindbak":
+                    found.append(p)
+            with open("/proc/%d/task/%d/children" % (p, p)) as f:
+                todo.extend(int(c) for c in f.read().split())
+        except OSError:
+            pass
+    return found
+
+
+def end_programs(pids, what, timeout=5.0):
+    """Kills each of pids that still runs and waits until all are gone; fails when one stays."""
+    for pid in pids:
+        if _alive(pid):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+    deadline = time.time() + timeout * TIMEOUT_SCALE
+    while any(_alive(p) for p in pids):
+        if time.time() > deadline:
+            raise AssertionError("%s: vindbak %s still runs" % (what, [p for p in pids if _alive(p)]))
+        time.sleep(0.02)
+
+
 class Pane:
-    def __init__(self, program, cwd, args=(), width=80, height=25, term="xterm-256color", env=None):
+    def __init__(self, program, cwd, args=(), width=80, height=25, term=PLAIN_TERM, env=None):
         self.socket = "vindbak-e2e-%d-%d" % (os.getpid(), int(time.time() * 1000) % 100000)
         self.cwd = cwd
         environment = {"TERM": term, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
@@ -42,6 +95,9 @@ class Pane:
                    "-s", "e2e", command)
         self._tmux("set-option", "-g", "escape-time", "0")
         self._tmux("set-option", "-g", "status", "off")
+        self._programs = set()  # every vindbak process seen below the pane
+        self._closed = False
+        _open_panes.append(self)
 
     def _tmux(self, *args):
         env = dict(os.environ)
@@ -67,7 +123,13 @@ class Pane:
         time.sleep(0.05)
 
     def screen(self):
+        self._note_programs()
         return self._tmux("capture-pane", "-p", "-t", "e2e")
+
+    def _note_programs(self):
+        out = self._tmux("list-panes", "-t", "e2e", "-F", "#{pane_pid}").strip()
+        if out:
+            self._programs.update(_programs_below(int(out.splitlines()[0])))
 
     def screen_with_colours(self):
         return self._tmux("capture-pane", "-p", "-e", "-t", "e2e")
@@ -80,6 +142,39 @@ class Pane:
                 return s
             time.sleep(0.05)
         raise AssertionError("did not see %r within %.1fs; screen:\n%s" % (text, timeout, self.screen()))
+
+    def wait_rows(self, rows, timeout=5.0):
+        """Waits until the pane shows rows rows (a resize has reached it)."""
+        deadline = time.time() + timeout * TIMEOUT_SCALE
+        while time.time() < deadline:
+            s = self.screen()
+            if s.count("\n") == rows:
+                return s
+            time.sleep(0.05)
+        raise AssertionError("not %d rows after %.1fs; screen:\n%s" % (rows, timeout, self.screen()))
+
+    def wait_cropped(self, whole, width, height, timeout=5.0):
+        """Waits until the pane, made width x height, shows the top left of the screen whole."""
+        wanted = [line[:width].rstrip() for line in whole.split("\n")[:height]]
+        deadline = time.time() + timeout * TIMEOUT_SCALE
+        while time.time() < deadline:
+            s = self.screen()
+            if [line.rstrip() for line in s.split("\n")[:height]] == wanted:
+                return s
+            time.sleep(0.05)
+        raise AssertionError("not the top left of the screen within %.1fs; screen:\n%s\nwanted:\n%s"
+                             % (timeout, self.screen(), "\n".join(wanted)))
+
+    def wait_screen(self, whole, timeout=5.0):
+        """Waits until the pane shows exactly the screen whole."""
+        deadline = time.time() + timeout * TIMEOUT_SCALE
+        while time.time() < deadline:
+            s = self.screen()
+            if s == whole:
+                return s
+            time.sleep(0.05)
+        raise AssertionError("not the screen again within %.1fs; screen:\n%s\nwanted:\n%s"
+                             % (timeout, self.screen(), whole))
 
     def wait_gone(self, text, timeout=5.0):
         deadline = time.time() + timeout * TIMEOUT_SCALE
@@ -115,7 +210,18 @@ class Pane:
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 
     def close(self):
-        self._tmux("kill-server")
+        """Ends every program the pane ran (by its process id: a program still at work would
+        otherwise take the lost terminal as a hang-up and run its way out), then the pane, and
+        checks that they are gone."""
+        if self._closed:
+            return
+        self._closed = True
+        _open_panes.remove(self)
+        try:
+            self._note_programs()
+            end_programs(list(self._programs), "after the pane")
+        finally:
+            self._tmux("kill-server")
 
 
 def _quote(s):
@@ -130,16 +236,34 @@ def sample_notes(root):
 
 
 def run_tests(tests):
-    """Runs every test (or those whose name holds VINDBAK_E2E_ONLY), reports each, and ends with the
-    line "N passed, N failed"; the exit status for the script."""
+    """Runs every test, or those named after the program's path on the command line (--list: their
+    names, one a line); reports each, and ends with the line "N passed, N failed"; the exit status
+    for the script. VINDBAK_E2E_ONLY runs only the tests whose name holds it."""
+    if "--list" in sys.argv[1:]:
+        for t in tests:
+            print(t.__name__)
+        return 0
+    names = [t.__name__ for t in tests]
+    assert len(set(names)) == len(names), "two tests of one name"
+    chosen = sys.argv[2:]
+    unknown = [n for n in chosen if n not in names]
+    if unknown:
+        print("no such test: %s" % " ".join(unknown))
+        return 2
     only = os.environ.get("VINDBAK_E2E_ONLY")
     passed = failed = 0
     for t in tests:
+        if chosen and t.__name__ not in chosen:
+            continue
         if only and only not in t.__name__:
             continue
         started = time.time()
         try:
-            t()
+            try:
+                t()
+            finally:
+                while _open_panes:
+                    _open_panes[-1].close()
             passed += 1
             print("ok     %s (%.1fs)" % (t.__name__, time.time() - started), flush=True)
         except Exception:  # noqa: BLE001 - report every failure and go on

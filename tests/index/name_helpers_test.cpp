@@ -59,7 +59,7 @@ TEST(CapitaliseName, FirstCapitalRestSmallAsciiOnly) {
   }
 }
 
-TEST(BaseName, UpperCasesInPlaceAndReturnsThePartBehindTheLastSlash) {
+TEST(UpperCasePathToName, UpperCasesInPlaceAndReturnsThePartBehindTheLastSlash) {
   struct Case {
     const char* in;
     const char* whole;
@@ -75,7 +75,7 @@ TEST(BaseName, UpperCasesInPlaceAndReturnsThePartBehindTheLastSlash) {
   for (const Case& c : cases) {
     char buffer[64];
     std::strcpy(buffer, c.in);
-    char* base = BaseName(buffer);
+    char* base = UpperCasePathToName(buffer);
     EXPECT_STREQ(buffer, c.whole) << c.in;
     EXPECT_STREQ(base, c.base) << c.in;
     EXPECT_TRUE(base >= buffer && base <= buffer + std::strlen(buffer)) << c.in;

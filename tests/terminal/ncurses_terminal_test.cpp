@@ -336,6 +336,48 @@ std::string Drain(int master) {
   }
 }
 
+// In a child: the terminal opened for term on a pseudo-terminal of 80 x 25, left when the parent
+// says so, by Restore or by a crash. What the terminal was sent while the program ran and after,
+// and whether the child ended as it should (a crash by its signal, else exit status 0).
+struct Session {
+  std::string running, after;
+  bool endedAsItShould = false;
+};
+Session OpenAndLeave(const char* term, bool crash) {
+  Session session;
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(90);
+  pid_t child = fork();
+  if (child == 0) {
+    std::unique_ptr<NcursesTerminal> t;
+    if (dup2(slave, STDIN_FILENO) < 0 || dup2(slave, STDOUT_FILENO) < 0) std::_Exit(91);
+    setenv("TERM", term, 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    std::string error;
+    t = NcursesTerminal::Open(error);
+    if (!t) std::_Exit(92);
+    // The program is running: wait for the parent to look, then leave.
+    char go = 0;
+    if (read(STDIN_FILENO, &go, 1) != 1) std::_Exit(93);
+    if (crash) raise(SIGSEGV);
+    t->Restore();
+    std::_Exit(0);
+  }
+  session.running = Drain(master);
+  if (write(master, "g", 1) != 1) std::_Exit(94);
+  int status = 0;
+  waitpid(child, &status, 0);
+  session.after = Drain(master);
+  session.endedAsItShould =
+      crash ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  close(master);
+  close(slave);
+  return session;
+}
+
 // Bracketed paste is on while the program has the terminal, and off again on the way out, with
 // the entry's own strings where it has them.
 TEST(NcursesTerminalDeathTest, BracketedPasteIsOnOnlyWhileTheProgramHasTheTerminal) {
@@ -359,42 +401,52 @@ TEST(NcursesTerminalDeathTest, BracketedPasteIsOnOnlyWhileTheProgramHasTheTermin
     for (bool crash : {false, true}) {
       auto run = [&c, crash] {
         alarm(20);
-        int master = -1, slave = -1;
-        winsize size{};
-        size.ws_row = 25;
-        size.ws_col = 80;
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(90);
-        pid_t child = fork();
-        if (child == 0) {
-          std::unique_ptr<NcursesTerminal> t;
-          if (dup2(slave, STDIN_FILENO) < 0 || dup2(slave, STDOUT_FILENO) < 0) std::_Exit(91);
-          setenv("TERM", c.term, 1);
-          setenv("LC_ALL", "C.UTF-8", 1);
-          std::string error;
-          t = NcursesTerminal::Open(error);
-          if (!t) std::_Exit(92);
-          // The program is running: wait for the parent to look, then leave.
-          char go = 0;
-          if (read(STDIN_FILENO, &go, 1) != 1) std::_Exit(93);
-          if (crash) raise(SIGSEGV);
-          t->Restore();
-          std::_Exit(0);
-        }
-        std::string running = Drain(master);
-        size_t on = running.find(c.on);
-        if (on == std::string::npos || running.find(c.off) != std::string::npos) {
-          std::fprintf(stderr, "running: %s\n", Visible(running).c_str());
+        Session session = OpenAndLeave(c.term, crash);
+        size_t on = session.running.find(c.on);
+        if (on == std::string::npos || session.running.find(c.off) != std::string::npos) {
+          std::fprintf(stderr, "running: %s\n", Visible(session.running).c_str());
           std::_Exit(1);
         }
-        if (write(master, "g", 1) != 1) std::_Exit(94);
-        int status = 0;
-        waitpid(child, &status, 0);
-        std::string after = Drain(master);
-        if (after.find(c.off) == std::string::npos) {
-          std::fprintf(stderr, "after: %s\n", Visible(after).c_str());
+        if (session.after.find(c.off) == std::string::npos) {
+          std::fprintf(stderr, "after: %s\n", Visible(session.after).c_str());
           std::_Exit(2);
         }
-        std::_Exit(crash == WIFSIGNALED(status) ? 0 : 3);
+        std::_Exit(session.endedAsItShould ? 0 : 3);
+      };
+      EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << c.term << (crash ? " crash" : "");
+    }
+  }
+}
+
+// The program's last screen does not stay on a terminal without an alternate screen: the last
+// thing the terminal gets is its clear string, which leaves the cursor at the top for the farewell
+// line. A terminal with one gets its own screen back and nothing cleared.
+TEST(NcursesTerminalDeathTest, WithoutAnAlternateScreenTheScreenIsClearedAtTheEnd) {
+  struct Case {
+    const char* term;
+    bool cleared;
+  } cases[] = {
+      {"linux", true},
+      {"xterm-256color", false},
+      {"tmux-256color", false},
+  };
+  for (const Case& c : cases) {
+    for (bool crash : {false, true}) {
+      auto run = [&c, crash] {
+        alarm(20);
+        Session session = OpenAndLeave(c.term, crash);
+        const std::string clear = "\x1b[H\x1b[J", otherClear = "\x1b[H\x1b[2J";
+        const std::string& after = session.after;
+        const bool endsCleared =
+            after.size() >= clear.size() &&
+            after.compare(after.size() - clear.size(), clear.size(), clear) == 0;
+        const bool anyClear =
+            after.find(clear) != std::string::npos || after.find(otherClear) != std::string::npos;
+        if (c.cleared ? !endsCleared : anyClear) {
+          std::fprintf(stderr, "after: %s\n", Visible(after).c_str());
+          std::_Exit(1);
+        }
+        std::_Exit(session.endedAsItShould ? 0 : 3);
       };
       EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << c.term << (crash ? " crash" : "");
     }

@@ -1,12 +1,17 @@
 // Terminal strings with parameters, expanded without ncurses where they are simple.
 // clang-format off
-#include "terminal/renderer.h"  // before ncurses' headers, whose macros clash with its names
+// Before ncurses' headers, whose macros (columns, lines) clash with names in them.
+#include "support/scoped_env.h"
+#include "support/test_env.h"
+#include "terminal/ncurses_terminal.h"
+#include "terminal/renderer.h"
 // clang-format on
 
 #include <curses.h>
 #include <gtest/gtest.h>
 #include <term.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,8 +48,7 @@ TEST(Renderer, ParametersExpandAsTiparmExpandsThem) {
     for (const auto& file : std::filesystem::recursive_directory_iterator(dir, ec)) {
       if (!file.is_regular_file()) continue;
       const std::string term = file.path().filename().string();
-      int error = 0;
-      if (setupterm(term.c_str(), -1, &error) != OK) continue;
+      if (!LoadTerminfoEntry(term.c_str(), -1)) continue;
       ++entries;
       for (const char* name : names) {
         char* cap = tigetstr(name);
@@ -58,4 +62,27 @@ TEST(Renderer, ParametersExpandAsTiparmExpandsThem) {
     }
   }
   EXPECT_GT(entries, 0) << "no terminal entries found to compare with";
+}
+
+// A printing terminal's entry is found and refused: nothing of it may stay loaded, whatever
+// entries the machine has.
+TEST(Renderer, ARefusedTerminfoEntryStaysUnloaded) {
+  TempDir dir;
+  dir.Write("entries.src",
+            "vbprinter|a printing terminal,\n\thc, cols#80,\n"
+            "vbscreen|a screen,\n\tcols#80, lines#24, cup=\\E[%i%p1%d;%p2%dH,\n");
+  const std::string tic = "tic -x -o '" + dir.path() + "' '" + dir.path() + "/entries.src'";
+  ASSERT_EQ(std::system(tic.c_str()), 0);
+  ScopedEnv terminfo("TERMINFO", dir.path());
+  ScopedEnv dirs("TERMINFO_DIRS", dir.path());
+  struct Case {
+    const char* name;
+    bool loads;
+  } cases[] = {{"vbprinter", false}, {"vbscreen", true}, {"vbnowhere", false}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(cur_term, nullptr) << c.name;
+    EXPECT_EQ(LoadTerminfoEntry(c.name, -1), c.loads) << c.name;
+    EXPECT_EQ(cur_term != nullptr, c.loads) << c.name;
+    if (cur_term) del_curterm(cur_term);
+  }
 }
