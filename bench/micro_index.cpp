@@ -22,11 +22,14 @@ bool EnterNotes(benchmark::State& state) {
   return true;
 }
 
+// The keyword lines of the fixture's 500 notes.
+constexpr int kFixtureKeywords = 3000;
+
 void BM_KeywordSort(benchmark::State& state) {
   if (!EnterNotes(state)) return;
   bench::HeadlessProgram h;
   KeywordTable& index = *h.table;
-  if (!UpdateIndex(*h.table).ok || index.keywordCount != KeywordTable::kMaxKeywords) {
+  if (!UpdateIndex(*h.table).ok || index.keywordCount != kFixtureKeywords) {
     state.SkipWithError("the fixture index is not 3000 keywords");
     return;
   }

@@ -1,11 +1,13 @@
 // The keyword list: every entry of the subdirectory's index, and the viewer at the chosen line.
 #include "access/keyword_list.h"
 
-#include <array>
+#include <algorithm>
 #include <cstdio>
 
 #include "access/viewer.h"
+#include "index/index_file.h"
 #include "platform/dos_files.h"
+#include "platform/heap.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
 
@@ -21,20 +23,26 @@ const char* const kKeywordStatusLine[] = {"Escape", " Stop", VINDBAK_CREDIT_KEY,
 
 }  // namespace
 
-int16_t ShowKeywordList(Kit& kit, const KeywordTable& ix, const char* subdir, int printerType) {
-  int count = ix.keywordCount;
-  if (count > KeywordTable::kMaxKeywords) count = KeywordTable::kMaxKeywords;
-
-  std::array<const char*, KeywordTable::kMaxKeywords> items{};
-  int width = 0;
-  for (int i = 0; i < count; ++i) {
-    items[i] = ix.listLines[i].c_str();
-    if (static_cast<int>(ix.listLines[i].size()) > width)
-      width = static_cast<int>(ix.listLines[i].size());
+int16_t ShowKeywordList(Kit& kit, KeywordTable& ix, const char* subdir, int printerType) {
+  HeapArray<const char*> items;
+  int count = 0, width = 0;
+  // The display lines of the table as it stands; false when there is no room for the list.
+  auto collect = [&]() {
+    count = std::min(ix.keywordCount, KeywordTable::kMaxKeywords);
+    width = 0;
+    if (count > 0 && !items.Allocate(static_cast<size_t>(count))) return false;
+    for (int i = 0; i < count; ++i) {
+      items[i] = ix.listLines[i].c_str();
+      width = std::max(width, static_cast<int>(ix.listLines[i].size()));
+    }
+    // A very long keyword must not ask for a window wider than the screen.
+    width = std::min(width, kit.screen.Columns() - kWindowExtra);
+    return true;
+  };
+  if (!collect()) {
+    ShowError(kit, "Geheugenprobleem!");
+    return 0;
   }
-  // A very long keyword must not ask for a window wider than the screen.
-  const int widest = kit.screen.Columns() - kWindowExtra;
-  if (width > widest) width = widest;
 
   // The position survives the viewer and the function keys, so the list comes back unchanged.
   int top = 0, selected = 0;
@@ -54,6 +62,7 @@ int16_t ShowKeywordList(Kit& kit, const KeywordTable& ix, const char* subdir, in
     KeyCode ended = key::kNone;
     WindowHandle window = PickList(kit, -1, -1, width, kVisibleRows, title, count, items.data(),
                                    top, selected, ended);
+    bool viewed = false;
     if (ended == key::kEnter && selected >= 0 && selected < count) {
       // The entry, not the display line, names the file: a long name is not cut, and the name
       // as on disk opens this note even where another differs from it only in case.
@@ -63,8 +72,19 @@ int16_t ShowKeywordList(Kit& kit, const KeywordTable& ix, const char* subdir, in
                                      ? dos::DiskPath::FromDisk(entry.diskName.c_str())
                                      : dos::Resolve(entry.fileName.c_str());
       ViewTextFile(kit, printerType, note, entry.line);
+      viewed = true;
     }
     CloseWindow(kit, std::move(window));
     if (ended == key::kEscape) return 1;
+    if (viewed && ix.held) {
+      // Notes may have changed while the user read one: the list comes back as the folder is.
+      ShowMessages(kit, KeepIndexCurrent(ix));
+      if (!collect()) {
+        ShowError(kit, "Geheugenprobleem!");
+        return 0;
+      }
+      if (selected >= count) selected = count - 1;
+      if (selected < 0) selected = 0;
+    }
   }
 }

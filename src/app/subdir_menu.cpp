@@ -81,8 +81,12 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
       // The bar moves on to the next item.
       item = NextMenuItem(kSubdirMenu, kUpdateIndexItem);
     } else if (item == kFileListItem) {
+      // Notes may have changed outside since the folder was entered (a colleague, a second
+      // terminal): each list opens on the folder as it is.
+      ShowMessages(kit, KeepIndexCurrent(table));
       BrowseTextFiles(kit, table, subdir, config.printerType, chosenPath, chosenNote);
     } else if (item == kKeywordListItem) {
+      ShowMessages(kit, KeepIndexCurrent(table));
       ShowSubdirTitle(kit, subdir);
       ShowKeywordList(kit, table, subdir, config.printerType);
     }
@@ -90,5 +94,5 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
 
   dos::ChangeDir(home);
   subdir[0] = 0;
-  table.Clear();
+  table.Leave();
 }

@@ -24,6 +24,12 @@ constexpr const char* kIndexName = "VINDBAK.DAT";
 dos::DiskPath IndexPath() {
   return dos::Resolve(kIndexName);
 }
+// The lines that may follow it, each before the counts: a note left out because it could not be
+// read, keywords left out because the table was full, and the newest modification time of the
+// notes read where it lies after the index was written.
+constexpr std::string_view kUnreadableLine = ";niet te openen: ";
+constexpr std::string_view kFullLine = ";tabel vol";
+constexpr std::string_view kNewestLine = ";nieuwste notitie: ";
 // A record line: any file name the file system allows, the tilde and a cut keyword.
 constexpr int kRecordLineSize = 256 + 1 + kMaxKeywordLength + 1;
 // A display line: the name is never cut, so the line is as long as the record plus the frame.
@@ -84,9 +90,34 @@ bool MakeListLines(KeywordTable& index, ReadResult& result) {
   return true;
 }
 
+// What the table holds that the user has not been told during this entry: notes that could not be
+// read, and a table too small for the folder.
+void TellWhatIsLeftOut(KeywordTable& index, ReadResult& result) {
+  std::vector<const std::string*> untold;
+  for (const std::string& name : index.unreadable)
+    if (std::find(index.told.begin(), index.told.end(), name) == index.told.end())
+      untold.push_back(&name);
+  if (!untold.empty()) {
+    result.Add("Bestand %.37s is niet te openen!", untold.front()->c_str());
+    if (untold.size() == 2) result.Add("Nog 1 ander bestand is niet te openen!");
+    if (untold.size() > 2)
+      result.Add("Nog %zu andere bestanden zijn niet te openen!", untold.size() - 1);
+    for (const std::string* name : untold) index.told.push_back(*name);
+  }
+  // The empty name stands for the full table: no note is called that.
+  if (index.full && std::find(index.told.begin(), index.told.end(), "") == index.told.end()) {
+    result.Add("Er zijn niet meer dan %d zoekwoorden toegestaan!", KeywordTable::kMaxKeywords);
+    index.told.emplace_back();
+  }
+}
+
 // Reads every note into the (empty) table, sorts it and, when write says so, writes VINDBAK.DAT.
+// A note that cannot be read is left out (not counted, not recorded) and the rest are indexed all
+// the same; a full table leaves the keywords of the notes after it out, and the index counts
+// those notes still, so that it is current for what it could hold.
+// unwritten: the table is whole, only the file could not be written.
 bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes,
-           bool write) {
+           bool write, bool* unwritten = nullptr) {
   const std::vector<std::string> recorded = RecordedNoteNames(notes);
   // Names the record cannot carry are counted but left out, so that the count of notes still
   // matches the directory.
@@ -94,18 +125,24 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   for (size_t n = 0; n < notes.size(); ++n)
     if (Recordable(notes[n].name)) names[n] = &notes[n].diskName;
   bool named = true;
+  int64_t newest = 0;
   {
     // The notes are read ahead, side by side; what they hold goes into the table in their order.
     KeywordScanner scanner(names);
     for (size_t n = 0; n < notes.size(); ++n) {
-      if (!names[n]) {
+      if (!names[n] || index.full) {
         ++index.fileCount;
         continue;
       }
+      const NoteKeywords& note = scanner.Take(n);
+      if (note.ending == NoteKeywords::Ending::kNotOpened ||
+          note.ending == NoteKeywords::Ending::kReadFailed) {
+        index.unreadable.push_back(notes[n].name);
+        continue;
+      }
+      newest = std::max(newest, note.modifiedNs);
       const int first = index.keywordCount;
-      ReadResult read = StoreKeywords(index, *names[n], scanner.Take(n));
-      result.Append(read);
-      const bool whole = read.ok;
+      ReadResult read = StoreKeywords(index, *names[n], note);
       // The reader names its entries as on disk; that name opens the note, the recorded one is
       // what the index file and the list show.
       for (int i = first; named && i < index.keywordCount; ++i) {
@@ -113,9 +150,17 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
         e.diskName = std::move(e.fileName);
         named = e.fileName.Assign(recorded[n].c_str(), recorded[n].size());
       }
-      // A note not read to its end is not counted: the index then never passes for current,
+      if (!named) break;
+      if (!read.ok && index.keywordCount >= KeywordTable::kMaxKeywords) {
+        // Told by the caller, at every entry into the folder.
+        index.full = true;
+        ++index.fileCount;
+        continue;
+      }
+      result.Append(read);
+      // Memory ran out: the note is not counted, so that the index never passes for current,
       // and the next entry reads the notes (and tells the trouble) again.
-      if (!whole || !named) break;
+      if (!read.ok) break;
       ++index.fileCount;
     }
   }
@@ -126,6 +171,9 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
 
   SortKeywords(index);
   if (!MakeListLines(index, result)) return false;
+  TellWhatIsLeftOut(index, result);
+  // Only a time the index's own cannot pass is worth a line: a note dated in the future.
+  index.newestNoteNs = newest > dos::LatestClockNs() ? newest : 0;
   if (!write) return true;
 
   // Written beside the old place and put there only when complete, so that a half-written index
@@ -136,13 +184,25 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
     // The records are put together here, lines ended as a text file's, and written at once: a
     // formatted write per record cost more than reading the notes.
     std::string records;
-    records.reserve(static_cast<size_t>(index.keywordCount) * 40 + 16);
+    records.reserve(static_cast<size_t>(index.keywordCount) * 40 + 64);
+    auto line = [&records](std::string_view a, std::string_view b = {}) {
+      records.append(a);
+      records.append(b);
+      records.append("\r\n", 2);
+    };
     auto number = [&records](long value) {
       char digits[24];
       auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
       records.append(digits, end);
       records.append("\r\n", 2);
     };
+    line(kIndexFormLine);
+    for (const std::string& name : index.unreadable) line(kUnreadableLine, name);
+    if (index.full) line(kFullLine);
+    if (index.newestNoteNs != 0) {
+      records.append(kNewestLine);
+      number(static_cast<long>(index.newestNoteNs));
+    }
     number(index.keywordCount);
     number(index.fileCount);
     for (int i = 0; i < index.keywordCount; ++i) {
@@ -160,6 +220,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   }
   if (!written) {
     result.Add("VINDBAK.DAT is niet te openen!");
+    if (unwritten) *unwritten = true;
     return false;
   }
   return true;
@@ -176,8 +237,9 @@ bool ParseNumber(std::string_view text, long max, long& value) {
   value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
+    // Checked before it is made, so that no figure overflows on the way.
+    if (value > (max - (c - '0')) / 10) return false;
     value = value * 10 + (c - '0');
-    if (value > max) return false;
   }
   return true;
 }
@@ -366,13 +428,38 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
   }
   IndexLines lines(file);
   std::string_view line;
+  // An index of another form, or of none, is not taken: its keywords or lines may be counted
+  // in another way.
+  if (!lines.Next(line) || line != kIndexFormLine) return IndexLoad::kDamaged;
+  const NoteNames names(notes);
   long keywords = 0, files = 0;
-  if (!lines.Next(line) || !ParseNumber(line, KeywordTable::kMaxKeywords, keywords))
-    return IndexLoad::kDamaged;
+  for (;;) {
+    if (!lines.Next(line)) return IndexLoad::kDamaged;
+    if (line.empty() || line[0] != ';') break;
+    if (line.starts_with(kUnreadableLine)) {
+      // Still a note of the folder, else the index is not the folder's.
+      const long note = names.Find(line.substr(kUnreadableLine.size()));
+      if (note < 0 || !names.IsRecordable(note)) return IndexLoad::kDamaged;
+      index.unreadable.push_back(names.DiskName(note));
+    } else if (line == kFullLine) {
+      index.full = true;
+    } else if (line.starts_with(kNewestLine)) {
+      long newest = 0;
+      if (!ParseNumber(line.substr(kNewestLine.size()), INT64_MAX, newest))
+        return IndexLoad::kDamaged;
+      index.newestNoteNs = newest;
+    } else {
+      return IndexLoad::kDamaged;
+    }
+  }
+  if (!ParseNumber(line, KeywordTable::kMaxKeywords, keywords)) return IndexLoad::kDamaged;
   if (!lines.Next(line) || !ParseNumber(line, INT32_MAX, files)) return IndexLoad::kDamaged;
   index.fileCount = static_cast<int32_t>(files);
+  if (!index.MakeRoom(static_cast<size_t>(keywords))) {
+    result.Add("Geheugenprobleem!");
+    return IndexLoad::kFailed;
+  }
 
-  const NoteNames names(notes);
   for (long k = 0; k < keywords; ++k) {
     if (!lines.Next(line)) return IndexLoad::kDamaged;
     // The name may hold tildes (a DOS short name can), the keyword none.
@@ -409,10 +496,29 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
 }
 
 bool Rebuild(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes,
-             bool write) {
+             bool write, bool* unwritten) {
   index.Clear();
   if (write) dos::Delete(IndexPath());
-  return Build(index, result, notes, write);
+  return Build(index, result, notes, write, unwritten);
+}
+
+// Whether a note was changed, renamed or moved in after the index was made: compared with
+// full-precision times, so that a note saved in the same two-second DOS step is still newer. The
+// status-change time also moves when a note is renamed, or moved or unpacked into the folder
+// under an older modification time. A modification time up to the newest the index was made
+// from is not newer, so that a note dated in the future makes the index once, not at every entry.
+bool AnyNoteNewer(const std::vector<dos::DirEntry>& notes, int64_t modified, int64_t changed,
+                  int64_t newestNote) {
+  const int64_t made = std::max(modified, newestNote);
+  for (const dos::DirEntry& note : notes)
+    if (note.mtimeNs > made || note.ctimeNs > changed) return true;
+  return false;
+}
+
+// Whether the notes listed are those the table was made from: each counted, or left out as
+// unreadable.
+bool CountsMatch(const KeywordTable& index, const std::vector<dos::DirEntry>& notes) {
+  return static_cast<size_t>(index.fileCount) + index.unreadable.size() == notes.size();
 }
 
 bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
@@ -423,6 +529,8 @@ bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
     result.Add("Geheugenprobleem!");
     return false;
   }
+  // A table built without an index written is judged by the time the notes were read at.
+  const int64_t started = dos::FileClockNs();
 
   dos::DosStamp stamp;
   bool stamped = false;  // stamp is the index's as it stands
@@ -435,38 +543,49 @@ bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
     named = dos::FindFiles("*.VBK", 0, dos::Look::kNamesOnly, kIndexName, &indexThere);
     if (indexThere) indexPath = IndexPath();
   }
+  bool built = false, unwritten = false;
   if (!indexThere) {
     // Nothing to compare: every note is opened and looked at where it is read.
-    if (!Build(index, result, named, write)) return false;
+    built = Build(index, result, named, write, &unwritten);
   } else {
     const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
     int64_t indexModified = 0, indexChanged = 0;
-    bool stale = !dos::GetStamp(indexPath, stamp, indexModified, indexChanged);
-    // Full-precision times: a note saved in the same two-second DOS step is still newer. The
-    // status-change time also moves when a note is renamed, or moved or unpacked into the folder
-    // under an older modification time.
-    for (const dos::DirEntry& note : notes) {
-      if (note.mtimeNs > indexModified || note.ctimeNs > indexChanged) stale = true;
+    bool stale = !dos::GetStamp(indexPath, stamp, indexModified, indexChanged) ||
+                 AnyNoteNewer(notes, INT64_MAX, indexChanged, 0);
+    IndexLoad loaded = IndexLoad::kDamaged;
+    if (!stale) {
+      loaded = Load(index, result, notes);
+      if (loaded == IndexLoad::kFailed) return false;
+      stale = loaded == IndexLoad::kDamaged || !CountsMatch(index, notes) ||
+              AnyNoteNewer(notes, indexModified, indexChanged, index.newestNoteNs);
     }
     if (stale) {
-      if (!Rebuild(index, result, notes, write)) return false;
+      built = Rebuild(index, result, notes, write, &unwritten);
     } else {
-      IndexLoad loaded = Load(index, result, notes);
-      if (loaded == IndexLoad::kFailed) return false;
-      if (loaded == IndexLoad::kDamaged || static_cast<size_t>(index.fileCount) != notes.size()) {
-        if (!Rebuild(index, result, notes, write)) return false;
-      } else {
-        stamped = true;
-      }
+      TellWhatIsLeftOut(index, result);
+      stamped = index.held = index.indexWritten = true;
+      index.indexModifiedNs = indexModified;
+      index.indexChangedNs = indexChanged;
     }
   }
+  int64_t modified = 0, changed = 0;
+  if (built && write && dos::GetStamp(IndexPath(), stamp, modified, changed)) {
+    stamped = index.held = index.indexWritten = true;
+    index.indexModifiedNs = modified;
+    index.indexChangedNs = changed;
+  } else if (unwritten) {
+    // The whole table, but no index on disk that holds it: the notes are judged against the
+    // time they were read, so that a folder that takes no index is not read at every look.
+    index.held = true;
+    index.indexWritten = false;
+    index.indexModifiedNs = index.indexChangedNs = started;
+  }
 
-  int64_t ns = 0;
-  if (stamped || (write && dos::GetStamp(IndexPath(), stamp, ns))) {
+  if (stamped) {
     std::snprintf(index.indexStampText, sizeof index.indexStampText, "%s",
                   FormatDosStamp(stamp.date, stamp.time).c_str());
   }
-  return true;
+  return built || stamped;
 }
 
 }  // namespace
@@ -484,6 +603,25 @@ ReadResult UpdateIndex(KeywordTable& index, IndexWrite write) {
   ReadResult result;
   result.ok = Refresh(index, result, write == IndexWrite::kWhenStale);
   return result;
+}
+
+ReadResult KeepIndexCurrent(KeywordTable& index) {
+  if (index.held) {
+    dos::DosStamp stamp;
+    int64_t modified = 0, changed = 0;
+    const bool there = dos::GetStamp(IndexPath(), stamp, modified, changed);
+    // The file the table was filled from, unchanged (or, where none could be written, still none).
+    const bool same = index.indexWritten ? there && modified == index.indexModifiedNs &&
+                                               changed == index.indexChangedNs
+                                         : !there;
+    if (same) {
+      const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
+      if (CountsMatch(index, notes) &&
+          !AnyNoteNewer(notes, index.indexModifiedNs, index.indexChangedNs, index.newestNoteNs))
+        return {};
+    }
+  }
+  return UpdateIndex(index);
 }
 
 std::vector<std::string> RecordedNoteNames(const std::vector<dos::DirEntry>& notes) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index/keyword_table.h"
@@ -10,11 +11,21 @@
 #include "platform/names.h"
 #include "platform/read_result.h"
 
+// The first line of every index this program writes: the form its records are in (keywords of
+// UTF-8 notes decoded to code page 437, lines counted as the viewer counts them). An index
+// without it, or with another, was written by an earlier build and is made again. Every reader
+// of the file passes over lines that begin with ';', so that an older reader still reads it.
+constexpr std::string_view kIndexFormLine = ";VINDBAK index 2";
+
 // Brings the table of the current directory up to date: VINDBAK.DAT loaded when it is current,
 // else built again from the notes (and, unless kNever, written). ok when the table is usable; the
 // messages are for the caller to show.
 enum class IndexWrite { kWhenStale, kNever };
 ReadResult UpdateIndex(KeywordTable& table, IndexWrite write = IndexWrite::kWhenStale);
+// The cheap look before a list is shown: the index file and the notes' times compared with those
+// the table was made at, and UpdateIndex only where they differ. ok with no messages when the
+// table was current.
+ReadResult KeepIndexCurrent(KeywordTable& table);
 // Reads VINDBAK.DAT of the current directory into the (empty) table. Damaged, without a message,
 // for anything UpdateIndex would not have written.
 enum class IndexLoad { kLoaded, kFailed, kDamaged };

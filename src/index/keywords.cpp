@@ -42,12 +42,14 @@ void ScanKeywords(const dos::DiskPath& fileName, NoteKeywords& note) {
   note.found.clear();
   note.text.clear();
   note.ending = NoteKeywords::Ending::kRead;
+  note.modifiedNs = 0;
   notetext::NoteFile file;
   // Held whole: one read, and the lines taken from memory.
   if (!file.OpenHeld(fileName)) {
     note.ending = NoteKeywords::Ending::kNotOpened;
     return;
   }
+  note.modifiedNs = file.OpenedModifiedNs();
   long lineNumber = 0;  // wider than a line field: lines past its range carry no keyword
   auto take = [&](std::string_view line) {
     const char* keyword;
@@ -110,6 +112,8 @@ ReadResult StoreKeywords(KeywordTable& index, const dos::DiskPath& fileName,
                     KeywordTable::kMaxKeywords);
       return fail(message);
     }
+    if (!index.MakeRoom(static_cast<size_t>(index.keywordCount) + 1))
+      return fail("Geheugenprobleeem!");
     KeywordEntry& entry = index.table[index.keywordCount];
     const std::string_view keyword = note.Keyword(found);
     if (!entry.keyword.Assign(keyword.data(), keyword.size()) ||

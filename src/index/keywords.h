@@ -33,6 +33,7 @@ struct NoteKeywords {
     int16_t line = 0;
   };
   Ending ending = Ending::kRead;
+  int64_t modifiedNs = 0;  // the note's modification time as it was opened
   std::string text;
   std::vector<Found> found;
   std::string_view Keyword(const Found& f) const {

@@ -112,6 +112,7 @@ void File::Reset() {
   pos_ = len_ = 0;
   filePos_ = 0;
   openSize_ = 0;
+  openModifiedNs_ = 0;
   lineCut_ = -1;
   replaceTarget_.clear();
   tempPath_.clear();
@@ -139,6 +140,7 @@ bool File::OpenFd(const std::string& diskPath, int flags) {
   // O_NONBLOCK changes nothing for a regular file, so it stays: two calls less per note.
   fd_ = fd;
   openSize_ = st.st_size;
+  openModifiedNs_ = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return true;
 }
 

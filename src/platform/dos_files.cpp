@@ -300,6 +300,19 @@ bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs, int64_t& 
   return true;
 }
 
+int64_t FileClockNs() {
+  // The coarse clock is the one the kernel stamps files from; the fine one can run ahead of it.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return NanosecondsOf(now);
+}
+
+int64_t LatestClockNs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return NanosecondsOf(now);
+}
+
 bool Delete(const DiskPath& path) {
   return !path.Empty() && unlink(path.c_str()) == 0;
 }

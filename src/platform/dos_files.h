@@ -77,6 +77,11 @@ bool ChangeDir(const DiskPath& path);
 // The current directory as it is on disk, without a trailing '/' (except the root).
 DiskPath CurrentDir();
 DosStamp PackStamp(int year, int month, int day, int hour, int minute, int second);
+// The time now on the clock the file system stamps files with, in nanoseconds: a file changed
+// after this call carries a time no earlier.
+int64_t FileClockNs();
+// The time now in full, in nanoseconds: no file changed before this call carries a later time.
+int64_t LatestClockNs();
 
 // An open file. Text mode ("rt", "wt"): reading drops CR and ends at a byte 0x1A; writing turns LF
 // into CR LF. Binary mode ("rb", "wb", "r+b") is raw. Opening "r*" never opens anything but a
@@ -110,6 +115,8 @@ class File {
   // and closed, when the file cannot be opened or read (Failed() tells the second).
   bool OpenHeld(const DiskPath& path, const char* mode, int64_t limit);
   bool IsHeld() const { return held_; }
+  // The full-precision modification time of the file as it was opened (0 before).
+  int64_t OpenedModifiedNs() const { return openModifiedNs_; }
   // Right after Open for reading: hands the whole file, raw, to take in pieces of the buffer's
   // size (until take returns false), then reads from the start again. False when a read failed.
   bool ScanRaw(const std::function<bool(std::string_view)>& take);
@@ -197,6 +204,7 @@ class File {
   size_t pos_ = 0, len_ = 0;
   int64_t filePos_ = 0;   // the file offset of buf_[0]
   int64_t openSize_ = 0;  // the size when opened: a reader that reached it needs no read for EOF
+  int64_t openModifiedNs_ = 0;
   std::string replaceTarget_, tempPath_;
   int replaceMode_ = -1;  // the permissions the replacement gets; -1 for a new file's
   int64_t lineCut_ = -1;  // MarkLineCut's position, -1 for none

@@ -21,8 +21,8 @@ void Release(void* p);
 void FailNth(long n);
 // Test hook: every allocation from the nth on fails (until FailNth(0)).
 void FailFrom(long n);
-long AllocationCount();    // allocations attempted since start
-long LiveAllocations();    // allocations not yet released
+long AllocationCount();  // allocations attempted since start
+long LiveAllocations();  // allocations not yet released
 // The memory the system reports as available, in bytes.
 uint64_t FreeMemory();
 }  // namespace heap
@@ -33,7 +33,8 @@ class HeapString {
   HeapString() = default;
   HeapString(const HeapString&) = delete;
   HeapString& operator=(const HeapString&) = delete;
-  HeapString(HeapString&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+  HeapString(HeapString&& o) noexcept
+      : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
   HeapString& operator=(HeapString&& o) noexcept {
     if (this != &o) {
       Reset();
@@ -73,7 +74,8 @@ class HeapString {
   size_t n_ = 0;
 };
 
-// An owned heap array of T (trivially copyable T, or HeapString), allocated at a fixed size once.
+// An owned heap array of T (trivially copyable T, or movable handles such as HeapString), allocated
+// at a size and grown only by Grow.
 template <typename T>
 class HeapArray {
   // Small blocks are aligned to 8 bytes only.
@@ -83,7 +85,8 @@ class HeapArray {
   HeapArray() = default;
   HeapArray(const HeapArray&) = delete;
   HeapArray& operator=(const HeapArray&) = delete;
-  HeapArray(HeapArray&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+  HeapArray(HeapArray&& o) noexcept
+      : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
   HeapArray& operator=(HeapArray&& o) noexcept {
     if (this != &o) {
       Reset();
@@ -100,6 +103,20 @@ class HeapArray {
     if (!q) return false;
     p_ = static_cast<T*>(q);
     for (size_t i = 0; i < count; ++i) new (&p_[i]) T();
+    n_ = count;
+    return true;
+  }
+  // Makes the array count slots long, keeping what the slots held (moved) and value-initialising
+  // the new ones; false, and unchanged, when memory ran out or count is not larger.
+  bool Grow(size_t count) {
+    if (count <= n_) return false;
+    void* q = heap::AllocateZeroed(count * sizeof(T));
+    if (!q) return false;
+    T* grown = static_cast<T*>(q);
+    for (size_t i = 0; i < n_; ++i) new (&grown[i]) T(std::move(p_[i]));
+    for (size_t i = n_; i < count; ++i) new (&grown[i]) T();
+    Reset();
+    p_ = grown;
     n_ = count;
     return true;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -359,11 +360,12 @@ TEST_F(FileBrowserTest, LongNamesWidenTheNameColumn) {
 
 // The title counts the notes listed, also where the index counted fewer (its table was full).
 TEST_F(FileBrowserTest, TheTitleCountsTheListedNotes) {
-  std::string full;
-  for (int i = 0; i <= KeywordTable::kMaxKeywords; ++i) full += "~k" + std::to_string(i) + "~\r\n";
-  dir.Write("VOL.VBK", full);
+  // A note the index cannot read is left out of its count, not out of the list.
+  dir.Write("EEN.VBK", "~een~\r\n");
   dir.Write("KORT.VBK", "kort\r\n");
+  dos::FailNthRead(1, EIO);
   ShownResult(kit, UpdateIndex(table()));
+  dos::FailNthRead(0, 0);
   ASSERT_LT(table().fileCount, 2);
   Keys({key::kNone, key::kEscape});
   BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path, note);

@@ -236,7 +236,8 @@ TEST_F(KeywordListTest, NotesWithATildeInTheirNameAreListedAndOpenFromALoadedInd
     ASSERT_TRUE(dos::ChangeDir(dos::Resolve(c.folder)));
     ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     EXPECT_EQ(dir.Read(std::string(c.folder) + "/VINDBAK.DAT"),
-              "2\r\n" + std::to_string(c.notes.size()) + "\r\n" + c.records);
+              std::string(kIndexFormLine) + "\r\n2\r\n" + std::to_string(c.notes.size()) + "\r\n" +
+                  c.records);
     // The table as the index file gives it back, not as the build left it.
     table().Clear();
     ReadResult read;

@@ -57,12 +57,13 @@ TEST_F(Utf8NotesTest, FileListShowsTheFirstLineInCodePage437) {
 TEST_F(Utf8NotesTest, IndexHoldsTheKeywordsInCodePage437AndTheListShowsThem) {
   Fixtures();
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"),
-            "3\r\n2\r\n"
-            "Oud.vbk~Begroting\r\n0\r\n"
-            "Recept.vbk~cr\x8Ame br\x96l\x82"
-            "e\r\n1\r\n"
-            "Recept.vbk~\xFE 12,50\r\n2\r\n");
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), std::string(kIndexFormLine) +
+                                         "\r\n"
+                                         "3\r\n2\r\n"
+                                         "Oud.vbk~Begroting\r\n0\r\n"
+                                         "Recept.vbk~cr\x8Ame br\x96l\x82"
+                                         "e\r\n1\r\n"
+                                         "Recept.vbk~\xFE 12,50\r\n2\r\n");
   // Loaded back as written.
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   ASSERT_EQ(table().keywordCount, 3);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -171,6 +172,46 @@ TEST_F(SubdirRoadTest, FileListComesBackOnTheFileChosenLast) {
   EXPECT_EQ(AttrOf(list, "Beer.vbk"), kit.settings.pickSelectColour)
       << terminal.reads[lastList].text;
   EXPECT_EQ(dos::CurrentDir(), session().startDir);
+}
+
+// A note changed or removed outside while the folder is open (a colleague, a second terminal):
+// the keyword list opens on the folder as it is, after the submenu and after the viewer alike.
+TEST_F(SubdirRoadTest, TheKeywordListFollowsNotesChangedOutside) {
+  struct Case {
+    const char* what;
+    KeyCode first, second;  // the keys in the first list: Escape, or Enter to view and come back
+  } cases[] = {{"opened again from the submenu", key::kEscape, key::kEscape},
+               {"back from the viewer", key::kEnter, key::kEscape}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("Alpha/AAP.VBK", "Over apen\r\nDe ~aap~ is slim.\r\n");
+    dir.Write("Alpha/BEER.VBK", "Over beren\r\nDe ~beer~ slaapt.\r\n");
+    terminal.reads.clear();
+    // The list, then (from the submenu or the viewer) the list again; the change is made while
+    // the first list waits for its key.
+    if (c.first == key::kEscape)
+      Keys({Ch('v'), key::kEscape, Ch('v'), key::kEscape, key::kEscape});
+    else
+      Keys({Ch('v'), key::kEnter, key::kEscape, key::kEscape, key::kEscape});
+    terminal.onRead = [this](int n) {
+      if (n != 2) return;
+      dir.Write("Alpha/AAP.VBK", "Over apen\r\n\r\nDe ~gorilla~ is slimmer.\r\n");
+      std::remove((dir.path() + "/Alpha/BEER.VBK").c_str());
+    };
+    SubdirMenu(kit, config(), session(), table(), 0);
+    terminal.onRead = nullptr;
+    std::vector<std::string> lists;
+    for (const auto& read : terminal.reads)
+      if (read.text.find(" zoekwoorden ") != std::string::npos &&
+          read.text.find("Submenu") == std::string::npos)
+        lists.push_back(read.text);
+    ASSERT_EQ(lists.size(), 2u) << terminal.Dump();
+    EXPECT_NE(lists[0].find(" Beer.vbk     ; beer "), std::string::npos) << lists[0];
+    EXPECT_NE(lists[1].find(" 1 zoekwoorden "), std::string::npos) << lists[1];
+    EXPECT_NE(lists[1].find(" Aap.vbk      ; gorilla "), std::string::npos) << lists[1];
+    EXPECT_EQ(lists[1].find("Beer.vbk"), std::string::npos) << lists[1];
+    EXPECT_FALSE(terminal.Shows("niet te openen"));
+  }
 }
 
 }  // namespace

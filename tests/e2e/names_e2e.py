@@ -12,6 +12,8 @@ from tmux_driver import Pane, run_tests, temp_dir  # noqa: E402
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
 TESTS = []
+# The first line of every index the program writes; the old reader passes over it.
+FORM = b";VINDBAK index 2\r\n"
 
 
 def e2e(f):
@@ -74,7 +76,7 @@ def twin_notes_open_edit_and_print_as_themselves():
     try:
         enter_first_folder(pane)
         index = read(os.path.join(folder, "VINDBAK.DAT"))
-        assert index == b"2\r\n2\r\nNOTE.VBK~hoofdletters\r\n0\r\nnote.vbk~letters\r\n0\r\n", index
+        assert index == FORM + b"2\r\n2\r\nNOTE.VBK~hoofdletters\r\n0\r\nnote.vbk~letters\r\n0\r\n", index
         pane.keys("t")
         s = pane.wait_for("2 vindbakbestanden")
         assert "  NOTE.VBK        Grote ~hoofdletters~" in s, s
@@ -221,11 +223,11 @@ def damaged_index_naming_dot_dot_and_a_dot_file_is_rebuilt():
     os.utime(os.path.join(folder, "NOTA.VBK"), (old, old))
     # Newer than the note and made for one note: only its records give it away.
     write(os.path.join(folder, "VINDBAK.DAT"),
-          b"3\r\n1\r\n.geheim~wachtwoord\r\n0\r\n..~ouder\r\n0\r\nNota.vbk~alfa\r\n0\r\n")
+          FORM + b"3\r\n1\r\n.geheim~wachtwoord\r\n0\r\n..~ouder\r\n0\r\nNota.vbk~alfa\r\n0\r\n")
     pane = start(d)
     try:
         enter_first_folder(pane)
-        assert read(os.path.join(folder, "VINDBAK.DAT")) == b"1\r\n1\r\nNota.vbk~alfa\r\n0\r\n"
+        assert read(os.path.join(folder, "VINDBAK.DAT")) == FORM + b"1\r\n1\r\nNota.vbk~alfa\r\n0\r\n"
         pane.keys("v")
         s = pane.wait_for("1 zoekwoorden")
         assert " Nota.vbk     ; alfa " in s, s
@@ -248,7 +250,7 @@ def more_than_32767_notes_keep_a_current_index():
     try:
         enter_first_folder(pane)
         index = os.path.join(folder, "VINDBAK.DAT")
-        assert read(index) == b"1\r\n32768\r\nN00000.vbk~eerste\r\n0\r\n", read(index)[:40]
+        assert read(index) == FORM + b"1\r\n32768\r\nN00000.vbk~eerste\r\n0\r\n", read(index)[:40]
         stamp = os.stat(index).st_mtime_ns
         pane.keys("b")
         s = pane.wait_for("Gegevens van VINDBAK.DAT", timeout=10)
@@ -274,7 +276,7 @@ def index_form_says_when_the_index_cannot_be_rebuilt():
     folder = os.path.join(d, "Notities")
     old = time.time() - 86400
     os.utime(os.path.join(folder, "NOTA.VBK"), (old, old))
-    write(os.path.join(folder, "VINDBAK.DAT"), b"1\r\n1\r\nNota.vbk~alfa\r\n0\r\n")
+    write(os.path.join(folder, "VINDBAK.DAT"), FORM + b"1\r\n1\r\nNota.vbk~alfa\r\n0\r\n")
     for p in (os.path.dirname(d), d, folder):
         os.chmod(p, 0o755)
     before = read(os.path.join(folder, "VINDBAK.DAT"))
@@ -297,22 +299,135 @@ def index_form_says_when_the_index_cannot_be_rebuilt():
 
 
 @e2e
-def file_list_title_counts_the_notes_after_the_full_table():
-    full = b"".join(b"~k%d~\r\n" % i for i in range(3001))
-    d = home({"Notities": {"VOL.VBK": full, "KORT.VBK": b"kort\r\n"}})
-    pane = start(d)
+def an_unreadable_note_costs_only_itself():
+    if os.geteuid() != 0:
+        print("skipped: needs root to run the program as a user who cannot read a note")
+        return
+    notes = {"EEN.VBK": b"~een~\r\n", "GEHEIM.VBK": b"~geheim~\r\n", "TWEE.VBK": b"\r\n~twee~\r\n"}
+    d = home({"Notities": notes})
+    folder = os.path.join(d, "Notities")
+    user_home = temp_dir("vindbak-home-")
+    # A colleague's private note beside the shared ones, in a folder everyone may write.
+    for p in (os.path.dirname(d), d):
+        os.chmod(p, 0o755)
+    os.chmod(folder, 0o777)
+    os.chmod(os.path.join(folder, "GEHEIM.VBK"), 0o600)
+    os.chown(user_home, 65534, 65534)
+    index = os.path.join(folder, "VINDBAK.DAT")
+    message = "Bestand GEHEIM.VBK is niet te openen!"
+    built = FORM + b";niet te openen: GEHEIM.VBK\r\n2\r\n2\r\nEen.vbk~een\r\n0\r\nTwee.vbk~twee\r\n1\r\n"
+    pane = Pane("setpriv", d, args=("--reuid=65534", "--regid=65534", "--clear-groups",
+                                     PROGRAM, "x"), env={"HOME": user_home})
     try:
-        pane.keys("Down", "Down", "Enter")
-        pane.wait_for("Er zijn niet meer dan 3000 zoekwoorden toegestaan!")
-        pane.keys("Enter")
+        pane.wait_for("Informatie over het programma", timeout=8)
+        for entry in (1, 2):
+            pane.keys("n")
+            pane.wait_for(message)
+            pane.keys("Enter")
+            pane.wait_for("Via zoekwoorden de tekst zoeken")
+            assert read(index) == built, read(index)
+            if entry == 1:
+                stamp = os.stat(index).st_mtime_ns
+            else:
+                assert os.stat(index).st_mtime_ns == stamp, "the index was current"
+            # Each list opens without the message again: told once per entry.
+            pane.keys("v")
+            s = pane.wait_for("2 zoekwoorden")
+            assert " Een.vbk      ; een " in s and " Twee.vbk     ; twee " in s, s
+            assert message not in s, s
+            pane.keys("Escape")
+            pane.wait_for("Via zoekwoorden de tekst zoeken")
+            pane.keys("t")
+            s = pane.wait_for("vindbakbestanden")
+            assert " 3 vindbakbestanden " in s and "Geheim.vbk" in s and message not in s, s
+            pane.keys("Escape")
+            pane.wait_for("Via zoekwoorden de tekst zoeken")
+            pane.keys("Escape")
+            pane.wait_for("Informatie over het programma")
+        # The colleague shares the note: the change of its mode is a change of the folder.
+        os.chmod(os.path.join(folder, "GEHEIM.VBK"), 0o644)
+        pane.keys("n")
         pane.wait_for("Via zoekwoorden de tekst zoeken")
-        pane.keys("t")
-        s = pane.wait_for("vindbakbestanden")
-        assert " 2 vindbakbestanden " in s, s
-        assert "Kort.vbk" in s and "Vol.vbk" in s, s
+        pane.keys("v")
+        s = pane.wait_for("3 zoekwoorden")
+        assert " Geheim.vbk   ; geheim " in s and message not in s, s
+        assert read(index) == FORM + b"3\r\n3\r\nEen.vbk~een\r\n0\r\nGeheim.vbk~geheim\r\n0\r\n" \
+            b"Twee.vbk~twee\r\n1\r\n", read(index)
         pane.keys("Escape")
         pane.wait_for("Via zoekwoorden de tekst zoeken")
         leave(pane)
+    finally:
+        pane.close()
+
+
+@e2e
+def a_folder_of_more_than_3000_keywords_is_indexed_whole_and_current():
+    notes = {"N%03d.VBK" % n: b"".join(b"regel ~n%03d-%02d~\r\n" % (n, k) for k in range(21))
+             for n in range(150)}
+    d = home({"Notities": notes})
+    folder = os.path.join(d, "Notities")
+    old = time.time() - 86400
+    for name in notes:
+        os.utime(os.path.join(folder, name), (old, old))
+    index = os.path.join(folder, "VINDBAK.DAT")
+    pane = start(d)
+    try:
+        for entry in (1, 2):
+            # Typed ahead: no message stands in the way of the keys.
+            pane.keys("n", "v")
+            s = pane.wait_for("3150 zoekwoorden", timeout=10)
+            assert "zoekwoorden toegestaan" not in s, s
+            assert " N000.vbk     ; n000-00 " in s, s
+            pane.keys("End")
+            s = pane.wait_for("n149-20")
+            assert " N149.vbk     ; n149-20 " in s, s
+            if entry == 1:
+                records = read(index).split(b"\r\n")
+                assert records[:3] == [FORM.strip(), b"3150", b"150"], records[:3]
+                for n in range(150):
+                    assert sum(r.startswith(b"N%03d.vbk~" % n) for r in records) == 21, n
+                stamp = os.stat(index).st_mtime_ns
+            else:
+                assert os.stat(index).st_mtime_ns == stamp, "entered again: the index is current"
+            pane.keys("Escape")
+            pane.wait_for("Via zoekwoorden de tekst zoeken")
+            pane.keys("Escape")
+            pane.wait_for("Informatie over het programma")
+        pane.keys("Escape")
+        assert pane.exit_status() == 0
+    finally:
+        pane.close()
+
+
+@e2e
+def an_index_of_the_old_form_is_made_again_once():
+    # Written by an earlier build: the UTF-8 note's keyword kept as its bytes, so that the list
+    # showed it garbled, and taken as current since no note is newer.
+    d = home({"Notities": {"CAFE.VBK": "Het ~café~ om de hoek\r\n".encode("utf-8")}})
+    folder = os.path.join(d, "Notities")
+    old = time.time() - 86400
+    os.utime(os.path.join(folder, "CAFE.VBK"), (old, old))
+    index = os.path.join(folder, "VINDBAK.DAT")
+    write(index, b"1\r\n1\r\nCafe.vbk~caf\xc3\xa9\r\n0\r\n")
+    pane = start(d)
+    try:
+        for entry in (1, 2):
+            pane.keys("n")
+            pane.wait_for("Via zoekwoorden de tekst zoeken")
+            assert read(index) == FORM + b"1\r\n1\r\nCafe.vbk~caf\x82\r\n0\r\n", read(index)
+            if entry == 1:
+                stamp = os.stat(index).st_mtime_ns
+            else:
+                assert os.stat(index).st_mtime_ns == stamp, "made once"
+            pane.keys("v")
+            s = pane.wait_for("1 zoekwoorden")
+            assert " Cafe.vbk     ; café " in s, s
+            pane.keys("Escape")
+            pane.wait_for("Via zoekwoorden de tekst zoeken")
+            pane.keys("Escape")
+            pane.wait_for("Informatie over het programma")
+        pane.keys("Escape")
+        assert pane.exit_status() == 0
     finally:
         pane.close()
 
@@ -345,7 +460,7 @@ def long_names_widen_both_lists_and_dos_names_keep_their_layout():
         pane.keys("k")
         pane.wait_for("Via zoekwoorden de tekst zoeken")
         assert read(os.path.join(d, "Kort", "VINDBAK.DAT")) == \
-            b"2\r\n2\r\nA.vbk~appel\r\n0\r\nKasboek.vbk~kleine kas\r\n0\r\n"
+            FORM + b"2\r\n2\r\nA.vbk~appel\r\n0\r\nKasboek.vbk~kleine kas\r\n0\r\n"
         pane.keys("t")
         s = pane.wait_for("2 vindbakbestanden")
         assert "  A.vbk           ~appel~  " in s and "  Kasboek.vbk     Kasboek ~kleine kas~  " in s, s

@@ -1,11 +1,14 @@
 #include "index/index_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,16 +55,15 @@ TEST_F(UpdateIndexTest, BuildsSortedCapitalisedIndexWithCrLf) {
   Note("ANDER.TXT", "~niet~\r\n");  // not a note
 
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"),
-            "8\r\n3\r\n"
-            "Twee.vbk~ spatie\r\n0\r\n"
-            "Mixed.vbk~9e\r\n1\r\n"
-            "Nota.vbk~alfa\r\n1\r\n"
-            "Mixed.vbk~Bas\r\n0\r\n"
-            "Nota.vbk~beta\r\n0\r\n"
-            "Twee.vbk~Betz\r\n1\r\n"
-            "Twee.vbk~_onder\r\n2\r\n"
-            "Nota.vbk~\x89lan\r\n3\r\n");
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat("8\r\n3\r\n"
+                                         "Twee.vbk~ spatie\r\n0\r\n"
+                                         "Mixed.vbk~9e\r\n1\r\n"
+                                         "Nota.vbk~alfa\r\n1\r\n"
+                                         "Mixed.vbk~Bas\r\n0\r\n"
+                                         "Nota.vbk~beta\r\n0\r\n"
+                                         "Twee.vbk~Betz\r\n1\r\n"
+                                         "Twee.vbk~_onder\r\n2\r\n"
+                                         "Nota.vbk~\x89lan\r\n3\r\n"));
   EXPECT_EQ(Index().keywordCount, 8);
   EXPECT_EQ(Index().fileCount, 3);
   EXPECT_EQ(Entries()[0], Entry(" spatie", "Twee.vbk", 0));
@@ -72,7 +74,7 @@ TEST_F(UpdateIndexTest, BuildsSortedCapitalisedIndexWithCrLf) {
 
 TEST_F(UpdateIndexTest, DirectoryWithoutNotesGivesZeroAndZero) {
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "0\r\n0\r\n");
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat("0\r\n0\r\n"));
   EXPECT_EQ(Index().keywordCount, 0);
   // An index with nothing to compare against is current.
   MarkIndex();
@@ -86,12 +88,12 @@ TEST_F(UpdateIndexTest, CurrentIndexIsLoadedWithoutReadingANote) {
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   // Keywords the notes do not hold: only the index can give them.
   const std::string other = "2\r\n2\r\nTwee.vbk~anders\r\n3\r\nNota.vbk~ook anders\r\n1\r\n";
-  dir.Write("VINDBAK.DAT", other);
+  dir.Write("VINDBAK.DAT", Dat(other));
   MarkIndex();
 
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_FALSE(Rebuilt());
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"), other);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat(other));
   EXPECT_EQ(Entries(),
             (std::vector<Entry>{{"anders", "Twee.vbk", 3}, {"ook anders", "Nota.vbk", 1}}));
   EXPECT_EQ(ListLines(),
@@ -129,7 +131,7 @@ TEST_F(UpdateIndexTest, TheIndexIsReadAsATextFileIsRead) {
   };
   Note("NOTA.VBK", "~alfa~\r\n");
   for (const Case& c : cases) {
-    dir.Write("VINDBAK.DAT", c.text);
+    dir.Write("VINDBAK.DAT", Dat(c.text));
     MarkIndex();
     EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 1) << c.what;
     EXPECT_EQ(Rebuilt(), !c.loaded) << c.what;
@@ -142,13 +144,13 @@ TEST_F(UpdateIndexTest, TheIndexIsReadAsATextFileIsRead) {
 TEST_F(UpdateIndexTest, AnIndexUnderAnotherCaseIsTheIndex) {
   Note("NOTA.VBK", "~alfa~\r\n");
   // Current: loaded from its own name, nothing written beside it.
-  dir.Write("vindbak.dat", "1\r\n1\r\nNota.vbk~ander\r\n4\r\n");
+  dir.Write("vindbak.dat", Dat("1\r\n1\r\nNota.vbk~ander\r\n4\r\n"));
   SetModified("vindbak.dat", base);
   EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"ander", "Nota.vbk", 4}}));
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"NOTA.VBK", "vindbak.dat"}));
   // Damaged: built again, one index in the folder.
-  dir.Write("vindbak.dat", "1\r\n");
+  dir.Write("vindbak.dat", Dat("1\r\n"));
   SetModified("vindbak.dat", base);
   EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"alfa", "Nota.vbk", 0}}));
@@ -191,7 +193,7 @@ TEST_F(UpdateIndexTest, NoteAddedOrRemovedUnderAnOldStampRebuilds) {
   fs::remove("DRIE.VBK");
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
   EXPECT_TRUE(Rebuilt());
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "1\r\n1\r\nTwee.vbk~twee\r\n0\r\n");
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat("1\r\n1\r\nTwee.vbk~twee\r\n0\r\n"));
   EXPECT_EQ(Entries(), (std::vector<Entry>{{"twee", "Twee.vbk", 0}}));
 }
 
@@ -260,7 +262,7 @@ TEST_F(UpdateIndexTest, NotesDifferingOnlyInCaseKeepTheirNames) {
   const std::vector<Entry> entries = {
       {"een", "Een.vbk", 0}, {"groot", "NOTE.VBK", 0}, {"klein", "note.vbk", 1}};
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"), built);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat(built));
   EXPECT_EQ(Entries(), entries);
   EXPECT_EQ(ListLines(), (std::vector<std::string>{" Een.vbk      ; een ", " NOTE.VBK     ; groot ",
                                                    " note.vbk     ; klein "}));
@@ -282,7 +284,7 @@ TEST_F(UpdateIndexTest, NotesDifferingOnlyInCaseKeepTheirNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    dir.Write("VINDBAK.DAT", c.text);
+    dir.Write("VINDBAK.DAT", Dat(c.text));
     MarkIndex();
     ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     EXPECT_EQ(Rebuilt(), c.rebuilt);
@@ -311,7 +313,7 @@ TEST_F(UpdateIndexTest, MoreNotesThanASixteenBitCount) {
   std::fclose(f);
   for (const auto& e : fs::directory_iterator(dir.path())) SetModified(e.path(), base - 100);
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "1\r\n32768\r\nN00000.vbk~eerste\r\n0\r\n");
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat("1\r\n32768\r\nN00000.vbk~eerste\r\n0\r\n"));
   EXPECT_EQ(Index().fileCount, kNotes);
   MarkIndex();
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
@@ -332,7 +334,8 @@ TEST_F(UpdateIndexTest, DamagedIndexIsRebuiltSilently) {
       {"fewer records than counted", "3\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
       {"record without its line", "2\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n"},
       {"more records than counted", "1\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
-      {"count above 3000", "3001\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
+      {"count above the table's limit",
+       "100001\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
       {"negative count", "-2\r\n1\r\n"},
       {"count not a number", "twee\r\n1\r\n"},
       {"file count not a number", "2\r\n1x\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"},
@@ -366,10 +369,10 @@ TEST_F(UpdateIndexTest, DamagedIndexIsRebuiltSilently) {
   fs::create_directory("Map.vbk");
   Note("ANDER.TXT", "~alfa~\r\n");
   for (const Case& c : cases) {
-    dir.Write("VINDBAK.DAT", c.text);
+    dir.Write("VINDBAK.DAT", Dat(c.text));
     MarkIndex();
     EXPECT_EQ(ShownResult(kit, UpdateIndex(table())), 1) << c.what;
-    EXPECT_EQ(dir.Read("VINDBAK.DAT"), good) << c.what;
+    EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat(good)) << c.what;
     EXPECT_EQ(Entries(), (std::vector<Entry>{{"alfa", "Nota.vbk", 0}, {"beta", "Nota.vbk", 1}}))
         << c.what;
     EXPECT_EQ(ListLines().size(), 2u) << c.what;
@@ -409,7 +412,7 @@ TEST_F(UpdateIndexTest, NamesTheRecordCannotCarryAreCountedButLeftOut) {
   // A line feed in code page 437.
   Note("regel\xE2\x97\x99.vbk", "~breuk~\r\n");
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "1\r\n3\r\nGoed.vbk~goed\r\n0\r\n");
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat("1\r\n3\r\nGoed.vbk~goed\r\n0\r\n"));
 
   // The counts agree with the directory, so the index stays as it is.
   MarkIndex();
@@ -434,7 +437,7 @@ TEST_F(UpdateIndexTest, NamesWithTildesAreRecordedAndReadBack) {
                                       {"met spatie", "Twee~~in.vbk", 0},
                                       {"voor", "~voor.vbk", 1}};
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"), built);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat(built));
   EXPECT_EQ(Entries(), entries);
   EXPECT_EQ(ListLines()[1], " Tilde~x.vbk  ; ktilde ");
   MarkIndex();
@@ -468,14 +471,14 @@ TEST_F(UpdateIndexTest, NamesWithTildesAreRecordedAndReadBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    dir.Write("VINDBAK.DAT", "1\r\n4\r\n" + c.record + "\r\n7\r\n");
+    dir.Write("VINDBAK.DAT", Dat("1\r\n4\r\n" + c.record + "\r\n7\r\n"));
     MarkIndex();
     ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     EXPECT_EQ(Rebuilt(), !c.loaded);
     if (c.loaded) {
       EXPECT_EQ(Entries(), std::vector<Entry>{c.entry});
     } else {
-      EXPECT_EQ(dir.Read("VINDBAK.DAT"), built);
+      EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat(built));
       EXPECT_EQ(Entries(), entries);
     }
   }
@@ -521,7 +524,7 @@ TEST_F(UpdateIndexTest, FailedWriteLeavesNoIndex) {
   }
   // The next entry builds it after all.
   ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "2\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n");
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat("2\r\n1\r\nNota.vbk~alfa\r\n0\r\nNota.vbk~beta\r\n1\r\n"));
 }
 
 TEST_F(UpdateIndexTest, IndexThatCannotBeReadIsReported) {
@@ -533,34 +536,261 @@ TEST_F(UpdateIndexTest, IndexThatCannotBeReadIsReported) {
   EXPECT_EQ(Index().keywordCount, 0);
 }
 
-TEST_F(UpdateIndexTest, FullTableInTheLastNoteStillRebuildsAndTellsAgain) {
-  std::string text;
-  for (int i = 0; i <= KeywordTable::kMaxKeywords; ++i) text += "~k" + std::to_string(i) + "~\r\n";
-  Note("VOL.VBK", text);
+// A note that cannot be read is left out, uncounted and unrecorded, and every other note is
+// indexed; the user is told once per entry into the folder, and the index is current for what could
+// be read.
+TEST_F(UpdateIndexTest, AnUnreadableNoteCostsOnlyItself) {
+  const char* names[] = {"EEN.VBK", "TWEE.VBK", "DRIE.VBK"};
+  for (const char* n : names) Note(n, std::string("~") + n + "~\r\n");
+  // The note the build reads first fails: it is the first the directory gives.
+  const std::string unreadable = dos::FindFiles("*.VBK")[0].name;
+  std::vector<Entry> readable;
+  for (const char* n : {"DRIE.VBK", "EEN.VBK", "TWEE.VBK"})
+    if (n != unreadable) readable.emplace_back(n, CapitaliseName(std::string(n).data()), 0);
+  const std::string message = "Bestand " + unreadable + " is niet te openen!";
+
+  dos::FailNthRead(1, EIO);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  dos::FailNthRead(0, 0);
+  EXPECT_EQ(Messages(message), 1);
+  EXPECT_EQ(Entries(), readable);
+  EXPECT_EQ(Index().fileCount, 2);
+  std::string records;
+  for (const Entry& e : readable) records += std::get<1>(e) + "~" + std::get<0>(e) + "\r\n0\r\n";
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"),
+            Dat(";niet te openen: " + unreadable + "\r\n2\r\n2\r\n" + records));
+
+  struct Step {
+    const char* what;
+    bool leave;    // the folder left and entered again
+    int messages;  // the message shown so far
+  } steps[] = {{"updated within the same entry", false, 1}, {"entered again", true, 2}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    MarkIndex();
+    if (step.leave) table().Leave();
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_FALSE(Rebuilt());
+    EXPECT_EQ(Entries(), readable);
+    EXPECT_EQ(Messages(message), step.messages);
+  }
+  // Its mode changed (the read now succeeds): the index sees the change and takes it in.
+  PassChangeTimeOf("VINDBAK.DAT");
+  ASSERT_EQ(chmod(unreadable.c_str(), 0640), 0);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  EXPECT_TRUE(Rebuilt());
+  EXPECT_EQ(Index().keywordCount, 3);
+  EXPECT_EQ(dir.Read("VINDBAK.DAT").find(";niet"), std::string::npos);
+  EXPECT_EQ(AllMessages(), 2);
+}
+
+// Several notes that cannot be read: the first is named and the rest counted, so that an entry
+// costs two messages at most. The index names them, and a current one tells them again.
+TEST_F(UpdateIndexTest, SeveralUnreadableNotesAreToldInTwoMessages) {
+  struct Case {
+    std::vector<std::string> leftOut;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {{"EEN.VBK"}, {"Bestand EEN.VBK is niet te openen!"}},
+      {{"EEN.VBK", "TWEE.VBK"},
+       {"Bestand EEN.VBK is niet te openen!", "Nog 1 ander bestand is niet te openen!"}},
+      {{"EEN.VBK", "TWEE.VBK", "VIER.VBK"},
+       {"Bestand EEN.VBK is niet te openen!", "Nog 2 andere bestanden zijn niet te openen!"}},
+  };
+  for (const char* n : {"EEN.VBK", "TWEE.VBK", "DRIE.VBK", "VIER.VBK"}) Note(n, "~k~\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.leftOut.size());
+    std::string head;
+    for (const std::string& n : c.leftOut) head += ";niet te openen: " + n + "\r\n";
+    const size_t read = 4 - c.leftOut.size();
+    std::string records;
+    for (size_t k = 0; k < read; ++k) records += "Drie.vbk~k\r\n0\r\n";
+    dir.Write("VINDBAK.DAT",
+              Dat(head + std::to_string(read) + "\r\n" + std::to_string(read) + "\r\n" + records));
+    MarkIndex();
+    table().Leave();
+    ReadResult result = UpdateIndex(table());
+    EXPECT_TRUE(result.ok);
+    EXPECT_FALSE(Rebuilt());
+    EXPECT_EQ(std::vector<std::string>(result.messages, result.messages + result.count),
+              c.messages);
+    EXPECT_EQ(Index().unreadable, c.leftOut);
+  }
+}
+
+// An index written by an earlier build, or in a form not this one, is built again, once.
+TEST_F(UpdateIndexTest, AnIndexOfAnotherFormIsMadeAgainOnce) {
+  Note("CAFE.VBK", "Het ~caf\xC3\xA9~\r\n");
+  const std::string records = "1\r\n1\r\nCafe.vbk~caf\xC3\xA9\r\n0\r\n";
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"no form line", records},
+      {"another form", ";VINDBAK index 1\r\n" + records},
+      {"a comment before the form line", ";oud\r\n" + Dat(records)},
+      {"a line of its own the form does not know", Dat(";onbekend\r\n" + records)},
+      {"a left-out note that is not there", Dat(";niet te openen: WEG.VBK\r\n" + records)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("VINDBAK.DAT", c.text);
+    MarkIndex();
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_TRUE(Rebuilt());
+    EXPECT_EQ(dir.Read("VINDBAK.DAT"), Dat("1\r\n1\r\nCafe.vbk~caf\x82\r\n0\r\n"));
+    EXPECT_EQ(Entries(), (std::vector<Entry>{{"caf\x82", "Cafe.vbk", 0}}));
+    MarkIndex();
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_FALSE(Rebuilt());
+  }
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+// What the old reader takes from the file is the classic index: its ';' lines passed over, the
+// rest is the two counts and the records, byte for byte, whatever else the index says.
+TEST_F(UpdateIndexTest, WhatTheOldReaderReadsIsTheClassicIndex) {
+  Note("NOTA.VBK", "~beta~\r\n~alfa~\r\n");
+  Note("GEHEIM.VBK", "~geheim~\r\n");
+  Note("TOEKOMST.VBK", "~later~\r\n");
+  SetModified("TOEKOMST.VBK", std::time(nullptr) + 86400 * 365);
+  dos::FailNthRead(1, EIO);  // one note is unreadable
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  dos::FailNthRead(0, 0);
+  std::string kept, line;
+  std::istringstream lines(dir.Read("VINDBAK.DAT"));
+  int comments = 0;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] == ';')
+      ++comments;
+    else
+      kept += line + "\n";
+  }
+  EXPECT_EQ(comments, 3);  // the form, the unreadable note, the note from the future
+  std::string classic =
+      std::to_string(Index().keywordCount) + "\r\n" + std::to_string(Index().fileCount) + "\r\n";
+  for (const Entry& e : Entries())
+    classic +=
+        std::get<1>(e) + "~" + std::get<0>(e) + "\r\n" + std::to_string(std::get<2>(e)) + "\r\n";
+  EXPECT_EQ(kept, classic);
+  EXPECT_EQ(Index().fileCount, 2);
+}
+
+// A note dated in the future is always newer than the index; it makes the index once.
+TEST_F(UpdateIndexTest, ANoteDatedInTheFutureMakesTheIndexOnce) {
+  Note("NOTA.VBK", "~nu~\r\n");
+  Note("LATER.VBK", "~later~\r\n");
+  const time_t future = std::time(nullptr) + 86400 * 400;
+  SetModified("LATER.VBK", future, 250000000);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  const std::string made = dir.Read("VINDBAK.DAT");
+  EXPECT_NE(made.find(";nieuwste notitie: " +
+                      std::to_string(int64_t(future) * 1000000000 + 250000000) + "\r\n"),
+            std::string::npos)
+      << made;
+  for (int entry = 1; entry <= 2; ++entry) {
+    SCOPED_TRACE(entry);
+    MarkIndex();
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_FALSE(Rebuilt());
+  }
+  // Saved again, with any time: a change all the same.
+  PassChangeTimeOf("VINDBAK.DAT");
+  dir.Write("LATER.VBK", "~anders~\r\n");
+  SetModified("LATER.VBK", future);
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  EXPECT_TRUE(Rebuilt());
+  EXPECT_EQ(Index().keywordCount, 2);
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+// The look before a list: nothing read while the table is current; a note changed, added or
+// removed outside, or the index written by another run, and the table follows.
+TEST_F(UpdateIndexTest, KeepIndexCurrentLooksCheaplyAndFollowsTheFolder) {
+  Note("EEN.VBK", "~een~\r\n");
+  Note("TWEE.VBK", "~twee~\r\n");
+  ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+  const long allocations = heap::AllocationCount();
+  ReadResult current = KeepIndexCurrent(table());
+  EXPECT_TRUE(current.ok);
+  EXPECT_EQ(current.count, 0);
+  EXPECT_EQ(heap::AllocationCount(), allocations) << "the index was loaded again";
+
+  struct Case {
+    const char* what;
+    void (*change)(const TempDir& dir);
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"a note changed outside",
+       [](const TempDir& dir) { dir.Write("TWEE.VBK", "\r\n~twee~\r\n"); },
+       {{"een", "Een.vbk", 0}, {"twee", "Twee.vbk", 1}}},
+      {"a note removed", [](const TempDir&) { fs::remove("EEN.VBK"); }, {{"twee", "Twee.vbk", 1}}},
+      {"a note added",
+       [](const TempDir& dir) { dir.Write("DRIE.VBK", "~drie~\r\n"); },
+       {{"drie", "Drie.vbk", 0}, {"twee", "Twee.vbk", 1}}},
+      {"the index written by another run",
+       [](const TempDir& dir) {
+         dir.Write("VINDBAK.DAT", Dat("1\r\n2\r\nTwee.vbk~elders\r\n0\r\n"));
+         SetModified("VINDBAK.DAT", std::time(nullptr) + 10);
+       },
+       {{"elders", "Twee.vbk", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PassChangeTimeOf("VINDBAK.DAT");
+    c.change(dir);
+    ASSERT_EQ(ShownResult(kit, KeepIndexCurrent(table())), 1);
+    EXPECT_EQ(Entries(), c.entries);
+  }
+  EXPECT_EQ(AllMessages(), 0);
+}
+
+// More keywords than the table holds: the keywords past the limit are left out and the user is
+// told at every entry, and the index counts every note, so that it is current on the next one.
+class FullTableTest : public UpdateIndexTest {
+ protected:
+  // Four notes of a quarter of the table each (a note's lines are counted in 16 bits), and one
+  // keyword more in a fifth.
+  void OverfullFolder() {
+    for (int n = 0; n < 4; ++n) {
+      std::string text;
+      for (int i = 0; i < KeywordTable::kMaxKeywords / 4; ++i)
+        text += "~k" + std::to_string(n) + "-" + std::to_string(i) + "~\r\n";
+      Note("DEEL" + std::to_string(n) + ".VBK", text);
+    }
+    Note("ZZ.VBK", "~laatste~\r\n");
+  }
+  const std::string full = "Er zijn niet meer dan 100000 zoekwoorden toegestaan!";
+};
+
+TEST_F(FullTableTest, AnIndexMadeAtTheLimitIsCurrentAndTellsAtEveryEntry) {
+  OverfullFolder();
   for (int entry = 1; entry <= 2; ++entry) {
     SCOPED_TRACE(entry);
     ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
-    EXPECT_EQ(Messages("Er zijn niet meer dan 3000 zoekwoorden toegestaan!"), entry);
+    EXPECT_EQ(Rebuilt(), entry == 1);
+    EXPECT_EQ(Messages(full), entry);
     EXPECT_EQ(Index().keywordCount, KeywordTable::kMaxKeywords);
-    // The note whose keywords did not all fit is not counted, so the index is never current.
-    EXPECT_EQ(dir.Read("VINDBAK.DAT").substr(0, 9), "3000\r\n0\r\n");
+    EXPECT_EQ(Index().fileCount, 5);
+    const std::string head = Dat(";tabel vol\r\n100000\r\n5\r\n");
+    EXPECT_EQ(dir.Read("VINDBAK.DAT").substr(0, head.size()), head);
+    // Within one entry the user is told once.
+    ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
+    EXPECT_EQ(Messages(full), entry);
+    table().Leave();
     MarkIndex();
   }
 }
 
-TEST_F(UpdateIndexTest, StepTouchesNoScreenAndHandsBackEveryMessageInItsOrder) {
-  std::string text;
-  for (int i = 0; i <= KeywordTable::kMaxKeywords; ++i) text += "~k" + std::to_string(i) + "~\r\n";
-  Note("VOL.VBK", text);
+TEST_F(FullTableTest, StepTouchesNoScreenAndHandsBackEveryMessageInItsOrder) {
+  OverfullFolder();
   const int presents = terminal.presentCount;
   dos::FailNthWrite(1, ENOSPC);
   ReadResult result = UpdateIndex(table());
   dos::FailNthWrite(0, 0);
   EXPECT_FALSE(result.ok);
   std::vector<std::string> messages(result.messages, result.messages + result.count);
-  EXPECT_EQ(messages,
-            (std::vector<std::string>{"Er zijn niet meer dan 3000 zoekwoorden toegestaan!",
-                                      "VINDBAK.DAT is niet te openen!"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{full, "VINDBAK.DAT is niet te openen!"}));
   EXPECT_EQ(terminal.presentCount, presents);
   EXPECT_TRUE(terminal.reads.empty());
 }
@@ -660,7 +890,7 @@ TEST_F(IndexMemoryTest, TheTableMakesItsRoomOnTheFirstEntryOnly) {
     } else {
       ASSERT_TRUE(result.ok);
       EXPECT_EQ(fresh.keywordCount, 3);
-      EXPECT_EQ(fresh.table.size(), size_t(KeywordTable::kMaxKeywords));
+      EXPECT_EQ(fresh.table.size(), size_t(KeywordTable::kFirstRoom));
       EXPECT_STREQ(fresh.listLines[0].c_str(), " Een.vbk      ; alfa ");
     }
   }

@@ -71,12 +71,13 @@ TEST_F(IndexFormTest, ShowsTheFiguresAndLeavesOnEnterWithTheDefaultAnswer) {
 }
 
 TEST_F(IndexFormTest, LongFiguresAreShownInTheirFieldWidths) {
+  ASSERT_TRUE(Index().MakeRoom(KeywordTable::kMaxKeywords));
   Index().keywordCount = KeywordTable::kMaxKeywords;
   std::strcpy(session().currentSubdir, "Onderwijs en meer");
   terminal.PushKeys({key::kEnter});
   EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
   const std::string form = FormScreen();
-  EXPECT_NE(form.find(" Aantal zoekwoorden   : 3000      "), std::string::npos) << form;
+  EXPECT_NE(form.find(" Aantal zoekwoorden   : 100000      "), std::string::npos) << form;
   EXPECT_NE(form.find(" directory Onderwijs : 2 "), std::string::npos) << form;
   EXPECT_STREQ(session().currentSubdir, "Onderwijs en meer");
 }

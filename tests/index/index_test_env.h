@@ -52,6 +52,11 @@ class IndexTest : public ::testing::Test, public ProgramRig<RecordingTerminal> {
   TempDir dir;
 };
 
+// VINDBAK.DAT as this program writes it: the form line, then what the old reader reads.
+inline std::string Dat(const std::string& body) {
+  return std::string(kIndexFormLine) + "\r\n" + body;
+}
+
 // Seconds since the epoch of a local date and time.
 inline time_t LocalSeconds(int year, int month, int day, int hour, int minute, int second) {
   std::tm t{};

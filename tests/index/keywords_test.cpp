@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "index_test_env.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -13,10 +14,11 @@ class ReadKeywordsTest : public IndexTest {
  protected:
   // Fills the table with placeholder entries up to count.
   void FillTable(int count) {
+    ASSERT_TRUE(Index().MakeRoom(static_cast<size_t>(count)));
     for (int i = Index().keywordCount; i < count; ++i) {
       ASSERT_TRUE(Index().table[i].keyword.Assign("vul"));
       ASSERT_TRUE(Index().table[i].fileName.Assign("VUL.VBK"));
-      Index().keywordCount = static_cast<int16_t>(i + 1);
+      Index().keywordCount = i + 1;
     }
   }
 };
@@ -89,7 +91,7 @@ TEST_F(ReadKeywordsTest, OneFreeSlotTakesOneKeywordAndTellsTheLimitOnce) {
   EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 0);
   EXPECT_EQ(Index().keywordCount, KeywordTable::kMaxKeywords);
   EXPECT_STREQ(Index().table[KeywordTable::kMaxKeywords - 1].keyword.c_str(), "Een");
-  EXPECT_EQ(Messages("Er zijn niet meer dan 3000 zoekwoorden toegestaan!"), 1);
+  EXPECT_EQ(Messages("Er zijn niet meer dan 100000 zoekwoorden toegestaan!"), 1);
   EXPECT_EQ(AllMessages(), 1);
 }
 
@@ -101,6 +103,26 @@ TEST_F(ReadKeywordsTest, ExactlyFullTableIsNoFailure) {
   dir.Write("LEEG.VBK", "niets hier\r\n");
   EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("LEEG.VBK"))), 1);
   EXPECT_EQ(AllMessages(), 0);
+}
+
+// The table grows past its first room as a folder needs; where memory runs out there, the entries
+// held stay.
+TEST_F(ReadKeywordsTest, TheTableGrowsPastItsFirstRoomOrSaysWhyNot) {
+  FillTable(KeywordTable::kFirstRoom);
+  dir.Write("NOTA.VBK", "~Een~\r\n~Twee~\r\n");
+  heap::FailNth(1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 0);
+  heap::FailNth(0);
+  EXPECT_EQ(Messages("Geheugenprobleeem!"), 1);
+  EXPECT_EQ(Index().keywordCount, KeywordTable::kFirstRoom);
+  EXPECT_STREQ(Index().table[KeywordTable::kFirstRoom - 1].keyword.c_str(), "vul");
+
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 1);
+  EXPECT_EQ(Index().keywordCount, KeywordTable::kFirstRoom + 2);
+  EXPECT_GE(Index().table.size(), size_t(KeywordTable::kFirstRoom + 2));
+  EXPECT_GE(Index().listLines.size(), Index().table.size());
+  EXPECT_STREQ(Index().table[0].keyword.c_str(), "vul");
+  EXPECT_STREQ(Index().table[KeywordTable::kFirstRoom + 1].keyword.c_str(), "Twee");
 }
 
 TEST_F(ReadKeywordsTest, NoteThatCannotBeOpenedIsNamedWithoutItsDirectory) {
