@@ -25,14 +25,14 @@ constexpr int kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
 void Check(const EditorState& s) {
   if (s.lineCount < 1 || s.lineCount > s.capacity) __builtin_trap();
-  if (std::memchr(s.lineBuffer, 0, EditorState::kLineBufferSize) == nullptr) __builtin_trap();
+  if (std::memchr(s.lineBuffer, 0, static_cast<size_t>(s.lineLimit) + 1) == nullptr) __builtin_trap();
   if (s.cursorLine < 0 || s.cursorLine >= s.lineCount) __builtin_trap();
   if (s.topLine < 0 || s.topLine > s.cursorLine || s.cursorLine >= s.topLine + s.height)
     __builtin_trap();
-  if (s.cursorColumn < 0 || s.cursorColumn > EditorState::kMaxLineLength) __builtin_trap();
+  if (s.cursorColumn < 0 || s.cursorColumn > s.lineLimit) __builtin_trap();
   if (s.heldLine != s.cursorLine) __builtin_trap();
   for (int i = 0; i < s.lineCount; ++i)
-    if (LineLength(s, i) > EditorState::kMaxLineLength) __builtin_trap();
+    if (LineLength(s, i) > s.lineLimit) __builtin_trap();
   // A UTF-8 note keeps one code point for every ambiguous byte of its text.
   if (s.encoding == notetext::Encoding::kUtf8) {
     size_t ambiguous = 0;

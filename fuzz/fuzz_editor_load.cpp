@@ -1,6 +1,7 @@
 // The editor's loader at a window width taken from the input: every line fits the line buffer
-// and the window, and what is saved loads back and saves again byte for byte (a note saved
-// without a change never grows). A note the editor cannot hold whole is refused, never cut.
+// and (in DOS form) the window, and what is saved loads back and saves again byte for byte (a note
+// saved without a change never grows); a note in its own form saves as exactly its bytes. A note
+// the editor cannot hold whole is refused, never cut.
 #include <cstring>
 #include <string>
 
@@ -30,11 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (s.lineCount < 0 || s.lineCount > s.capacity) __builtin_trap();
     for (int i = 0; i < s.lineCount; ++i) {
       int n = LineLength(s, i);
-      if (n > s.width + 1 || n > EditorState::kMaxLineLength) __builtin_trap();
+      if ((!s.ownForm && n > s.width + 1) || n > s.lineLimit) __builtin_trap();
       if (static_cast<int>(std::strlen(LineText(s, i))) != n) __builtin_trap();
     }
     // A saved text, loaded and saved again, is the same file.
     if (!SaveTextFile(s, "EERSTE.VBK"_disk)) __builtin_trap();
+    if (s.ownForm && Slurp("EERSTE.VBK") != std::string(reinterpret_cast<const char*>(in.data), in.size))
+      __builtin_trap();
     EditorState again;
     again.width = s.width;
     again.tabSize = s.tabSize;
@@ -48,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (r == LoadResult::HiddenByEndMark) {
     const void* mark = std::memchr(in.data, 0x1A, in.size);
     if (!mark || static_cast<const uint8_t*>(mark) == in.data + in.size - 1) __builtin_trap();
-  } else if (r != LoadResult::TooLong) {
+  } else if (r != LoadResult::TooLong && r != LoadResult::LineTooLong) {
     __builtin_trap();
   }
   ReleaseText(s);

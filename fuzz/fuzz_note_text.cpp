@@ -1,6 +1,7 @@
 // The reading of a note's bytes: the rule, decoding for the screen and for the printer, and
 // encoding back. Any input decodes to one CP437 byte per character with one kept code point per
-// ambiguous byte; what the rule calls UTF-8 encodes back to exactly its bytes.
+// ambiguous byte; what the rule calls UTF-8 encodes back to exactly its bytes, or, where it writes
+// letters decomposed, to bytes that decode to the same text.
 #include "fuzz_support.h"
 #include "platform/note_text.h"
 
@@ -20,8 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     std::string back = kept.byteOrderMark ? "\xEF\xBB\xBF" : "";
     std::u32string_view codes = kept.codes;
-    notetext::Encode(text, codes, back);
-    if (!codes.empty() || back != bytes) __builtin_trap();
+    notetext::Encode(text, codes, back, kept.decomposed);
+    if (!codes.empty()) __builtin_trap();
+    if (!kept.decomposed) {
+      if (back != bytes) __builtin_trap();
+      continue;
+    }
+    notetext::Kept again;
+    if (notetext::Decode(back, again, reader) != text || again.codes != kept.codes) __builtin_trap();
   }
   return 0;
 }

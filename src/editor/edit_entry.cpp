@@ -108,6 +108,9 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const dos::DiskPath& fileName) {
     case LoadResult::HiddenByEndMark:
       ShowError(kit, "Bestand %.15s bevat een Ctrl-Z en is niet te wijzigen!", name);
       break;
+    case LoadResult::LineTooLong:
+      ShowError(kit, "Bestand %.15s heeft een regel te lang voor de editor!", name);
+      break;
   }
   return true;
 }

@@ -98,7 +98,7 @@ void EditorLoop::PlaceCursor() {
 void EditorLoop::InsertCharacter(uint8_t ch, KeyCode k) {
   int length = BufferLength();
   // The buffer holds 159 characters: what would not fit changes nothing.
-  if (std::max(length, s_.cursorColumn) + 1 > EditorState::kMaxLineLength) return;
+  if (std::max(length, s_.cursorColumn) + 1 > s_.lineLimit) return;
   char* b = s_.lineBuffer;
   if (s_.cursorColumn > length) {
     std::memset(b + length, ' ', s_.cursorColumn - length);
@@ -195,7 +195,7 @@ void EditorLoop::Delete() {
     return;
   }
   if (s_.cursorColumn > length) {
-    int to = std::min(s_.cursorColumn, EditorState::kMaxLineLength);
+    int to = std::min(s_.cursorColumn, s_.lineLimit);
     std::memset(b + length, ' ', to - length);
     b[to] = 0;
     s_.lineDirty = true;
@@ -211,11 +211,11 @@ void EditorLoop::Tab() {
   int stop = (s_.cursorColumn / tab + 1) * tab;
   int length = BufferLength();
   if (s_.cursorColumn > length) {
-    if (stop <= EditorState::kMaxLineLength) s_.cursorColumn = stop;
+    if (stop <= s_.lineLimit) s_.cursorColumn = stop;
     return;
   }
   int spaces = stop - s_.cursorColumn;
-  if (length + spaces > EditorState::kMaxLineLength) return;
+  if (length + spaces > s_.lineLimit) return;
   char* b = s_.lineBuffer;
   std::memmove(b + stop, b + s_.cursorColumn, length - s_.cursorColumn + 1);
   std::memset(b + s_.cursorColumn, ' ', spaces);

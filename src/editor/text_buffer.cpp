@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +144,20 @@ bool AppendLine(EditorState& s, const char* text, size_t n) {
   return true;
 }
 
+namespace {
+void ForgetForm(EditorState& s) {
+  s.ownForm = false;
+  s.lineLimit = EditorState::kMaxLineLength;
+  s.raw.clear();
+  s.raw.shrink_to_fit();
+  s.forms.clear();
+  s.forms.shrink_to_fit();
+  s.newLineEnd = notetext::LineEnd::kCrLf;
+  s.decomposed = false;
+  s.endMark = false;
+}
+}  // namespace
+
 void ReleaseText(EditorState& s) {
   s.lineTable.Reset();
   s.lineCount = 0;
@@ -152,6 +167,7 @@ void ReleaseText(EditorState& s) {
   s.encoding = notetext::Encoding::kCp437;
   s.byteOrderMark = false;
   s.keptCodes.clear();
+  ForgetForm(s);
 }
 
 // ---- what a UTF-8 note keeps ----
@@ -185,14 +201,145 @@ void DropKept(EditorState& s, int column, int count) {
 
 // ---- loading ----
 
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// A line of a note in its own form as the editor holds it: decoded to CP437 (a CR in it is a
+// character, shown as the stand-in) with tabs expanded; codes gets the code points of its
+// ambiguous bytes.
+std::string LoadedLine(const EditorState& s, std::string_view bytes, std::u32string& codes,
+                       bool* decomposed = nullptr) {
+  std::string text;
+  codes.clear();
+  if (s.encoding == notetext::Encoding::kUtf8) {
+    notetext::Kept kept;
+    text = notetext::Decode(bytes, kept, notetext::Reader::kScreen, {false, false});
+    codes = std::move(kept.codes);
+    if (decomposed && kept.decomposed) *decomposed = true;
+  } else {
+    text.assign(bytes);
+    for (char& c : text)
+      if (c == '\r') c = static_cast<char>(notetext::kStandIn);
+  }
+  if (text.find('\t') == std::string::npos) return text;
+  const size_t tab = static_cast<size_t>(TabStop(s));
+  std::string expanded;
+  expanded.reserve(text.size() + tab * 4);
+  for (char c : text) {
+    if (c != '\t') {
+      expanded.push_back(c);
+      continue;
+    }
+    do expanded.push_back(' ');
+    while (expanded.size() % tab != 0);
+  }
+  return expanded;
+}
+
+std::string_view RawLine(const EditorState& s, const EditorState::LineForm& f) {
+  return std::string_view(s.raw).substr(f.rawBegin, f.rawLength);
+}
+
+// Reads a note in its own form: every line whole, with its line end, its bytes kept.
+LoadResult LoadOwnForm(EditorState& s, const dos::DiskPath& fileName, notetext::Encoding encoding,
+                       const notetext::LineEnds& ends) {
+  {
+    dos::File file;
+    if (!file.OpenHeld(fileName, "rb", notetext::NoteFile::kHoldLimit) || !file.IsHeld())
+      return LoadResult::Unreadable;
+    std::string_view bytes = file.HeldBytes();
+    if (bytes.size() > UINT32_MAX) return LoadResult::TooLong;
+    s.raw.assign(bytes);
+  }
+  const std::string_view raw = s.raw;
+  if (std::memchr(raw.data(), 0, raw.size())) return LoadResult::HoldsNul;
+  // Text mode ends a note at a byte 0x1A: as its very last byte it hides nothing and comes back.
+  size_t end = raw.size();
+  if (end > 0 && raw[end - 1] == 0x1A) {
+    s.endMark = true;
+    --end;
+  }
+  if (std::memchr(raw.data(), 0x1A, end)) return LoadResult::HiddenByEndMark;
+
+  s.ownForm = true;
+  s.lineLimit = EditorState::kLongLineMax;
+  // Plain ASCII is written in UTF-8 as well: letters typed into it stay readable where it came from.
+  s.encoding = encoding == notetext::Encoding::kUtf8 || IsAscii(raw) ? notetext::Encoding::kUtf8
+                                                                    : notetext::Encoding::kCp437;
+  s.newLineEnd = ends.Common();
+  const bool crEndsLine = ends.CrEndsLine();
+  size_t at = 0;
+  if (encoding == notetext::Encoding::kUtf8 && raw.substr(0, 3) == "\xEF\xBB\xBF") {
+    s.byteOrderMark = true;
+    at = 3;
+  }
+  // Room for every line the table can hold, so that no edit has to grow it.
+  try {
+    s.forms.reserve(static_cast<size_t>(s.capacity));
+  } catch (const std::bad_alloc&) {
+    return LoadResult::OutOfMemory;
+  }
+  std::u32string codes;
+  auto add = [&](size_t begin, size_t length, notetext::LineEnd lineEnd) {
+    if (s.lineCount >= s.capacity) return LoadResult::TooLong;
+    std::string text = LoadedLine(s, raw.substr(begin, length), codes, &s.decomposed);
+    if (text.size() > static_cast<size_t>(EditorState::kLongLineMax)) return LoadResult::LineTooLong;
+    if (!AppendLine(s, text.data(), text.size())) return LoadResult::OutOfMemory;
+    s.forms.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(length), true, lineEnd});
+    s.keptCodes += codes;
+    return LoadResult::Loaded;
+  };
+  size_t begin = at;
+  for (size_t i = at; i < end; ++i) {
+    const char c = raw[i];
+    if (c != '\n' && c != '\r') continue;
+    notetext::LineEnd lineEnd = notetext::LineEnd::kLf;
+    size_t next = i + 1;
+    if (c == '\r') {
+      if (next < end && raw[next] == '\n') {
+        lineEnd = notetext::LineEnd::kCrLf;
+        ++next;
+      } else if (crEndsLine) {
+        lineEnd = notetext::LineEnd::kCr;
+      } else {
+        continue;  // a character of the line
+      }
+    }
+    if (LoadResult r = add(begin, i - begin, lineEnd); r != LoadResult::Loaded) return r;
+    begin = next;
+    i = next - 1;
+  }
+  // The last line without a line end; a note without any line is one empty line.
+  if (begin < end || s.lineCount == 0)
+    if (LoadResult r = add(begin, end - begin, notetext::LineEnd::kNone); r != LoadResult::Loaded)
+      return r;
+  return LoadResult::Loaded;
+}
+
+}  // namespace
+
 LoadResult LoadTextFile(EditorState& s, const dos::DiskPath& fileName) {
   s.lineCount = 0;
   s.encoding = notetext::Encoding::kCp437;
   s.byteOrderMark = false;
   s.keptCodes.clear();
+  ForgetForm(s);
   notetext::NoteFile file;
   // Only a note that is not there is a new one: one that cannot be read must not open empty.
   if (!file.Open(fileName)) return errno == ENOENT ? LoadResult::NotFound : LoadResult::Unreadable;
+  if (!file.DosForm()) {
+    const notetext::Encoding encoding = file.encoding();
+    const notetext::LineEnds ends = file.lineEnds();
+    file.Close();
+    LoadResult result = LoadOwnForm(s, fileName, encoding, ends);
+    if (result != LoadResult::Loaded) ReleaseText(s);
+    return result;
+  }
 
   // Every line must fit the line buffer, whatever the window's width.
   const size_t pieceMax =
@@ -366,7 +513,49 @@ size_t SavedLine(std::string_view text, int tabSize, char* out) {
 
 }  // namespace
 
+namespace {
+
+bool WriteOwnForm(const EditorState& s, dos::ByteSink& sink) {
+  const bool utf8 = s.encoding == notetext::Encoding::kUtf8;
+  if (utf8 && s.byteOrderMark && !sink.Put("\xEF\xBB\xBF")) return false;
+  std::u32string_view codes = s.keptCodes;
+  std::u32string loadedCodes;
+  std::string saved, encoded;
+  for (int i = 0; i < s.lineCount; ++i) {
+    const std::string_view text = s.lineDirty && i == s.heldLine
+                                      ? std::string_view(s.lineBuffer)
+                                      : std::string_view(LineText(s, i), LineLength(s, i));
+    std::u32string_view lineCodes;
+    if (utf8) {
+      lineCodes = codes.substr(0, notetext::CountAmbiguous(text));
+      codes.remove_prefix(lineCodes.size());
+    }
+    EditorState::LineForm form;
+    if (static_cast<size_t>(i) < s.forms.size()) form = s.forms[i];
+    else form.end = s.newLineEnd;
+    std::string_view line;
+    if (form.original && LoadedLine(s, RawLine(s, form), loadedCodes) == text &&
+        loadedCodes == lineCodes) {
+      line = RawLine(s, form);  // not changed: exactly as it was read
+    } else {
+      saved.resize(text.size() + 2);
+      saved.resize(SavedLine(text, s.tabSize, saved.data()) - 2);  // the line end is its own
+      line = saved;
+      if (utf8) {
+        encoded.clear();
+        notetext::Encode(saved, lineCodes, encoded, s.decomposed);
+        line = encoded;
+      }
+    }
+    if (!sink.Put(line) || !sink.Put(notetext::LineEndBytes(form.end))) return false;
+  }
+  return !s.endMark || sink.Put("\x1A");
+}
+
+}  // namespace
+
 bool WriteSavedText(const EditorState& s, dos::ByteSink& sink) {
+  if (s.ownForm) return WriteOwnForm(s, sink);
   // A UTF-8 note is written in UTF-8, each ambiguous byte as the code point kept for it.
   const bool utf8 = s.encoding == notetext::Encoding::kUtf8;
   if (utf8 && s.byteOrderMark && !sink.Put("\xEF\xBB\xBF")) return false;
@@ -470,19 +659,48 @@ bool SplitLine(EditorState& s, int index, int column) {
     return false;
   }
   ++s.lineCount;
+  if (s.ownForm && static_cast<size_t>(index) < s.forms.size()) {
+    // The upper part keeps the line's end and the new lower one ends as most lines do; but a
+    // last line without a line end stays the last without one. The line's bytes go with the
+    // part that holds all of its text, if one does.
+    EditorState::LineForm& upper = s.forms[static_cast<size_t>(index)];
+    EditorState::LineForm lower = upper;
+    if (upper.end == notetext::LineEnd::kNone)
+      upper.end = s.newLineEnd;
+    else
+      lower.end = s.newLineEnd;
+    if (at == 0)
+      upper.original = false;
+    else
+      lower.original = false;
+    s.forms.insert(s.forms.begin() + static_cast<ptrdiff_t>(below), lower);
+  }
   return true;
 }
 
 bool JoinLines(EditorState& s, int index) {
   if (s.lineCount < 2 || index < 0 || index > s.lineCount - 2) return false;
   size_t a = LineLength(s, index), b = LineLength(s, index + 1);
-  if (a + b >= static_cast<size_t>(EditorState::kJoinLimit)) return false;
-  char joined[EditorState::kJoinLimit];
+  const size_t limit = s.ownForm ? static_cast<size_t>(s.lineLimit) + 1
+                                 : static_cast<size_t>(EditorState::kJoinLimit);
+  if (a + b >= limit) return false;
+  char joined[EditorState::kLongLineMax + 1];
   std::memcpy(joined, LineText(s, index), a);
   std::memcpy(joined + a, LineText(s, index + 1), b);
   if (!s.lineTable.Copy(static_cast<size_t>(index), joined, a + b)) return false;
   s.lineTable.Close(static_cast<size_t>(index) + 1, static_cast<size_t>(s.lineCount));
   --s.lineCount;
+  if (s.ownForm && static_cast<size_t>(index) + 1 < s.forms.size()) {
+    // The joined line ends as the lower one did, and keeps the bytes of the one that was not empty.
+    EditorState::LineForm& upper = s.forms[static_cast<size_t>(index)];
+    const EditorState::LineForm lower = s.forms[static_cast<size_t>(index) + 1];
+    if (a == 0)
+      upper = lower;
+    else if (b != 0)
+      upper.original = false;
+    upper.end = lower.end;
+    s.forms.erase(s.forms.begin() + index + 1);
+  }
   return true;
 }
 
@@ -496,7 +714,7 @@ bool CommitLine(EditorState& s) {
 
 void FetchLine(EditorState& s) {
   const char* text = LineText(s, s.cursorLine);
-  size_t n = std::min(std::strlen(text), static_cast<size_t>(EditorState::kMaxLineLength));
+  size_t n = std::min(std::strlen(text), static_cast<size_t>(s.lineLimit));
   std::memcpy(s.lineBuffer, text, n);
   s.lineBuffer[n] = 0;
   s.heldLine = s.cursorLine;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/file_save.h"
 #include "platform/heap.h"
@@ -66,6 +67,8 @@ struct EditorState {
   static constexpr int kMaxLineLength = kLineBufferSize - 1;
   // A join that would reach this many characters is refused.
   static constexpr int kJoinLimit = 158;
+  // A note in its own form keeps its lines whole, up to this many characters.
+  static constexpr int kLongLineMax = 16383;
 
   // Settings, fixed for one call of the editor.
   int left = 1, top = 1;        // the first text cell; the frame lies one cell outside
@@ -76,7 +79,9 @@ struct EditorState {
   LineTable lineTable;
   int lineCount = 0;
 
-  char lineBuffer[kLineBufferSize] = {};
+  // Lines of up to lineLimit characters: kMaxLineLength in DOS form, kLongLineMax in a note's own.
+  int lineLimit = kMaxLineLength;
+  char lineBuffer[kLongLineMax + 1] = {};
   int heldLine = 0;          // the line whose text lineBuffer holds
   bool lineDirty = false;    // lineBuffer differs from the stored line
   bool textChanged = false;  // an editing key was used (the change mark)
@@ -89,12 +94,28 @@ struct EditorState {
   notetext::Encoding encoding = notetext::Encoding::kCp437;
   bool byteOrderMark = false;
   std::u32string keptCodes;
+
+  // A note in its own form (not DOS form, notetext::IsDosForm) keeps its bytes: raw holds them as
+  // loaded, and each line knows the bytes it was loaded from (while original) and its line end.
+  // A save writes a line whose text is still what those bytes load as back as exactly them.
+  struct LineForm {
+    uint32_t rawBegin = 0, rawLength = 0;
+    bool original = false;
+    notetext::LineEnd end = notetext::LineEnd::kCrLf;
+  };
+  bool ownForm = false;
+  std::string raw;
+  std::vector<LineForm> forms;  // one per line; empty in DOS form
+  notetext::LineEnd newLineEnd = notetext::LineEnd::kCrLf;  // the note's most common line end
+  bool decomposed = false;  // the note writes its accented letters decomposed
+  bool endMark = false;     // it ended with a byte 0x1A, written back after the last line
 };
 
 // Loaded; NotFound: no such file, a new note; the others leave the text released: OutOfMemory,
 // TooLong (more lines than capacity), Unreadable (the file is there but cannot be opened or read
 // to its end), HoldsNul (NUL bytes, which no line can hold) and HiddenByEndMark (a byte 0x1A with
 // more of the file behind it, which text mode does not read).
+// LineTooLong: a note in its own form with a line of more than kLongLineMax characters.
 enum class LoadResult {
   Loaded,
   NotFound,
@@ -102,7 +123,8 @@ enum class LoadResult {
   TooLong,
   Unreadable,
   HoldsNul,
-  HiddenByEndMark
+  HiddenByEndMark,
+  LineTooLong
 };
 
 // Allocates capacity zero-filled line slots; false when memory ran out. lineCount becomes 0.
@@ -120,11 +142,14 @@ inline int LineLength(const EditorState& s, int i) {
 bool AppendLine(EditorState& s, const char* text, size_t n);
 
 // Reads the file in text mode into the table: pieces of at most width + 1 characters (a line feed
-// right behind a full piece ends it), tabs expanded. NotFound leaves the text empty.
+// right behind a full piece ends it), tabs expanded. NotFound leaves the text empty. A note in its
+// own form is read line by line whole, each with its line end, and its bytes are kept.
 LoadResult LoadTextFile(EditorState& s, const dos::DiskPath& fileName);
 // Puts the text into sink as a save writes it, a line at a time: every line with its trailing
-// blanks removed, leading spaces turned into tabs when tabSize > 0, and CR LF after it. A line
-// still being edited (lineDirty) is taken from the line buffer. false when a Put failed.
+// blanks removed, leading spaces turned into tabs when tabSize > 0, and CR LF after it. In a note's
+// own form a line the user did not change is written as the bytes it was loaded from, and every
+// line ends as it did (a new one as most lines of the note do). A line still being edited
+// (lineDirty) is taken from the line buffer. false when a Put failed.
 bool WriteSavedText(const EditorState& s, dos::ByteSink& sink);
 // Writes the saved text as the note's new content (dos::SaveFile: owner, group, mode and links
 // kept); false leaves the note as it was. The text itself is not changed.

@@ -11,7 +11,6 @@ namespace notetext {
 namespace {
 
 constexpr char32_t kByteOrderMark = 0xFEFF;
-constexpr char32_t kReplacement = 0xFFFD;
 
 constexpr bool IsControlRange(uint8_t b) {
   return (b >= 0x01 && b < 0x20) || b == 0x7F;
@@ -33,7 +32,8 @@ const ByteTable& Bytes() {
 }
 
 // The code point of the UTF-8 sequence at s[i], and its length; 0 when it is not valid there.
-size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
+// cut tells a sequence that is valid as far as s goes but ends with it.
+size_t DecodeOne(std::string_view s, size_t i, char32_t& cp, bool* cut = nullptr) {
   const auto at = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
   const size_t left = s.size() - i;
   unsigned char c = at(0);
@@ -59,8 +59,11 @@ size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
   } else {
     return 0;
   }
-  if (left < n) return 0;
   for (size_t k = 1; k < n; ++k) {
+    if (k >= left) {
+      if (cut) *cut = true;
+      return 0;
+    }
     unsigned char d = at(k);
     if (k == 1 ? (d < lo || d > hi) : (d & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (d & 0x3F);
@@ -68,8 +71,41 @@ size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
   return n;
 }
 
+// The accented letters of code page 437 and how they are written decomposed: the base letter and
+// the combining accent.
+struct Decomposed {
+  uint8_t byte;
+  char base;
+  char32_t accent;
+};
+constexpr Decomposed kDecomposed[] = {
+    {0x80, 'C', 0x327}, {0x81, 'u', 0x308}, {0x82, 'e', 0x301}, {0x83, 'a', 0x302},
+    {0x84, 'a', 0x308}, {0x85, 'a', 0x300}, {0x86, 'a', 0x30A}, {0x87, 'c', 0x327},
+    {0x88, 'e', 0x302}, {0x89, 'e', 0x308}, {0x8A, 'e', 0x300}, {0x8B, 'i', 0x308},
+    {0x8C, 'i', 0x302}, {0x8D, 'i', 0x300}, {0x8E, 'A', 0x308}, {0x8F, 'A', 0x30A},
+    {0x90, 'E', 0x301}, {0x93, 'o', 0x302}, {0x94, 'o', 0x308}, {0x95, 'o', 0x300},
+    {0x96, 'u', 0x302}, {0x97, 'u', 0x300}, {0x98, 'y', 0x308}, {0x99, 'O', 0x308},
+    {0x9A, 'U', 0x308}, {0xA0, 'a', 0x301}, {0xA1, 'i', 0x301}, {0xA2, 'o', 0x301},
+    {0xA3, 'u', 0x301}, {0xA4, 'n', 0x303}, {0xA5, 'N', 0x303},
+};
+
+// The CP437 letter that base and accent compose to; 0 when there is none.
+uint8_t Compose(char base, char32_t accent) {
+  for (const Decomposed& d : kDecomposed)
+    if (d.base == base && d.accent == accent) return d.byte;
+  return 0;
+}
+const Decomposed* DecompositionOf(uint8_t b) {
+  if (b < 0x80 || b > 0xA5) return nullptr;
+  for (const Decomposed& d : kDecomposed)
+    if (d.byte == b) return &d;
+  return nullptr;
+}
+
 void AppendCode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
+  if (IsEscapedByte(cp)) {
+    out.push_back(static_cast<char>(cp & 0xFF));
+  } else if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
     out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
@@ -88,12 +124,9 @@ void AppendCode(char32_t cp, std::string& out) {
 
 }  // namespace
 
-namespace {
+// ---- the rule ----
 
-// Passes over s as the rule reads it and returns how many bytes it passed; invalid tells a byte
-// that breaks the rule. Unless atEnd, it stops before a sequence that the end of s may have cut,
-// for the next piece to complete.
-size_t ScanUtf8(std::string_view s, bool atEnd, bool& multiByte, bool& invalid) {
+void Utf8Judge::Scan(std::string_view s, bool atEnd) {
   size_t i = 0;
   while (i < s.size()) {
     // Runs of ASCII are passed eight bytes at a time.
@@ -105,30 +138,109 @@ size_t ScanUtf8(std::string_view s, bool atEnd, bool& multiByte, bool& invalid) 
     }
     if (i >= s.size()) break;
     char32_t cp;
-    size_t n = DecodeOne(s, i, cp);
+    bool cut = false;
+    size_t n = DecodeOne(s, i, cp, &cut);
     if (n == 0) {
-      invalid = atEnd || s.size() - i >= 4;
-      return i;
+      if (cut && !atEnd) {  // the next piece may complete it
+        pending_.assign(s.substr(i));
+        return;
+      }
+      ++invalid_;
+      ++i;
+      continue;
     }
-    multiByte |= n > 1;
+    if (n > 1) ++multiByte_;
     i += n;
   }
-  return i;
 }
 
-}  // namespace
+void Utf8Judge::Take(std::string_view piece) {
+  if (pending_.empty()) {
+    Scan(piece, false);
+    return;
+  }
+  // A sequence cut between two pieces: the rare case pays for a copy.
+  std::string joint = std::move(pending_);
+  pending_.clear();
+  joint.append(piece);
+  Scan(joint, false);
+}
+
+Encoding Utf8Judge::Verdict() {
+  if (!pending_.empty()) {  // a sequence cut at the very end
+    Scan(pending_, true);
+    pending_.clear();
+  }
+  return multiByte_ > 0 && (invalid_ <= kFewInvalid || invalid_ <= multiByte_ / 8)
+             ? Encoding::kUtf8
+             : Encoding::kCp437;
+}
 
 Encoding Detect(std::string_view s) {
-  bool multiByte = false, invalid = false;
-  ScanUtf8(s, true, multiByte, invalid);
-  return multiByte && !invalid ? Encoding::kUtf8 : Encoding::kCp437;
+  Utf8Judge judge;
+  judge.Take(s);
+  return judge.Verdict();
+}
+
+// ---- line ends ----
+
+void LineEnds::Take(std::string_view piece) {
+  const char* b = piece.data();
+  const char* const e = b + piece.size();
+  if (b == e) return;
+  if (lastWasCr) {
+    lastWasCr = false;
+    if (*b == '\n') {
+      ++crLf;
+      ++b;
+    } else {
+      ++cr;
+    }
+  }
+  const char* const start = b;
+  for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\n', e - p))); ++p)
+    if (p == start || p[-1] != '\r') ++lf;
+  for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\r', e - p))); ++p) {
+    if (p + 1 == e)
+      lastWasCr = true;
+    else if (p[1] == '\n')
+      ++crLf;
+    else
+      ++cr;
+  }
+}
+
+LineEnd LineEnds::Common() const {
+  if (crLf >= lf && crLf >= cr) return LineEnd::kCrLf;
+  return lf >= cr ? LineEnd::kLf : LineEnd::kCr;
+}
+
+LineEnds CountLineEnds(std::string_view bytes) {
+  LineEnds ends;
+  ends.Take(bytes);
+  ends.Finish();
+  return ends;
+}
+
+std::string_view LineEndBytes(LineEnd end) {
+  switch (end) {
+    case LineEnd::kLf:
+      return "\n";
+    case LineEnd::kCrLf:
+      return "\r\n";
+    case LineEnd::kCr:
+      return "\r";
+    case LineEnd::kNone:
+      break;
+  }
+  return {};
 }
 
 bool IsAmbiguous(uint8_t b) {
   return b == kStandIn || (IsControlRange(b) && !IsStructureByte(b));
 }
 
-std::string Decode(std::string_view s, Kept& kept, Reader reader) {
+std::string Decode(std::string_view s, Kept& kept, Reader reader, DecodeAs as) {
   kept = Kept{};
   std::string out;
   out.reserve(s.size());
@@ -143,11 +255,11 @@ std::string Decode(std::string_view s, Kept& kept, Reader reader) {
     char32_t cp;
     size_t n = DecodeOne(s, i, cp);
     if (n == 0) {
-      keep(kStandIn, kReplacement);
+      keep(kStandIn, EscapedByte(static_cast<uint8_t>(s[i])));
       ++i;
       continue;
     }
-    if (i == 0 && cp == kByteOrderMark) {
+    if (i == 0 && as.wholeNote && cp == kByteOrderMark) {
       kept.byteOrderMark = true;
       i += n;
       continue;
@@ -155,6 +267,26 @@ std::string Decode(std::string_view s, Kept& kept, Reader reader) {
     i += n;
     if (cp < 0x80) {
       uint8_t b = static_cast<uint8_t>(cp);
+      if (b == '\r' && (!as.wholeNote || i == s.size() || s[i] != '\n')) {
+        // A CR alone: a line end, or a character of the text.
+        if (as.crEndsLine && as.wholeNote)
+          out.push_back('\n');
+        else
+          keep(kStandIn, cp);
+        continue;
+      }
+      // A letter with a combining accent after it is shown as the letter CP437 has for both.
+      if (i + 1 < s.size() && static_cast<uint8_t>(s[i]) == 0xCC) {
+        char32_t accent;
+        if (DecodeOne(s, i, accent) == 2) {
+          if (uint8_t composed = Compose(static_cast<char>(b), accent)) {
+            out.push_back(static_cast<char>(composed));
+            kept.decomposed = true;
+            i += 2;
+            continue;
+          }
+        }
+      }
       if (IsAmbiguous(b))
         keep(b, cp);
       else
@@ -172,7 +304,8 @@ std::string Decode(std::string_view s, Kept& kept, Reader reader) {
   return out;
 }
 
-void Encode(std::string_view text, std::u32string_view& codes, std::string& out) {
+void Encode(std::string_view text, std::u32string_view& codes, std::string& out,
+            bool decompose) {
   out.reserve(out.size() + text.size());
   for (char ch : text) {
     uint8_t b = static_cast<uint8_t>(ch);
@@ -181,6 +314,9 @@ void Encode(std::string_view text, std::u32string_view& codes, std::string& out)
       codes.remove_prefix(1);
     } else if (b < 0x80) {
       out.push_back(ch);
+    } else if (const Decomposed* d = decompose ? DecompositionOf(b) : nullptr) {
+      out.push_back(d->base);
+      AppendCode(d->accent, out);
     } else {
       cp437::AppendUtf8(b, out);
     }
@@ -196,61 +332,61 @@ char32_t TypedCode(uint8_t byte, uint16_t keyCode) {
 
 bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) {
   encoding_ = Encoding::kCp437;
+  lineEnds_ = LineEnds{};
   kept_ = Kept{};
   if (!File::Open(path, mode)) return false;
   // A file of this size is no note (the viewer and the editor hold a few megabytes at most):
   // it is read from the disk, as code page 437, rather than held in memory.
   if (Length() > kHoldLimit) return true;
-  // Only a UTF-8 note is held, as its decoded text. The rule is judged a piece at a time, and a
-  // code page 437 note is then read from the disk, so that its readers do not hold it twice.
-  bool multiByte = false, invalid = false;
-  // The start of a sequence that a piece's end cut (at most three bytes): the pieces themselves
-  // are judged where they lie, not copied.
-  std::string pending;
+  // The rule and the line ends are judged a piece at a time; a note in DOS form is then read
+  // from the disk, so that its readers do not hold it twice.
+  Utf8Judge judge;
   bool read = ScanRaw([&](std::string_view piece) {
-    if (!pending.empty()) {
-      // The cut sequence with the bytes that may complete it.
-      size_t lead = pending.size();
-      pending.append(piece.substr(0, 3));
-      size_t passed = ScanUtf8(pending, false, multiByte, invalid);
-      if (invalid) return false;
-      if (passed < lead) {  // the piece was too short to complete it
-        pending.erase(0, passed);
-        return true;
-      }
-      piece.remove_prefix(std::min(passed - lead, piece.size()));
-      pending.clear();
-    }
-    size_t passed = ScanUtf8(piece, false, multiByte, invalid);
-    pending.assign(piece.substr(passed));
-    return !invalid;
+    judge.Take(piece);
+    lineEnds_.Take(piece);
+    return true;
   });
-  // Bytes left pending at the end are a cut sequence.
-  if (read && (invalid || !multiByte || !pending.empty())) return true;
+  lineEnds_.Finish();
+  if (read) {
+    encoding_ = judge.Verdict();
+    // Text mode drops every CR: a note whose CRs alone are line ends or characters is held.
+    if (encoding_ == Encoding::kCp437 && (lineEnds_.cr == 0 || DosForm())) return true;
+  }
   if (!read || !HoldWhole()) {
     int reason = errno;  // a failed read, for the caller to tell from a missing file
+    encoding_ = Encoding::kCp437;
     Close();
     errno = reason;
     return false;
   }
-  std::string_view bytes = HeldBytes();
-  if (Detect(bytes) == Encoding::kUtf8) {
-    encoding_ = Encoding::kUtf8;
-    ReplaceHeld(Decode(bytes, kept_, reader));
-  }
+  TakeHeld(reader);
   return true;
+}
+
+void NoteFile::TakeHeld(Reader reader) {
+  std::string_view bytes = HeldBytes();
+  if (encoding_ == Encoding::kUtf8) {
+    ReplaceHeld(Decode(bytes, kept_, reader, DecodeAs{true, lineEnds_.CrEndsLine()}));
+    return;
+  }
+  if (lineEnds_.cr == 0 || DosForm()) return;
+  std::string text(bytes);
+  const char alone = lineEnds_.CrEndsLine() ? '\n' : static_cast<char>(kStandIn);
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = alone;
+  ReplaceHeld(text);
 }
 
 bool NoteFile::OpenHeld(const dos::DiskPath& path, const char* mode, Reader reader) {
   encoding_ = Encoding::kCp437;
+  lineEnds_ = LineEnds{};
   kept_ = Kept{};
   if (!File::OpenHeld(path, mode, kHoldLimit)) return false;
   if (!IsHeld()) return true;  // too large to be a note: code page 437, from the disk
   std::string_view bytes = HeldBytes();
-  if (Detect(bytes) == Encoding::kUtf8) {
-    encoding_ = Encoding::kUtf8;
-    ReplaceHeld(Decode(bytes, kept_, reader));
-  }
+  encoding_ = Detect(bytes);
+  lineEnds_ = CountLineEnds(bytes);
+  TakeHeld(reader);
   return true;
 }
 

@@ -24,9 +24,61 @@ constexpr uint8_t kStandIn = 0xFE;
 
 enum class Encoding : uint8_t { kCp437, kUtf8 };
 
-// The one rule: a note is UTF-8 when all its bytes are valid UTF-8 (shortest forms, no surrogates,
-// nothing above U+10FFFF) and it holds at least one multi-byte sequence. Anything else is CP437.
+// The one rule: a note is UTF-8 when it holds at least one valid multi-byte sequence (shortest
+// form, no surrogate, nothing above U+10FFFF) and at most 3 invalid bytes, or at most one for
+// every 8 valid sequences. So a UTF-8 note with a Latin-1 letter pasted in, a sequence cut at its
+// end or a stray surrogate stays UTF-8, while code page 437 text, whose letters and lines above
+// 0x7F hardly ever form a valid sequence, stays CP437. The invalid bytes of a UTF-8 note are
+// shown as the stand-in and written back as the bytes they were.
 Encoding Detect(std::string_view bytes);
+
+// The rule judged a piece at a time, for a reader that passes over a file once.
+class Utf8Judge {
+ public:
+  void Take(std::string_view piece);
+  // After the last piece.
+  Encoding Verdict();
+
+ private:
+  static constexpr size_t kFewInvalid = 3;  // one stray character: a surrogate, a cut sequence
+  size_t multiByte_ = 0, invalid_ = 0;
+  std::string pending_;  // the start of a sequence a piece's end may have cut
+  void Scan(std::string_view s, bool atEnd);
+};
+
+// How a note's lines end. A CR alone ends a line too, unless CR LF is the common line end: there
+// it is a character of the text (shown as the stand-in).
+enum class LineEnd : uint8_t { kNone, kLf, kCrLf, kCr };
+struct LineEnds {
+  size_t lf = 0, crLf = 0, cr = 0;  // LF without CR, CR LF, CR without LF
+  bool lastWasCr = false;           // counting a piece at a time: the last byte seen was a CR
+  // Counts the line ends of the next piece of a note.
+  void Take(std::string_view piece);
+  // After the last piece.
+  void Finish() {
+    if (lastWasCr) ++cr;
+    lastWasCr = false;
+  }
+  // The line end most lines have: CR LF before LF before CR where they tie; CR LF for a note
+  // without any.
+  LineEnd Common() const;
+  bool CrEndsLine() const { return Common() != LineEnd::kCrLf; }
+};
+LineEnds CountLineEnds(std::string_view bytes);
+// The bytes of a line end.
+std::string_view LineEndBytes(LineEnd end);
+
+// A note is in DOS form when it is code page 437 and its lines end in CR LF (or it has a single
+// line): it is read, shown, edited and saved as the DOS program did. Every other note is in its
+// own form, which keeps its line ends and every line the user does not change.
+inline bool IsDosForm(Encoding encoding, const LineEnds& ends) {
+  return encoding == Encoding::kCp437 && ends.lf == 0 && (ends.cr == 0 || !ends.CrEndsLine());
+}
+
+// The code point that stands for an invalid byte of a UTF-8 note (U+DC80 .. U+DCFF, which no
+// valid text holds): encoding writes the byte itself.
+constexpr char32_t EscapedByte(uint8_t b) { return 0xDC00 + b; }
+constexpr bool IsEscapedByte(char32_t cp) { return cp >= 0xDC80 && cp <= 0xDCFF; }
 
 // The bytes that are white space or structure in a text file (tab, line feed, vertical tab, form
 // feed, carriage return, end of text): a text file cannot hold their glyphs as these bytes.
@@ -46,6 +98,7 @@ inline size_t CountAmbiguous(std::string_view text) {
 // What the CP437 text of a UTF-8 note does not hold by itself.
 struct Kept {
   bool byteOrderMark = false;   // the note began with U+FEFF (not part of the text)
+  bool decomposed = false;      // it holds letters written decomposed (base letter, accent)
   std::u32string codes;         // one per ambiguous byte of the text, in order
   std::vector<size_t> offsets;  // where each of those bytes stands in the text
 };
@@ -54,15 +107,27 @@ struct Kept {
 // the control range is the stand-in as well; a real control character stays itself.
 enum class Reader : uint8_t { kScreen, kPrinter };
 
-// UTF-8 to CP437 as described above; kept receives the rest. Meant for bytes Detect calls UTF-8;
-// an invalid byte in other input becomes the stand-in (kept as U+FFFD).
-std::string Decode(std::string_view utf8, Kept& kept, Reader reader = Reader::kScreen);
+// How Decode takes its input. A whole note: a byte order mark at its start is no text, and a CR
+// alone ends a line where crEndsLine (it becomes a line feed, which text mode reads as one). One
+// line of a note (the editor's): there is no mark, and a CR is a character.
+struct DecodeAs {
+  bool wholeNote = true;
+  bool crEndsLine = false;
+};
+
+// UTF-8 to CP437 as described above; kept receives the rest. Letters written decomposed (a base
+// letter and a combining accent) are shown as their composed CP437 letter, and kept as written.
+// An invalid byte becomes the stand-in, kept as EscapedByte.
+std::string Decode(std::string_view utf8, Kept& kept, Reader reader = Reader::kScreen,
+                   DecodeAs as = DecodeAs{});
 
 // CP437 text to UTF-8, appended to out: each ambiguous byte takes the next code point of codes
 // (which is advanced past the ones used); one without a code point left is written as a CP437
 // note would have it (the stand-in as ■, a control byte as itself). Encode(Decode(x)) == x for
-// every x that Detect calls UTF-8, the byte order mark written by the caller.
-void Encode(std::string_view cp437, std::u32string_view& codes, std::string& out);
+// every x that Detect calls UTF-8, the byte order mark written by the caller. With decompose, an
+// accented letter is written decomposed, as the note it came from writes its letters.
+void Encode(std::string_view cp437, std::u32string_view& codes, std::string& out,
+            bool decompose = false);
 
 // The code point that a typed byte stands for in a UTF-8 note: a control byte typed with its key
 // (Ctrl-A: a scan code in the KeyCode) is the control character, the same byte typed as a glyph
@@ -82,6 +147,8 @@ class NoteFile : public dos::File {
   bool OpenHeld(const dos::DiskPath& path, const char* mode = "rt",
                 Reader reader = Reader::kScreen);
   Encoding encoding() const { return encoding_; }
+  const LineEnds& lineEnds() const { return lineEnds_; }
+  bool DosForm() const { return IsDosForm(encoding_, lineEnds_); }
   const Kept& kept() const { return kept_; }
   // The code points of the last count ambiguous bytes before the read position: those of a line
   // just read, when count is CountAmbiguous of it.
@@ -91,7 +158,10 @@ class NoteFile : public dos::File {
   bool GlyphAt(size_t offset) const;
 
  private:
+  // Judges the bytes held and puts their text in their place.
+  void TakeHeld(Reader reader);
   Encoding encoding_ = Encoding::kCp437;
+  LineEnds lineEnds_;
   Kept kept_;
 };
 

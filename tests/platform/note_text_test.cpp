@@ -18,6 +18,12 @@ namespace {
 
 using notetext::Encoding;
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  while (n-- > 0) out += s;
+  return out;
+}
+
 std::string Utf8(char32_t cp) {
   std::string out;
   std::u32string one(1, cp);
@@ -32,7 +38,7 @@ std::string RoundTrip(const std::string& bytes, notetext::Kept* keptOut = nullpt
   std::string text = notetext::Decode(bytes, kept);
   std::string out = kept.byteOrderMark ? "\xEF\xBB\xBF" : "";
   std::u32string_view codes = kept.codes;
-  notetext::Encode(text, codes, out);
+  notetext::Encode(text, codes, out, kept.decomposed);
   EXPECT_TRUE(codes.empty()) << "code points left over";
   if (keptOut) *keptOut = kept;
   return out;
@@ -51,7 +57,14 @@ TEST(NoteEncoding, TheRuleTellsUtf8FromCodePage437) {
       {"euro and dash", "\xE2\x82\xAC 5 \xE2\x80\x94 ok", Encoding::kUtf8},
       {"four bytes", "a \xF0\x9F\x98\x80", Encoding::kUtf8},
       {"byte order mark only", "\xEF\xBB\xBF", Encoding::kUtf8},
-      {"valid, then one CP437 byte", "cr\xC3\xA8me \x89", Encoding::kCp437},
+      // A few stray bytes do not turn a UTF-8 note into code page 437; many do.
+      {"valid, then one Latin-1 letter", "cr\xC3\xA8me \xE9", Encoding::kUtf8},
+      {"valid, then cut at the end", "cr\xC3\xA8me caf\xC3", Encoding::kUtf8},
+      {"valid, then a surrogate", "cr\xC3\xA8me \xED\xA0\x80", Encoding::kUtf8},
+      {"valid, then four CP437 letters", "cr\xC3\xA8me \x89\x8A\x82 \x85", Encoding::kCp437},
+      {"CP437 frame with a pair that reads as UTF-8", "\xDA\xC4\xC4\xC4\xC4\xBF",
+       Encoding::kCp437},
+      {"32 valid, four stray", Repeat("\xC3\xA9", 32) + "\x89\x8A\x82\x85", Encoding::kUtf8},
       {"cut at the end", "caf\xC3", Encoding::kCp437},
       {"overlong slash", "a\xC0\xAF", Encoding::kCp437},
       {"overlong three bytes", "\xE0\x80\xAF", Encoding::kCp437},
@@ -101,6 +114,17 @@ TEST(NoteEncoding, DecodingGivesCp437AndKeepsWhatItCannotHold) {
        U""},
       {"no-break space", "\xC2\xA0", "\xFF", U""},
       {"astral", "\xF0\x9F\x98\x80!", "\xFE!", U"\U0001F600"},
+      {"a stray Latin-1 letter: the stand-in, kept as its byte", "caf\xE9 \xC3\xA9", "caf\xFE \x82",
+       U"\xDCE9"},
+      {"a cut sequence at the end", "\xC3\xA9\xE2\x82", "\x82\xFE\xFE", U"\xDCE2\xDC82"},
+      {"a CR alone in a CR LF note is a character",
+       "a\rb\r\n",
+       "a\xFE"
+       "b\r\n",
+       U"\r"},
+      {"decomposed letters shown composed", "cafe\xCC\x81 na\xCC\x88" "ef", "caf\x82 n\x84"
+       "ef", U""},
+      {"an accent CP437 has no letter for", "o\xCC\x8B", "o\xFE", U"\u030B"},
   };
   for (const Case& c : cases) {
     notetext::Kept kept;
@@ -108,6 +132,46 @@ TEST(NoteEncoding, DecodingGivesCp437AndKeepsWhatItCannotHold) {
     EXPECT_EQ(kept.codes, c.codes) << c.what;
     EXPECT_EQ(kept.offsets.size(), kept.codes.size()) << c.what;
     EXPECT_EQ(RoundTrip(c.utf8), c.utf8) << c.what;
+  }
+}
+
+TEST(NoteEncoding, CrAloneEndsALineWhereTheNoteSaysSoAndLineEndsAreCounted) {
+  notetext::Kept kept;
+  EXPECT_EQ(notetext::Decode("a\rb\r\nc\r", kept, notetext::Reader::kScreen, {true, true}),
+            "a\nb\r\nc\n");
+  EXPECT_TRUE(kept.codes.empty());
+  // One line of the editor's: a CR in it is a character.
+  EXPECT_EQ(notetext::Decode("a\rb", kept, notetext::Reader::kScreen, {false, true}), "a\xFE"
+                                                                                     "b");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t lf, crLf, cr;
+    notetext::LineEnd common;
+    bool dosForm;  // as a code page 437 note
+  } cases[] = {
+      {"none", "een regel", 0, 0, 0, notetext::LineEnd::kCrLf, true},
+      {"CR LF", "a\r\nb\r\n", 0, 2, 0, notetext::LineEnd::kCrLf, true},
+      {"LF", "a\nb", 1, 0, 0, notetext::LineEnd::kLf, false},
+      {"CR", "a\rb\r", 0, 0, 2, notetext::LineEnd::kCr, false},
+      {"a stray CR in a CR LF note", "a\rb\r\nc\r\n", 0, 2, 1, notetext::LineEnd::kCrLf, true},
+      {"mixed, LF the most", "a\nb\nc\r\nd\r", 2, 1, 1, notetext::LineEnd::kLf, false},
+      {"CR LF the most, one LF", "a\r\nb\r\nc\n", 1, 2, 0, notetext::LineEnd::kCrLf, false},
+  };
+  for (const Case& c : cases) {
+    notetext::LineEnds ends = notetext::CountLineEnds(c.bytes);
+    EXPECT_EQ(ends.lf, c.lf) << c.what;
+    EXPECT_EQ(ends.crLf, c.crLf) << c.what;
+    EXPECT_EQ(ends.cr, c.cr) << c.what;
+    EXPECT_EQ(ends.Common(), c.common) << c.what;
+    EXPECT_EQ(notetext::IsDosForm(Encoding::kCp437, ends), c.dosForm) << c.what;
+    EXPECT_FALSE(notetext::IsDosForm(Encoding::kUtf8, ends)) << c.what;
+    // Counted a byte at a time, a CR LF split between two pieces is still one line end.
+    notetext::LineEnds pieces;
+    for (char ch : c.bytes) pieces.Take(std::string_view(&ch, 1));
+    pieces.Finish();
+    EXPECT_EQ(pieces.lf + 10 * pieces.crLf + 100 * pieces.cr, c.lf + 10 * c.crLf + 100 * c.cr)
+        << c.what;
   }
 }
 
@@ -223,7 +287,7 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   dir.Write(
       "UTF.VBK",
       "Ingredi\xC3\xABnten \xE2\x82\xAC\r\n; \xC2\xA7 skipped\r\n~cr\xC3\xA8me~ \xC2\xA7\r\n");
-  dir.Write("OUD.VBK", "Ingredi\x89nten\r\n\xC3\xAB\r\n");
+  dir.Write("OUD.VBK", "Ingredi\x89nten \x82\x8A\x85\r\n\xC3\xAB\r\n");
 
   notetext::NoteFile utf;
   ASSERT_TRUE(utf.Open(dos::Resolve("UTF.VBK")));
@@ -245,14 +309,14 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   ASSERT_TRUE(oud.Open(dos::Resolve("OUD.VBK")));
   EXPECT_EQ(oud.encoding(), Encoding::kCp437);
   ASSERT_TRUE(ReadLine(line, sizeof line, oud));
-  EXPECT_STREQ(line, "Ingredi\x89nten");
+  EXPECT_STREQ(line, "Ingredi\x89nten \x82\x8A\x85");
   ASSERT_TRUE(ReadLine(line, sizeof line, oud));
   EXPECT_STREQ(line, "\xC3\xAB");  // a CP437 note is read byte for byte, whatever it holds
 
   // Binary mode holds the raw bytes of a CP437 note, CRs included, and says where glyphs stand.
   notetext::NoteFile raw;
   ASSERT_TRUE(raw.Open(dos::Resolve("OUD.VBK"), "rb"));
-  EXPECT_EQ(raw.Length(), 18);
+  EXPECT_EQ(raw.Length(), 22);
   EXPECT_FALSE(raw.GlyphAt(0));
   notetext::NoteFile glyphs;
   dir.Write("G.VBK", "\xC2\xA7\x15");
@@ -293,8 +357,8 @@ TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
       }
     }
   }
-  // A valid sequence early and a breaking byte pieces later: code page 437, read from its start.
-  dir.Write("N.VBK", "caf\xC3\xA9\n" + std::string(200000, 'a') + "\x89\n");
+  // A valid sequence early and breaking bytes pieces later: code page 437, read from its start.
+  dir.Write("N.VBK", "caf\xC3\xA9\n" + std::string(200000, 'a') + "\x89\x8A\x82\x85\n");
   notetext::NoteFile late;
   ASSERT_TRUE(late.Open(dos::Resolve("N.VBK")));
   EXPECT_EQ(late.encoding(), Encoding::kCp437);
