@@ -97,3 +97,18 @@ write("fuzz_editor_load", {k: b"\x3a" + v for k, v in TEXTS.items()})
 write("fuzz_file_list", FILE_LIST)
 write("fuzz_editor_keys", editor_keys())
 write("fuzz_note_text", {k: v for k, v in TEXTS.items() if k in ("utf8", "tabs", "nul", "cafe.vbk")})
+
+
+def search_seed(query, note):
+    return bytes([len(query)]) + query + note
+
+
+write("fuzz_search", {
+    "word": search_seed(b"motor", b"de ~Wendlex~ motor\r\n;motor\r\nMOTOR\r\n"),
+    "phrase": search_seed(b'"de wendlex" kap', b"de ~Wendlex~ motor\r\nkap\r\n"),
+    "accents": search_seed("één ideeen".encode(), "één ÉÉN ideeën\ne\u0301e\u0301n\n".encode()),
+    "cp437": search_seed(b"\x82\x82n strasse", b"\x82\x82n Stra\xe1e \x91\r\n"),
+    "ligature": search_seed("ij oe".encode(), "Ĳs Œuvre ĳzer\n".encode()),
+    "long": search_seed(b"xy", b"x" * 158 + b"yx" * 10 + b"\r\n"),
+})
+

@@ -57,6 +57,7 @@ bool TextLines::Next(std::string_view& line) {
     if (at_ >= n) return false;
     if (continuing && s[at_] == '\n') {
       ++at_;
+      ++feeds_;
       continuing = false;
       continue;
     }
@@ -67,14 +68,17 @@ bool TextLines::Next(std::string_view& line) {
         return false;
       }
       at_ = static_cast<size_t>(static_cast<const char*>(lf) - s) + 1;
+      ++feeds_;
       continue;
     }
     break;
   }
   const size_t start = at_;
   start_ = start;
+  fileLine_ = feeds_ + 1;
   if (s[start] == '\n') {
     ++at_;
+    ++feeds_;
     line = std::string_view(s + start, 0);
     return true;
   }
@@ -88,6 +92,7 @@ bool TextLines::Next(std::string_view& line) {
     if (lf && static_cast<size_t>(lf - s) - start < max_) {
       line = std::string_view(s + start, static_cast<size_t>(lf - s) - start);
       at_ = static_cast<size_t>(lf - s) + 1;
+      ++feeds_;
     } else if (n - start >= max_) {
       line = std::string_view(s + start, max_);
       at_ = start + max_;
@@ -101,6 +106,7 @@ bool TextLines::Next(std::string_view& line) {
   if (cr + 1 == lf) {
     line = std::string_view(s + start, static_cast<size_t>(cr - s) - start);
     at_ = static_cast<size_t>(lf - s) + 1;
+    ++feeds_;
     return true;
   }
   // A carriage return inside the line: the characters are taken one by one, as ReadLine does.
@@ -115,6 +121,7 @@ bool TextLines::Next(std::string_view& line) {
     if (i >= n) break;
     if (s[i] == '\n') {
       ++i;
+      ++feeds_;
       break;
     }
     copy_.push_back(s[i++]);

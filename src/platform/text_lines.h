@@ -17,8 +17,11 @@ class TextLines {
  public:
   TextLines(std::string_view text, int size);
   bool Next(std::string_view& line);
-  // Where in the text the line Next gave last begins.
+  // Of the line Next gave last: where in the text it begins, and the 1-based number of the line
+  // of the file it stands in, counted by line feeds as editors count them (the lines passed over
+  // included).
   size_t LineStart() const { return start_; }
+  long FileLine() const { return fileLine_; }
 
  private:
   std::string_view text_;
@@ -26,6 +29,8 @@ class TextLines {
   size_t start_ = 0;
   size_t max_;
   bool continuing_ = false;  // the last line was cut at max_ characters
+  long feeds_ = 0;           // line feeds before at_
+  long fileLine_ = 0;
   std::string copy_;
 };
 void Trim(char* text);
