@@ -211,17 +211,23 @@ bool HasCaseTwin(const DiskPath& path) {
 
 std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look, const char* alsoName,
                                 bool* alsoFound) {
-  std::vector<DirEntry> found;
-  if (alsoFound) *alsoFound = false;
   std::string_view pat(pattern ? pattern : "");
-  std::string dir = ".";
+  DiskPath dir;
   size_t slash = pat.rfind('/');
   if (slash != std::string_view::npos) {
-    std::string dirPart(pat.substr(0, slash));
-    dir = dirPart.empty() ? "/" : Resolve(dirPart).Bytes();
+    std::string_view dirPart = pat.substr(0, slash);
+    dir = dirPart.empty() ? DiskPath::FromDisk("/") : Resolve(dirPart);
     pat = pat.substr(slash + 1);
   }
-  DIR* d = opendir(dir.c_str());
+  return FindFilesIn(dir, std::string(pat).c_str(), attr, look, alsoName, alsoFound);
+}
+
+std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsigned attr,
+                                  Look look, const char* alsoName, bool* alsoFound) {
+  std::vector<DirEntry> found;
+  if (alsoFound) *alsoFound = false;
+  const std::string_view pat(pattern ? pattern : "");
+  DIR* d = opendir(dir.Empty() ? "." : dir.c_str());
   if (!d) return found;
   int dfd = dirfd(d);
   struct statvfs volume;

@@ -51,6 +51,10 @@ enum class Look : uint8_t { kStamped, kTimes, kNamesOnly };
 // name without regard to case, of any kind, as Exists would find it, without a search of its own.
 std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0, Look look = Look::kStamped,
                                 const char* alsoName = nullptr, bool* alsoFound = nullptr);
+// The same in the directory dir (none: the current one), pattern without a directory.
+std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsigned attr = 0,
+                                  Look look = Look::kStamped, const char* alsoName = nullptr,
+                                  bool* alsoFound = nullptr);
 
 // Resolves a CP437 path the user typed as described above; the result is the path on disk.
 DiskPath Resolve(std::string_view typed);

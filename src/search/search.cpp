@@ -245,7 +245,7 @@ int ShownColumn(std::string_view line, size_t offset) {
   return column;
 }
 
-NoteResult SearchNote(Matcher& matcher, const char* path, std::string_view name,
+NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_view name,
                       const HitSink& sink) {
   notetext::NoteFile file;
   if (!file.OpenHeld(path, "rt")) return NoteResult::kUnreadable;
@@ -301,12 +301,10 @@ NoteResult SearchNote(Matcher& matcher, const char* path, std::string_view name,
   return NoteResult::kFound;
 }
 
-FolderResult SearchFolder(Matcher& matcher, const std::string& folder, std::string_view prefix,
+FolderResult SearchFolder(Matcher& matcher, const dos::DiskPath& folder, std::string_view prefix,
                           const HitSink& sink, const std::function<bool(int, int)>& progress) {
   FolderResult result;
-  const std::string dir = folder.empty() ? std::string() : folder + "/";
-  std::vector<dos::DirEntry> notes =
-      dos::FindFiles((dir + "*.VBK").c_str(), 0, dos::Look::kNamesOnly);
+  std::vector<dos::DirEntry> notes = dos::FindFilesIn(folder, "*.VBK", 0, dos::Look::kNamesOnly);
   // In the order of their names as a reader sees them: case does not count.
   std::sort(notes.begin(), notes.end(), [](const dos::DirEntry& a, const dos::DirEntry& b) {
     const size_t n = std::min(a.name.size(), b.name.size());
@@ -318,16 +316,15 @@ FolderResult SearchFolder(Matcher& matcher, const std::string& folder, std::stri
     return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;
   });
   result.notesTotal = static_cast<int>(notes.size());
-  std::string path, name;
+  std::string name;
   for (const dos::DirEntry& e : notes) {
     if (progress && !progress(result.notesSearched, result.notesTotal)) {
       result.stopped = true;
       return result;
     }
-    path = dir + e.name;
     name.assign(prefix);
     name += e.name;
-    NoteResult r = SearchNote(matcher, path.c_str(), name, [&](const Hit& h) {
+    NoteResult r = SearchNote(matcher, folder / e.diskName, name, [&](const Hit& h) {
       ++result.hits;
       sink(h);
     });

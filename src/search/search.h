@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/disk_path.h"
 #include "platform/note_text.h"
 
 namespace search {
@@ -100,10 +101,10 @@ using HitSink = std::function<void(const Hit&)>;
 
 enum class NoteResult : uint8_t { kFound, kNotFound, kUnreadable };
 
-// Reads the note at path (CP437, resolved as the program resolves typed names) and, when it holds
-// every term, hands each line that holds one to sink, in order. name is what the hits call it.
-// Nothing is written. A file too large to be a note (notetext::NoteFile::kHoldLimit) is not read.
-NoteResult SearchNote(Matcher& matcher, const char* path, std::string_view name,
+// Reads the note at path and, when it holds every term, hands each line that holds one to sink,
+// in order. name is what the hits call it. Nothing is written. A file too large to be a note
+// (notetext::NoteFile::kHoldLimit) is not read.
+NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_view name,
                       const HitSink& sink);
 
 struct FolderResult {
@@ -113,10 +114,10 @@ struct FolderResult {
   long hits = 0;
   bool stopped = false;  // progress asked to stop
 };
-// Searches every note (*.VBK) of folder ("" for the current directory) in the order of their
+// Searches every note (*.VBK) of folder (none for the current directory) in the order of their
 // names; hits name the notes prefix + name. progress(done, total) is asked before each note and
 // once at the end; false stops the walk.
-FolderResult SearchFolder(Matcher& matcher, const std::string& folder, std::string_view prefix,
+FolderResult SearchFolder(Matcher& matcher, const dos::DiskPath& folder, std::string_view prefix,
                           const HitSink& sink,
                           const std::function<bool(int done, int total)>& progress = {});
 
