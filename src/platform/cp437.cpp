@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/utf8.h"
+
 namespace cp437 {
 namespace {
 // clang-format off
@@ -29,26 +31,13 @@ constexpr char32_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 // clang-format on
 
-void Encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 struct Utf8Table {
   std::array<std::array<char, 4>, 256> bytes{};
   std::array<uint8_t, 256> length{};
   Utf8Table() {
     for (int c = 0; c < 256; ++c) {
       std::string s;
-      Encode(ToUnicode(static_cast<uint8_t>(c)), s);
+      utf8::Encode(ToUnicode(static_cast<uint8_t>(c)), s);
       length[c] = static_cast<uint8_t>(s.size());
       for (size_t i = 0; i < s.size(); ++i) bytes[c][i] = s[i];
     }
@@ -95,42 +84,11 @@ std::string FromUtf8(std::string_view s, bool* lossless) {
   bool ok = true;
   size_t i = 0;
   while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
     char32_t cp = 0;
-    size_t n = 0;
-    if (c < 0x80) {
-      cp = c;
-      n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      n = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      n = 4;
-    } else {
+    const size_t n = utf8::Decode(s.substr(i), cp);
+    if (n == 0) {
       ok = false;
-      ++i;
-      continue;
-    }
-    if (i + n > s.size()) {
-      ok = false;
-      break;
-    }
-    bool valid = true;
-    for (size_t k = 1; k < n; ++k) {
-      unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (!valid) {
-      ok = false;
-      ++i;
+      i += utf8::InvalidLength(s.substr(i));
       continue;
     }
     i += n;

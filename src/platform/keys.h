@@ -42,6 +42,36 @@ constexpr KeyCode kCtrlEnd = 0x7500;
 constexpr KeyCode kCtrlPgDn = 0x7600;
 constexpr KeyCode kCtrlHome = 0x7700;
 constexpr KeyCode kCtrlPgUp = 0x8400;
+constexpr KeyCode kCtrlUp = 0x8D00;
+constexpr KeyCode kCtrlDown = 0x9100;
+constexpr KeyCode kCtrlInsert = 0x9200;
+constexpr KeyCode kCtrlDelete = 0x9300;
+constexpr KeyCode kAltHome = 0x9700;
+constexpr KeyCode kAltUp = 0x9800;
+constexpr KeyCode kAltPgUp = 0x9900;
+constexpr KeyCode kAltLeft = 0x9B00;
+constexpr KeyCode kAltRight = 0x9D00;
+constexpr KeyCode kAltEnd = 0x9F00;
+constexpr KeyCode kAltDown = 0xA000;
+constexpr KeyCode kAltPgDn = 0xA100;
+constexpr KeyCode kAltInsert = 0xA200;
+constexpr KeyCode kAltDelete = 0xA300;
+constexpr KeyCode kKeypad5 = 0x4C00;  // the keypad's middle key without NumLock
+// The rows of the function keys with Ctrl and with Alt: F1 .. F10 are kCtrlF1 .. + 0x0900.
+constexpr KeyCode kCtrlF1 = 0x5E00;
+constexpr KeyCode kAltF1 = 0x6800;
+// F11 and F12 plain, with Shift, with Ctrl and with Alt: F12 is F11 + 0x0100.
+constexpr KeyCode kF11 = 0x8500;
+constexpr KeyCode kF12 = 0x8600;
+constexpr KeyCode kShiftF11 = 0x8700;
+constexpr KeyCode kCtrlF11 = 0x8900;
+constexpr KeyCode kAltF11 = 0x8B00;
+// The control bytes that have no letter: the scan code of their key with the byte.
+constexpr KeyCode kCtrlAt = 0x0300;
+constexpr KeyCode kCtrlBackslash = 0x2B1C;
+constexpr KeyCode kCtrlRightBracket = 0x1B1D;
+constexpr KeyCode kCtrlCaret = 0x071E;
+constexpr KeyCode kCtrlUnderscore = 0x0C1F;
 
 constexpr bool IsFunctionKey(KeyCode k) {
   return (k >= kF1 && k <= kF10) || (k >= kShiftF1 && k <= kShiftF10);

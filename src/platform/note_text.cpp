@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace notetext {
 namespace {
@@ -29,46 +30,6 @@ struct ByteTable {
 const ByteTable& Bytes() {
   static const ByteTable t;
   return t;
-}
-
-// The code point of the UTF-8 sequence at s[i], and its length; 0 when it is not valid there.
-// cut tells a sequence that is valid as far as s goes but ends with it.
-size_t DecodeOne(std::string_view s, size_t i, char32_t& cp, bool* cut = nullptr) {
-  const auto at = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  const size_t left = s.size() - i;
-  unsigned char c = at(0);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;  // the range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-    if (c == 0xE0) lo = 0xA0;  // shorter forms exist
-    if (c == 0xED) hi = 0x9F;  // surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
-  } else {
-    return 0;
-  }
-  for (size_t k = 1; k < n; ++k) {
-    if (k >= left) {
-      if (cut) *cut = true;
-      return 0;
-    }
-    unsigned char d = at(k);
-    if (k == 1 ? (d < lo || d > hi) : (d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  return n;
 }
 
 // The accented letters of code page 437 and how they are written decomposed: the base letter and
@@ -103,23 +64,10 @@ const Decomposed* DecompositionOf(uint8_t b) {
 }
 
 void AppendCode(char32_t cp, std::string& out) {
-  if (IsEscapedByte(cp)) {
+  if (IsEscapedByte(cp))
     out.push_back(static_cast<char>(cp & 0xFF));
-  } else if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  else
+    utf8::Encode(cp, out);
 }
 
 }  // namespace
@@ -139,7 +87,7 @@ void Utf8Judge::Scan(std::string_view s, bool atEnd) {
     if (i >= s.size()) break;
     char32_t cp;
     bool cut = false;
-    size_t n = DecodeOne(s, i, cp, &cut);
+    size_t n = utf8::Decode(s.substr(i), cp, &cut);
     if (n == 0) {
       if (cut && !atEnd) {  // the next piece may complete it
         pending_.assign(s.substr(i));
@@ -253,7 +201,7 @@ std::string Decode(std::string_view s, Kept& kept, Reader reader, DecodeAs as) {
   };
   while (i < s.size()) {
     char32_t cp;
-    size_t n = DecodeOne(s, i, cp);
+    size_t n = utf8::Decode(s.substr(i), cp);
     if (n == 0) {
       keep(kStandIn, EscapedByte(static_cast<uint8_t>(s[i])));
       ++i;
@@ -278,7 +226,7 @@ std::string Decode(std::string_view s, Kept& kept, Reader reader, DecodeAs as) {
       // A letter with a combining accent after it is shown as the letter CP437 has for both.
       if (i + 1 < s.size() && static_cast<uint8_t>(s[i]) == 0xCC) {
         char32_t accent;
-        if (DecodeOne(s, i, accent) == 2) {
+        if (utf8::Decode(s.substr(i), accent) == 2) {
           if (uint8_t composed = Compose(static_cast<char>(b), accent)) {
             out.push_back(static_cast<char>(composed));
             kept.decomposed = true;

@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/note_text.h"
+#include "platform/utf8.h"
 
 namespace termkeys {
 namespace {
@@ -19,16 +20,16 @@ struct BlockKey {
   KeyCode plain, ctrl, alt;
 };
 constexpr BlockKey kBlockKeys[] = {
-    {"kLFT", key::kLeft, key::kCtrlLeft, 0x9B00},
-    {"kRIT", key::kRight, key::kCtrlRight, 0x9D00},
-    {"kUP", key::kUp, 0x8D00, 0x9800},
-    {"kDN", key::kDown, 0x9100, 0xA000},
-    {"kHOM", key::kHome, key::kCtrlHome, 0x9700},
-    {"kEND", key::kEnd, key::kCtrlEnd, 0x9F00},
-    {"kPRV", key::kPgUp, key::kCtrlPgUp, 0x9900},
-    {"kNXT", key::kPgDn, key::kCtrlPgDn, 0xA100},
-    {"kIC", key::kInsert, 0x9200, 0xA200},
-    {"kDC", key::kDelete, 0x9300, 0xA300},
+    {"kLFT", key::kLeft, key::kCtrlLeft, key::kAltLeft},
+    {"kRIT", key::kRight, key::kCtrlRight, key::kAltRight},
+    {"kUP", key::kUp, key::kCtrlUp, key::kAltUp},
+    {"kDN", key::kDown, key::kCtrlDown, key::kAltDown},
+    {"kHOM", key::kHome, key::kCtrlHome, key::kAltHome},
+    {"kEND", key::kEnd, key::kCtrlEnd, key::kAltEnd},
+    {"kPRV", key::kPgUp, key::kCtrlPgUp, key::kAltPgUp},
+    {"kNXT", key::kPgDn, key::kCtrlPgDn, key::kAltPgDn},
+    {"kIC", key::kInsert, key::kCtrlInsert, key::kAltInsert},
+    {"kDC", key::kDelete, key::kCtrlDelete, key::kAltDelete},
 };
 
 // A block key with the xterm modifier bits (bit 0 Shift, bit 1 Alt, bit 2 Ctrl).
@@ -61,8 +62,8 @@ KeyCode FromExtendedName(const char* name) {
 // F1..F12 with the xterm modifier bits, as the PC numbers them: Shift, Ctrl and Alt each have a
 // row of their own.
 KeyCode FunctionKey(int n, int modifiers) {
-  static constexpr KeyCode kRow[4] = {key::kF1, key::kShiftF1, 0x5E00, 0x6800};
-  static constexpr KeyCode kEleven[4] = {0x8500, 0x8700, 0x8900, 0x8B00};
+  static constexpr KeyCode kRow[4] = {key::kF1, key::kShiftF1, key::kCtrlF1, key::kAltF1};
+  static constexpr KeyCode kEleven[4] = {key::kF11, key::kShiftF11, key::kCtrlF11, key::kAltF11};
   int row = (modifiers & 2) ? 3 : (modifiers & 4) ? 2 : (modifiers & 1) ? 1 : 0;
   if (n >= 1 && n <= 10) return static_cast<KeyCode>(kRow[row] + ((n - 1) << 8));
   if (n == 11 || n == 12) return static_cast<KeyCode>(kEleven[row] + ((n - 11) << 8));
@@ -78,7 +79,7 @@ KeyCode KeypadKey(char final, int modifiers) {
   if (final == 'M') return key::kEnter;
   if (final == 'I') return key::kTab;
   if (final == ' ') return key::kSpace;
-  if (final == 'E') return 0x4C00;  // the middle key without NumLock
+  if (final == 'E') return key::kKeypad5;
   for (size_t i = 0; kFinals[i]; ++i)
     if (kFinals[i] == final) return key::ForCharacter(static_cast<uint8_t>(kChars[i]));
   return key::kNone;
@@ -88,11 +89,11 @@ KeyCode KeypadKey(char final, int modifiers) {
 
 KeyCode FromFunctionKey(int code, const char* name) {
   if (code >= KEY_F(1) && code <= KEY_F(10)) return key::kF1 + ((code - KEY_F(1)) << 8);
-  if (code == KEY_F(11)) return 0x8500;
-  if (code == KEY_F(12)) return 0x8600;
+  if (code == KEY_F(11)) return key::kF11;
+  if (code == KEY_F(12)) return key::kF12;
   // xterm numbers Shift-F1 as F13 and Ctrl-F1 as F25.
   if (code >= KEY_F(13) && code <= KEY_F(22)) return key::kShiftF1 + ((code - KEY_F(13)) << 8);
-  if (code >= KEY_F(25) && code <= KEY_F(34)) return 0x5E00 + ((code - KEY_F(25)) << 8);
+  if (code >= KEY_F(25) && code <= KEY_F(34)) return key::kCtrlF1 + ((code - KEY_F(25)) << 8);
   switch (code) {
     case KEY_UP:
     case KEY_SR:
@@ -131,7 +132,7 @@ KeyCode FromFunctionKey(int code, const char* name) {
     case KEY_SDC:
       return key::kDelete;
     case KEY_B2:
-      return 0x4C00;  // the keypad's middle key
+      return key::kKeypad5;
     case KEY_BACKSPACE:
       return key::kBackspace;
     case KEY_ENTER:
@@ -155,15 +156,15 @@ KeyCode FromCharacter(char32_t ch, uint8_t backspaceByte) {
     case 0x09:
       return key::kTab;
     case 0x00:
-      return 0x0300;  // Ctrl-@
+      return key::kCtrlAt;
     case 0x1C:
-      return 0x2B1C;  // Ctrl-backslash
+      return key::kCtrlBackslash;
     case 0x1D:
-      return 0x1B1D;  // Ctrl-]
+      return key::kCtrlRightBracket;
     case 0x1E:
-      return 0x071E;  // Ctrl-^
+      return key::kCtrlCaret;
     case 0x1F:
-      return 0x0C1F;  // Ctrl-_
+      return key::kCtrlUnderscore;
     case 0x08:
     case 0x7F: {
       // Of the two bytes, the one that is not the terminal's Backspace is Ctrl-Backspace.
@@ -404,10 +405,10 @@ KeyCode GenericCsiKey(std::string_view params, char final) {
     case 'S':
       return count <= 1 || n[0] == 1 ? FunctionKey(4, modifiers) : key::kNone;
     case 'Z':
-      return 0x0F00;  // Shift-Tab
+      return key::kShiftTab;
     case 'E':
     case 'G':
-      return 0x4C00;  // the keypad's middle key
+      return key::kKeypad5;
     case '~':
       return NumberedKey(n[0], modifiers);
     // rxvt says Shift, Ctrl and both by the final byte instead of a parameter.
@@ -700,19 +701,14 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
     refused_ |= Refused(static_cast<char32_t>(wc));
     return Step{r, FromCharacter(static_cast<char32_t>(wc), settings_.backspaceByte), false};
   }
-  size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (lead > 0xF4 || length == 0) return Step{1, key::kNone, false};  // not a lead byte
-  char32_t cp = lead & (0x7F >> length);
   const size_t limit = Reach(at);
-  for (size_t k = 1; k < length; ++k) {
-    if (at + k >= limit) return Unfinished(at, limit, nowMs, Tail::kNone);
-    unsigned char b = static_cast<unsigned char>(bytes_[at + k]);
-    if ((b & 0xC0) != 0x80) return Step{k, key::kNone, false};  // broken off: the rest is read anew
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return Step{length, key::kNone, false};
+  const std::string_view rest(bytes_.data() + at, limit - at);
+  char32_t cp = 0;
+  bool cut = false;
+  const size_t length = utf8::Decode(rest, cp, &cut);
+  if (cut) return Unfinished(at, limit, nowMs, Tail::kNone);
+  // Not a character: what fitted is passed over, the rest is read anew.
+  if (length == 0) return Step{utf8::InvalidLength(rest), key::kNone, false};
   if (cp <= 0x9F) return Step{length, key::kNone, false};  // a C1 control
   refused_ |= Refused(cp);
   return Step{length, FromCharacter(cp, settings_.backspaceByte), false};
@@ -1054,18 +1050,7 @@ KeyCode PasteKeys::NextOfText() {
   char32_t cp = 0;
   size_t length = 0;
   if (utf8_) {
-    size_t n = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (lead <= 0xF4 && n > 0 && at_ + n <= text_.size()) {
-      cp = lead & (0x7F >> n);
-      length = n;
-      for (size_t k = 1; k < n && length; ++k) {
-        unsigned char b = static_cast<unsigned char>(text_[at_ + k]);
-        if ((b & 0xC0) != 0x80) length = 0;
-        cp = (cp << 6) | (b & 0x3F);
-      }
-      static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-      if (cp < kSmallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) length = 0;
-    }
+    length = utf8::Decode(std::string_view(text_).substr(at_), cp);
   } else {
     wchar_t wc = 0;
     std::mbstate_t state{};

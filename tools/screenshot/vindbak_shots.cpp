@@ -1,17 +1,22 @@
 // vindbak-shots: pictures of the program's screens for the README. It runs the real program on a
 // headless terminal and a fake clock over a fresh copy of the sample notes, presses the keys a
-// user would, and writes the screen as an SVG file at each stop of its script.
+// user would, and writes the screen at each stop of its script twice: as an SVG picture (NAME.svg)
+// and as text (NAME.txt: the glyphs, then the attributes in hex), which the golden test compares.
 //
-//   vindbak-shots NOTES-DIR WORK-DIR OUTPUT-DIR
+//   vindbak-shots NOTES-DIR OUTPUT-DIR
 //
-// WORK-DIR is emptied and filled with the copy (and the printer's output). The same work
-// directory gives the same pictures, apart from the free-memory figure of the index form: the
-// notes and the index get fixed dates, and the clock stands still in 1995.
+// The copy goes to a fresh directory /tmp/vindbak-shots.XXXXXX (removed at the end), whose random
+// part the pictures show as "XXXXXX". Every run gives the same pictures, apart from the
+// free-memory figure of the index form, which the text gives as '#': the notes and the
+// index get fixed dates, and the clock stands still in 1995.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <filesystem>
@@ -55,10 +60,68 @@ Step ShotInTransfer(const char* name, const char* expect) {
   return {Step::kShotInTransfer, 0, name, expect};
 }
 
+// The work directory's random part, as the pictures show it.
+constexpr char kWorkTemplate[] = "/tmp/vindbak-shots.XXXXXX";
+constexpr size_t kRandomPart = 6;
+
+// screen with every occurrence of the work directory's path shown as the template.
+Screen MaskWorkDir(const Screen& screen, const std::string& work) {
+  Screen masked = screen;
+  for (int y = 0; y < screen.Rows(); ++y) {
+    const std::string row = RowText(screen, y);
+    for (size_t at = row.find(work); at != std::string::npos; at = row.find(work, at + 1))
+      for (size_t i = work.size() - kRandomPart; i < work.size(); ++i)
+        masked.At(static_cast<int>(at + i), y).ch = 'X';
+  }
+  return masked;
+}
+
+// The screen as text: each row's glyphs (UTF-8), then a blank line, then each row's attributes
+// as two hex digits a cell. The free-memory figure of the index form varies with the machine:
+// it is one '#'.
+std::string ScreenAsText(const Screen& screen) {
+  std::string glyphs, attrs;
+  static const char kHex[] = "0123456789abcdef";
+  for (int y = 0; y < screen.Rows(); ++y) {
+    std::string row = RowText(screen, y);
+    static const char kMemory[] = "Beschikbaar geheugen : ";
+    if (size_t at = row.find(kMemory); at != std::string::npos) {
+      // The figure becomes one '#', what follows it moves up, blanks fill the place it had.
+      const size_t from = at + std::strlen(kMemory);
+      size_t digits = 0;
+      while (from + digits < row.size() && row[from + digits] >= '0' && row[from + digits] <= '9')
+        ++digits;
+      const size_t bar = std::min(row.find('\xB3', from), row.size());
+      if (digits > 0 && bar > from + digits)
+        row.replace(
+            from, bar - from,
+            "#" + row.substr(from + digits, bar - from - digits) + std::string(digits - 1, ' '));
+    }
+    glyphs += cp437::ToUtf8(row) + "\n";
+    for (int x = 0; x < screen.Columns(); ++x) {
+      attrs.push_back(kHex[screen.At(x, y).attr >> 4]);
+      attrs.push_back(kHex[screen.At(x, y).attr & 0x0F]);
+    }
+    attrs += "\n";
+  }
+  return glyphs + "\n" + attrs;
+}
+
+bool WriteFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+  out.close();
+  if (!out) std::fprintf(stderr, "vindbak-shots: cannot write %s\n", file.c_str());
+  return static_cast<bool>(out);
+}
+
 class ShotTerminal : public HeadlessTerminal {
  public:
-  ShotTerminal(FakeClock& clock, std::deque<Step> script, fs::path output)
-      : HeadlessTerminal(clock), script_(std::move(script)), output_(std::move(output)) {}
+  ShotTerminal(FakeClock& clock, std::deque<Step> script, fs::path output, std::string work)
+      : HeadlessTerminal(clock),
+        script_(std::move(script)),
+        output_(std::move(output)),
+        work_(std::move(work)) {}
 
   KeyCode ReadKey(int64_t) override {
     for (;;) {
@@ -105,21 +168,22 @@ class ShotTerminal : public HeadlessTerminal {
     if (!s.keep) return;
     svgshot::SvgOptions options;
     options.title = "VINDBAK: " + s.name;
-    std::string svg = svgshot::ScreenToSvg(Shown(), palette, blink, options);
-    fs::path file = output_ / (s.name + ".svg");
-    std::ofstream out(file, std::ios::binary);
-    out << svg;
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "vindbak-shots: cannot write %s\n", file.c_str());
-      failed = true;
-      return;
+    const Screen shown = MaskWorkDir(Shown(), work_);
+    for (const auto& [file, bytes] :
+         {std::pair{output_ / (s.name + ".svg"),
+                    svgshot::ScreenToSvg(shown, palette, blink, options)},
+          std::pair{output_ / (s.name + ".txt"), ScreenAsText(shown)}}) {
+      if (!WriteFile(file, bytes)) {
+        failed = true;
+        return;
+      }
+      written.push_back(file.string());
     }
-    written.push_back(file.string());
   }
 
   std::deque<Step> script_;
   fs::path output_;
+  std::string work_;
   int overrun_ = 0;
 };
 
@@ -151,9 +215,10 @@ void StampTree(const fs::path& root, std::time_t notes, std::time_t index) {
   }
 }
 
-int Run(std::deque<Step> script, const fs::path& output, int argc, bool& failed) {
+int Run(std::deque<Step> script, const fs::path& output, const std::string& work, int argc,
+        bool& failed) {
   FakeClock clock;  // 3 February 1995, 14:05:07
-  ShotTerminal terminal(clock, std::move(script), output);
+  ShotTerminal terminal(clock, std::move(script), output, work);
   Kit kit(terminal, clock);
   int status = RunVindbak(kit, argc);
   if (!terminal.ScriptDone()) {
@@ -168,20 +233,26 @@ int Run(std::deque<Step> script, const fs::path& output, int argc, bool& failed)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: vindbak-shots NOTES-DIR WORK-DIR OUTPUT-DIR\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: vindbak-shots NOTES-DIR OUTPUT-DIR\n");
     return 2;
   }
-  fs::path notes = fs::absolute(argv[1]), work = fs::absolute(argv[2]),
-           output = fs::absolute(argv[3]);
+  fs::path notes = fs::absolute(argv[1]), output = fs::absolute(argv[2]);
+  char made[sizeof kWorkTemplate];
+  std::memcpy(made, kWorkTemplate, sizeof made);
+  if (!mkdtemp(made)) {
+    std::perror("vindbak-shots: /tmp");
+    return 1;
+  }
+  const fs::path work = made;
   std::error_code ec;
-  fs::remove_all(work, ec);
   fs::create_directories(work / "notities");
   fs::create_directories(output);
   fs::copy(notes, work / "notities", fs::copy_options::recursive, ec);
   if (ec) {
     std::fprintf(stderr, "vindbak-shots: cannot copy %s: %s\n", notes.c_str(),
                  ec.message().c_str());
+    fs::remove_all(work, ec);
     return 1;
   }
   // The printer is a file beside the notes; it must be there, as a missing one is not ready.
@@ -193,7 +264,7 @@ int main(int argc, char** argv) {
   std::time_t written = LocalStamp(1995, 1, 10, 9, 0), indexed = LocalStamp(1995, 2, 1, 8, 30);
   StampTree(work / "notities", written, written);
   // A first run builds the index of the subdirectory shown; it then gets its date.
-  Run({Text('F'), Key(key::kEscape), Key(key::kEscape)}, output, 2, failed);
+  Run({Text('F'), Key(key::kEscape), Key(key::kEscape)}, output, work, 2, failed);
   StampTree(work / "notities", written, indexed);
 
   std::deque<Step> script = {
@@ -238,10 +309,12 @@ int main(int argc, char** argv) {
       Check("Hoofdmenu"),  // the road led back
       Key(key::kEscape),
   };
-  int status = Run(std::move(script), output, 1, failed);
+  int status = Run(std::move(script), output, work, 1, failed);
   if (status != 0) {
     std::fprintf(stderr, "vindbak-shots: the program ended with status %d\n", status);
     failed = true;
   }
+  fs::current_path("/");
+  fs::remove_all(work, ec);
   return failed ? 1 : 0;
 }
