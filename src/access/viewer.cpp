@@ -1,9 +1,12 @@
 // The read-only text viewer: the whole note in memory, a framed window, scrolling by index.
 #include "access/viewer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "access/printing.h"
 #include "platform/dos_files.h"
@@ -51,7 +54,12 @@ struct TextBlock {
   }
 };
 
-void DrawIndicator(Kit& kit, int top, int bottom) {
+// One row of a line, its mark colour on where the row starts inside a keyword.
+void DrawRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t markColour,
+             const char* text, bool marked);
+
+// number: the 1-based number of the line in the first text row.
+void DrawIndicator(Kit& kit, int top, int bottom, int number) {
   const KitSettings& s = kit.settings;
   // A shorter text must not leave digits of a longer one behind.
   PutPadded(kit, kIndicatorX, 1, s.statusColour, "", kIndicatorWidth);
@@ -60,7 +68,16 @@ void DrawIndicator(Kit& kit, int top, int bottom) {
   else if (top == bottom)
     PutText(kit, kIndicatorX, 1, s.statusKeyColour, "EOF ");
   else
-    PutFormatted(kit, kIndicatorX, 1, s.statusKeyColour, "%3d", top + 1);
+    PutFormatted(kit, kIndicatorX, 1, s.statusKeyColour, "%3d", number);
+}
+
+// The width of a line with its tabs expanded; expanded gets the line so where it has a tab.
+size_t ExpandedWidth(const char* line, size_t length, std::string& expanded) {
+  if (!std::memchr(line, '\t', length)) return length;
+  const int most = static_cast<int>(length) * kTabWidth;
+  expanded.resize(static_cast<size_t>(most + kTabWidth + 1));
+  ExpandTabs(line, expanded.data(), most, kTabWidth);
+  return std::strlen(expanded.data());
 }
 
 }  // namespace
@@ -80,13 +97,23 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
     return 0;
   }
   int start = startLine < 0 ? 0 : startLine;
+  // A note in its own form shows its lines whole, on as many rows as each needs; one in DOS form
+  // a row per line of at most 159 characters, cut at 76 columns.
+  const bool wrap = !file.DosForm();
+  const int readSize = wrap ? notetext::kLongLineMax + 1 : kReadSize;
 
   // First pass: how many display lines and how many characters, so that the line table and the
   // text are each allocated once at their size.
-  char line[kReadSize];
+  char shortLine[kReadSize];
+  std::vector<char> longLine;
+  char* line = shortLine;
+  if (wrap) {
+    longLine.resize(static_cast<size_t>(readSize));
+    line = longLine.data();
+  }
   long counted = 0;
   size_t characters = 0;
-  while (counted <= kMaxLines && ReadLine(line, kReadSize, file)) {
+  while (counted <= kMaxLines && ReadLine(line, readSize, file)) {
     ++counted;
     characters += std::strlen(line) + 1;
   }
@@ -108,17 +135,29 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
     ShowError(kit, "Te weinig geheugen voor List!");
     return 0;
   }
+  // Where each line's rows begin, and at the end how many rows there are.
+  HeapArray<uint32_t> rowStart;
+  if (wrap && counted > 0 && !rowStart.Allocate(static_cast<size_t>(counted) + 1)) {
+    file.Close();
+    ShowError(kit, "Te weinig geheugen voor List");
+    return 0;
+  }
   file.Seek(0);
 
   // Second pass: every line stored and measured as it will be drawn.
   char expanded[kExpandMax + kTabWidth + 1];
+  std::string expandedLong;
   int count = 0;
   bool toldTooLong = false;  // one box says it for the whole text, not one per line
   size_t used = 0;
-  while (count < counted && ReadLine(line, kReadSize, file)) {
+  while (count < counted && ReadLine(line, readSize, file)) {
     size_t length = std::strlen(line);
     if (used + length + 1 > characters) break;  // the file grew since the first pass
-    if (!toldTooLong) {
+    if (wrap) {
+      const size_t width = ExpandedWidth(line, length, expandedLong);
+      const size_t rows = std::max<size_t>(1, (width + kTextColumns - 1) / kTextColumns);
+      rowStart[static_cast<size_t>(count) + 1] = rowStart[count] + static_cast<uint32_t>(rows);
+    } else if (!toldTooLong) {
       size_t width = length;
       if (std::memchr(line, '\t', length)) {
         ExpandTabs(line, expanded, kExpandMax, kTabWidth);
@@ -136,9 +175,23 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   }
   file.Close();
 
+  // The window scrolls by rows; in DOS form a row is a line.
+  const int rows = wrap && count > 0 ? static_cast<int>(rowStart[count]) : count;
   int pageHeight = kit.screen.Rows() - 5;
-  if (count < pageHeight) pageHeight = count;
-  const int bottom = count - pageHeight;  // the highest top line
+  if (rows < pageHeight) pageHeight = rows;
+  const int bottom = rows - pageHeight;  // the highest top row
+  auto lineOfRow = [&](int row) {
+    if (!wrap) return row;
+    const uint32_t* first = &rowStart[0];
+    return static_cast<int>(std::upper_bound(first, first + count, static_cast<uint32_t>(row)) -
+                            first) -
+           1;
+  };
+  auto lineText = [&](int index) {
+    const char* at = text.bytes + anchors[index / kAnchorStep];
+    for (int i = index % kAnchorStep; i > 0; --i) at += std::strlen(at) + 1;
+    return at;
+  };
 
   // The header shows the name as the print file is named after it: capitalised, unless another
   // note of the folder would then show alike.
@@ -152,6 +205,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   PutFormatted(kit, -1, 1, s.statusKeyColour, " %.*s ", kHeaderNameMax, shown);
   StatusLine(kit, kViewerStatusLine);
 
+  if (wrap && start > 0) start = start < count ? static_cast<int>(rowStart[start]) : rows;
   int top = start < bottom ? start : bottom;
   int drawnTop = -1;
   for (;;) {
@@ -161,13 +215,35 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
         kit.screen.AddHint(ScreenHint{ScreenHint::kScroll, kFirstTextRow,
                                       static_cast<int16_t>(kFirstTextRow + pageHeight - 1),
                                       static_cast<int16_t>(top - drawnTop)});
-      DrawIndicator(kit, top, bottom);
+      const int topLine = lineOfRow(top);
+      DrawIndicator(kit, top, bottom, topLine + 1);
       const char* next = nullptr;
-      if (pageHeight > 0) {
-        next = text.bytes + anchors[top / kAnchorStep];
-        for (int i = top % kAnchorStep; i > 0; --i) next += std::strlen(next) + 1;
+      if (pageHeight > 0) next = lineText(topLine);
+      if (wrap) {
+        // Row by row through the lines, each line's tabs expanded once.
+        int index = topLine, sub = top - static_cast<int>(pageHeight > 0 ? rowStart[topLine] : 0);
+        const char* shownLine = nullptr;
+        for (int r = 0; r < pageHeight; ++r) {
+          if (!shownLine) {
+            shownLine = next;
+            next += std::strlen(next) + 1;
+            if (std::strchr(shownLine, '\t')) {
+              ExpandedWidth(shownLine, std::strlen(shownLine), expandedLong);
+              shownLine = expandedLong.c_str();
+            }
+          }
+          const size_t from = static_cast<size_t>(sub) * kTextColumns;
+          const bool marked = std::count(shownLine, shownLine + from, '~') % 2 != 0;
+          DrawRow(kit, kTextLeft, kFirstTextRow + r, kTextColumns, s.windowTextColour,
+                  s.windowMarkColour, shownLine + from, marked);
+          if (++sub == static_cast<int>(rowStart[index + 1] - rowStart[index])) {
+            ++index;
+            sub = 0;
+            shownLine = nullptr;
+          }
+        }
       }
-      for (int r = 0; r < pageHeight; ++r) {
+      for (int r = 0; !wrap && r < pageHeight; ++r) {
         // The row shows the first 76 columns of the line, tabs expanded.
         const char* shownLine = next;
         next += std::strlen(next) + 1;
@@ -220,6 +296,12 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
 
 void DrawTextRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t markColour,
                  const char* text) {
+  DrawRow(kit, x, y, width, textColour, markColour, text, false);
+}
+
+namespace {
+void DrawRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t markColour,
+             const char* text, bool marked) {
   const int columns = kit.screen.Columns();
   if (x < 0 || y < 0 || x >= columns || y >= kit.screen.Rows()) return;
   if (width > kMaxRowWidth) width = kMaxRowWidth;
@@ -228,7 +310,6 @@ void DrawTextRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t 
 
   Cell cells[kMaxRowWidth];
   const unsigned char* t = reinterpret_cast<const unsigned char*>(text ? text : "");
-  bool marked = false;
   for (int i = 0; i < width; ++i) {
     uint8_t ch = ' ';
     if (*t) {
@@ -242,3 +323,4 @@ void DrawTextRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t 
   }
   CopyVideo(kit, cells, y * columns + x, width);
 }
+}  // namespace

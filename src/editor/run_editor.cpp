@@ -482,7 +482,10 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
       CheckInterrupt();
       // A paste here is text, typed in as its characters and line ends.
       PasteTargetGuard paste(kit_.terminal, PasteTarget::kText);
+      // Escape ends without saving: with changes, a key split over a slow link is waited for.
+      kit_.terminal.SetEscapeLosesText(s_.textChanged);
       k = ReadKey(kit_);
+      kit_.terminal.SetEscapeLosesText(false);
     }
 
     if (k == key::kF1) {

@@ -68,7 +68,7 @@ struct EditorState {
   // A join that would reach this many characters is refused.
   static constexpr int kJoinLimit = 158;
   // A note in its own form keeps its lines whole, up to this many characters.
-  static constexpr int kLongLineMax = 16383;
+  static constexpr int kLongLineMax = notetext::kLongLineMax;
 
   // Settings, fixed for one call of the editor.
   int left = 1, top = 1;        // the first text cell; the frame lies one cell outside

@@ -67,7 +67,9 @@ void ScanKeywords(const dos::DiskPath& fileName, NoteKeywords& note) {
     const std::string_view text = file.HeldBytes();
     const char* end = text.data() + text.size();
     const char* tilde = static_cast<const char*>(std::memchr(text.data(), '~', text.size()));
-    TextLines lines(text, kNoteLineSize);
+    // A note in its own form has its lines whole, as the viewer shows them: the line numbers
+    // are the viewer's.
+    TextLines lines(text, file.DosForm() ? kNoteLineSize : notetext::kLongLineMax + 1);
     std::string_view line;
     while (lines.Next(line)) {
       const char* after = line.data() + line.size();

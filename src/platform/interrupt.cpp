@@ -76,12 +76,27 @@ void CheckInterrupt() {
   std::exit(128 + sig);
 }
 
+const std::vector<int>& StopSignals() {
+  // Every signal whose default ends the program, but the crash signals (the terminal has a
+  // restore of its own prepared for those) and the two that are ignored below.
+  static const std::vector<int> signals = [] {
+    std::vector<int> list = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGUSR1,
+                             SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU,
+                             SIGTRAP, SIGSYS,  SIGIO,   SIGPWR,    SIGSTKFLT};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) list.push_back(sig);
+    return list;
+  }();
+  return signals;
+}
+
 void InstallInterruptHandlers() {
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = 0;  // no SA_RESTART: a waiting read returns, so the flag is seen at once
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &sa, nullptr);
-  // Writing to a printer that went away must give an error, not end the program.
+  for (int sig : StopSignals()) sigaction(sig, &sa, nullptr);
+  // Writing to a printer that went away must give an error, not end the program; so must
+  // writing past a file-size limit (EFBIG), so that the text stays in the editor.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }

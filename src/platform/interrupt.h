@@ -1,9 +1,12 @@
-// Stop signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT). Their handlers only set a flag; the key loop
-// calls CheckInterrupt, which runs the registered guards (innermost first, for example the editor
-// writing its recovery file), restores the terminal and exits with 128 + the signal number.
+// Stop signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT, and every other signal that would end the
+// program: SIGUSR1, SIGALRM, SIGXCPU, SIGTRAP, the real-time ones ...). Their handlers only set a
+// flag; the key loop calls CheckInterrupt, which runs the registered guards (innermost first, for
+// example the editor writing its recovery file), restores the terminal and exits with 128 + the
+// signal number. SIGPIPE and SIGXFSZ are ignored: the write that meets them fails instead.
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 class InterruptGuard {
  public:
@@ -26,3 +29,5 @@ void RequestStop(int signal);
 void CheckInterrupt();
 // Installs the handlers (the real terminal does this at start-up).
 void InstallInterruptHandlers();
+// The signals those handlers are for.
+const std::vector<int>& StopSignals();

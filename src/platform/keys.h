@@ -14,6 +14,7 @@ constexpr KeyCode kTab = 0x0F09;
 constexpr KeyCode kShiftTab = 0x0F00;
 constexpr KeyCode kSpace = 0x3920;
 constexpr KeyCode kCtrlY = 0x1519;
+constexpr KeyCode kCtrlL = 0x260C;  // never reaches a screen: the terminal draws the screen again
 constexpr KeyCode kF1 = 0x3B00;
 constexpr KeyCode kF2 = 0x3C00;
 constexpr KeyCode kF3 = 0x3D00;

@@ -22,6 +22,10 @@ namespace notetext {
 // ■, shown, indexed and printed for every character the CP437 text cannot hold as itself.
 constexpr uint8_t kStandIn = 0xFE;
 
+// A note in its own form is read with its lines whole up to this many characters (a longer one
+// goes on in the next line, as every line does in DOS form beyond 159).
+constexpr int kLongLineMax = 16383;
+
 enum class Encoding : uint8_t { kCp437, kUtf8 };
 
 // The one rule: a note is UTF-8 when it holds at least one valid multi-byte sequence (shortest

@@ -47,11 +47,13 @@ bool HeadlessTerminal::PasteKeyReady() {
 }
 
 KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
+  escapeLosesText.push_back(EscapeLosesText());
   for (;;) {
     if (PasteKeyReady()) return paste_.Take();
     if (keys_.empty()) break;
     KeyCode k = keys_.front();
     keys_.pop_front();
+    if (k == key::kCtrlL) continue;  // as the real terminal: a redraw, never a key
     if (k != key::kNone) return k;
     if (timeoutMs >= 0) {
       clock_.Advance(timeoutMs);
@@ -69,7 +71,8 @@ KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
 bool HeadlessTerminal::KeyWaiting() {
   for (;;) {
     if (PasteKeyReady()) return true;
-    if (keys_.empty() || keys_.front() != key::kNone) return !keys_.empty();
+    if (keys_.empty() || (keys_.front() != key::kNone && keys_.front() != key::kCtrlL))
+      return !keys_.empty();
     keys_.pop_front();
   }
 }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "terminal/terminal.h"
@@ -24,6 +25,8 @@ class HeadlessTerminal : public Terminal {
   void PushPaste(std::string bytes);
   // Bells rung for characters a paste left out.
   int bells = 0;
+  // Whether the screen that read each key would lose typed text to an Escape.
+  std::vector<bool> escapeLosesText;
   size_t PendingKeys() const { return keys_.size(); }
   // Reads made after the script ran out (each answered with Escape). After 200 of them the
   // terminal throws, so that a test whose screen never ends fails instead of hanging.

@@ -33,6 +33,11 @@ constexpr int kColumns = 80;              // the emulated BIOS screen's width
 constexpr int kPollSliceMs = 50;          // how soon a stop signal is seen while waiting
 constexpr int kPaletteReplyWaitMs = 150;  // a silent terminal costs this once
 constexpr int kDefaultEscapeDelayMs = 25;
+// Where an Escape would throw typed text away: long enough for a key split over a slow link, a
+// serial console or a terminal bridge (pieces 100 ms apart and more), short enough to feel.
+constexpr int kCarefulEscapeDelayMs = 300;
+// Input left unread this long and waiting when the program reads again was typed ahead.
+constexpr int kTypedAheadMs = 100;
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1000l";
 // Bracketed paste, where the entry has no strings of its own for it: a paste then comes between
@@ -46,9 +51,12 @@ int64_t NowMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::string Capability(const char* name) {
+// A terminal string; one with parameters counts only where tiparm can put that many numbers in
+// (a malformed entry's "%s" would have it read a string from a number): else it is absent.
+std::string Capability(const char* name, int parameters = 0) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return std::string();
+  if (parameters > 0 && !ExpandableWithNumbers(s, parameters)) return std::string();
   // We write the strings ourselves, not through tputs: delays go (no terminal emulator needs them).
   return termkeys::WithoutPadding(s);
 }
@@ -75,14 +83,20 @@ volatile std::sig_atomic_t resizePending = 0;
 extern "C" void OnResize(int) {
   resizePending = 1;
 }
+// So does a continue after a stop: whoever had the terminal meanwhile set its modes.
+volatile std::sig_atomic_t continuePending = 0;
+extern "C" void OnContinue(int) {
+  continuePending = 1;
+}
 
-// ESCDELAY in the environment overrides the escape delay, as it does for ncurses programs.
-int EscapeDelayMs() {
+// ESCDELAY in the environment sets the escape delay, everywhere, as it does for ncurses
+// programs; -1 when it does not.
+int EscapeDelayFromEnvironment() {
   const char* text = std::getenv("ESCDELAY");
-  if (text == nullptr || *text == '\0') return kDefaultEscapeDelayMs;
+  if (text == nullptr || *text == '\0') return -1;
   char* end = nullptr;
   long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 0 || value > 10000) return kDefaultEscapeDelayMs;
+  if (*end != '\0' || value < 0 || value > 10000) return -1;
   return static_cast<int>(value);
 }
 
@@ -201,6 +215,9 @@ struct NcursesTerminal::State {
   termkeys::PasteKeys paste;  // the paste being read
   std::string pasteOn, pasteOff;
   int escapeDelayMs = kDefaultEscapeDelayMs;
+  int carefulEscapeDelayMs = kCarefulEscapeDelayMs;  // where an Escape loses typed text
+  int64_t lastPollEnd = 0;                           // when the program last looked at its input
+  termios programModes{};                            // the tty modes the program runs with
   // The palette: as the terminal reported it (the decoder keeps the answers), and what we changed.
   bool paletteRead = false;
   Palette found;
@@ -266,7 +283,7 @@ std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(std::string& error) {
     error = std::string("onbekend terminaltype: ") + term;
     return nullptr;
   }
-  bool hasCup = !Capability("cup").empty();
+  bool hasCup = !Capability("cup", 2).empty();
   del_curterm(cur_term);
   if (!hasCup) {
     error = std::string("het terminaltype ") + term + " kan de cursor niet plaatsen";
@@ -297,6 +314,10 @@ bool NcursesTerminal::Setup(std::string& error) {
   resize.sa_handler = OnResize;
   sigemptyset(&resize.sa_mask);
   sigaction(SIGWINCH, &resize, nullptr);  // no SA_RESTART: a waiting poll returns
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  sigemptyset(&resume.sa_mask);
+  sigaction(SIGCONT, &resume, nullptr);
   // Raw mode makes Ctrl-Z a key; a stop from outside would leave the screen in disorder.
   std::signal(SIGTSTP, SIG_IGN);
 
@@ -316,28 +337,28 @@ bool NcursesTerminal::Setup(std::string& error) {
   keypad(s.input, TRUE);
 
   TermCaps& c = s.caps;
-  c.cup = Capability("cup");
-  c.hpa = Capability("hpa");
-  c.vpa = Capability("vpa");
-  c.cuf = Capability("cuf");
+  c.cup = Capability("cup", 2);
+  c.hpa = Capability("hpa", 1);
+  c.vpa = Capability("vpa", 1);
+  c.cuf = Capability("cuf", 1);
   c.cuf1 = Capability("cuf1");
-  c.cub = Capability("cub");
+  c.cub = Capability("cub", 1);
   c.cub1 = Capability("cub1");
-  c.cuu = Capability("cuu");
+  c.cuu = Capability("cuu", 1);
   c.cuu1 = Capability("cuu1");
-  c.cud = Capability("cud");
+  c.cud = Capability("cud", 1);
   c.cr = Capability("cr");
   c.home = Capability("home");
-  c.csr = Capability("csr");
+  c.csr = Capability("csr", 2);
   c.ind = Capability("ind");
-  c.indn = Capability("indn");
+  c.indn = Capability("indn", 1);
   c.ri = Capability("ri");
-  c.rin = Capability("rin");
-  c.il = Capability("il");
+  c.rin = Capability("rin", 1);
+  c.il = Capability("il", 1);
   c.il1 = Capability("il1");
-  c.dl = Capability("dl");
+  c.dl = Capability("dl", 1);
   c.dl1 = Capability("dl1");
-  c.ich = Capability("ich");
+  c.ich = Capability("ich", 1);
   c.ich1 = Capability("ich1");
   c.el = Capability("el");
   c.clear = Capability("clear");
@@ -379,7 +400,10 @@ bool NcursesTerminal::Setup(std::string& error) {
                         : (kbs.size() == 1 && (kbs[0] == 0x08 || kbs[0] == 0x7F)) ? kbs[0]
                                                                                   : 0x7F;
   input.utf8 = s.utf8;
-  input.escapeDelayMs = s.escapeDelayMs = EscapeDelayMs();
+  input.pasteBursts = true;
+  if (int given = EscapeDelayFromEnvironment(); given >= 0)
+    s.escapeDelayMs = s.carefulEscapeDelayMs = given;
+  input.escapeDelayMs = s.escapeDelayMs;
   s.decoder = std::make_unique<termkeys::InputDecoder>(input);
   // The usual xterm forms of the keys an entry lacks (Ctrl with the cursor block on
   // screen-256color, the keypad on tmux-256color) the decoder knows by their syntax.
@@ -391,6 +415,7 @@ bool NcursesTerminal::Setup(std::string& error) {
   s.out += s.pasteOn;
   if (!c.civis.empty()) s.out += c.civis;
   Flush();
+  tcgetattr(STDIN_FILENO, &s.programModes);
   PrepareCrashRestore();
   struct sigaction sa {};
   sa.sa_handler = OnCrashSignal;
@@ -450,6 +475,32 @@ void NcursesTerminal::Present(const Screen& screen) {
   Flush();
 }
 
+void NcursesTerminal::Redraw() {
+  State& s = *s_;
+  if (s.restored || s.terminalGone) return;
+  // Whatever another program wrote is cleared, and nothing of the model is trusted.
+  s.renderer->Forget();
+  s.out += "\x1b[0m";
+  s.out += s.caps.clear;
+  if (s.presented) s.renderer->Present(s.last, s.out);
+  Flush();
+}
+
+void NcursesTerminal::Resume() {
+  State& s = *s_;
+  if (s.restored || s.terminalGone) return;
+  // Stopped, the terminal went back to the shell (or whoever took it), with its own modes and
+  // perhaps its own screen: both are set again, then everything is drawn anew.
+  tcsetattr(STDIN_FILENO, TCSANOW, &s.programModes);
+  s.out += Capability("smcup");
+  s.out += Capability("smkx");
+  s.out += kMouseOn;
+  s.out += s.pasteOn;
+  if (!s.caps.civis.empty()) s.out += s.caps.civis;
+  Flush();
+  HandleResize();
+}
+
 void NcursesTerminal::HandleResize() {
   State& s = *s_;
   winsize ws{};
@@ -458,10 +509,7 @@ void NcursesTerminal::HandleResize() {
   s.terminalColumns = ws.ws_col;
   s.renderer->SetTerminalSize(s.terminalRows, s.terminalColumns);
   // Whatever the terminal kept is cleared; then the screen is shown again, as far as it fits.
-  s.out += "\x1b[0m";
-  s.out += s.caps.clear;
-  if (s.presented) s.renderer->Present(s.last, s.out);
-  Flush();
+  Redraw();
   PrepareCrashRestore();  // the scroll region to reset has changed
 }
 
@@ -483,16 +531,35 @@ bool NcursesTerminal::KeyReady() {
   }
 }
 
-bool NcursesTerminal::Poll(int waitMs) {
-  State& s = *s_;
+bool NcursesTerminal::TerminalNews() {
+  bool news = false;
+  if (continuePending) {
+    continuePending = 0;
+    Resume();
+    news = true;
+  }
   if (resizePending) {
     resizePending = 0;
     HandleResize();
-    return true;
+    news = true;
   }
+  return news;
+}
+
+bool NcursesTerminal::Poll(int waitMs) {
+  State& s = *s_;
+  if (TerminalNews()) return true;
+  s.decoder->SetEscapeDelay(EscapeLosesText() ? s.carefulEscapeDelayMs : s.escapeDelayMs);
   // Held bytes (a lone Escape, half a sequence) are decided at their time, input or not.
   int64_t due = s.decoder->Deadline();
   if (due >= 0) waitMs = static_cast<int>(std::clamp<int64_t>(due - NowMs(), 0, waitMs));
+  // Bytes that were already waiting when the program comes back to its input after a while
+  // were typed ahead: keys pressed one after the other, whatever their timing looks like.
+  bool ahead = false;
+  if (NowMs() - s.lastPollEnd >= kTypedAheadMs) {
+    pollfd waiting{STDIN_FILENO, POLLIN, 0};
+    ahead = poll(&waiting, 1, 0) > 0 && (waiting.revents & POLLIN);
+  }
   pollfd p{STDIN_FILENO, POLLIN, 0};
   int ready = poll(&p, 1, waitMs);
   bool came = false;
@@ -500,7 +567,7 @@ bool NcursesTerminal::Poll(int waitMs) {
     char buffer[4096];
     ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n > 0) {
-      s.decoder->Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs());
+      s.decoder->Feed(std::string_view(buffer, static_cast<size_t>(n)), NowMs(), ahead);
       came = true;
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       HangUp();  // end of input (EOF, EIO): the terminal is gone
@@ -508,12 +575,15 @@ bool NcursesTerminal::Poll(int waitMs) {
   } else if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) {
     HangUp();
   }
-  if (resizePending) {
-    resizePending = 0;
-    HandleResize();
-    came = true;
-  }
+  if (TerminalNews()) came = true;
   s.decoder->Decode(NowMs(), s.keys);
+  // Ctrl-L draws the whole screen again, wherever it is pressed; it is no key of any screen.
+  auto redraw = std::remove(s.keys.begin(), s.keys.end(), key::kCtrlL);
+  if (redraw != s.keys.end()) {
+    s.keys.erase(redraw, s.keys.end());
+    Redraw();
+  }
+  s.lastPollEnd = NowMs();
   // A character the program cannot take is not dropped unnoticed.
   if (s.decoder->TakeRefused()) {
     s.out += '\a';
@@ -566,7 +636,7 @@ bool NcursesTerminal::KeyWaiting() {
   for (int i = 0; i < 64 && !KeyReady() && !s.restored && !s.terminalGone; ++i) {
     int64_t due = s.decoder->Deadline();
     int64_t left = due >= 0 ? due - NowMs() : -1;
-    bool soon = due >= 0 && left <= s.escapeDelayMs;
+    bool soon = due >= 0 && left <= s.decoder->EscapeDelay();
     if (!Poll(soon ? static_cast<int>(std::max<int64_t>(left, 0)) : 0) && !soon) break;
   }
   return KeyReady();
@@ -625,7 +695,7 @@ namespace {
 // One terminal colour set to 8-bit components: initc where the entry has it (scaled to 0..1000,
 // rounded up so that an 8-bit terminal gets the very value back), else OSC 4.
 std::string ColourBytes(int n, const std::array<int, 3>& rgb8) {
-  std::string initc = Capability("initc");
+  std::string initc = Capability("initc", 4);
   if (!initc.empty()) {
     int v[3];
     for (int c = 0; c < 3; ++c) v[c] = (rgb8[c] * 1000 + 254) / 255;

@@ -50,6 +50,12 @@ class NcursesTerminal : public Terminal {
   // The terminal is gone (end of input, EIO, a hang-up): the way out of SIGHUP.
   void HangUp();
   void HandleResize();
+  // Ctrl-L: the whole screen written again, over whatever another program left on it.
+  void Redraw();
+  // After a stop: the modes set again and the screen drawn anew.
+  void Resume();
+  // Acts on a resize or a continue that came; whether one did.
+  bool TerminalNews();
   void QueryPalette();
   std::string PaletteRestoreBytes() const;
   // What gives the terminal its own state back: attributes, scroll region, cursor, mouse,

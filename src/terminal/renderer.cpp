@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/cp437.h"
 
@@ -272,10 +273,54 @@ bool ExpandSimple(const std::string& cap, int a, int b, std::string& out) {
 }
 }  // namespace
 
+bool ExpandableWithNumbers(std::string_view cap, int count) {
+  auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0;
+  auto at = [&cap, &i](size_t k) { return i + k < cap.size() ? cap[i + k] : '\0'; };
+  while (i < cap.size()) {
+    if (cap[i++] != '%') continue;
+    const char op = at(0);
+    if (op == '\0') return false;
+    ++i;
+    if (std::strchr("%c+-*/m&|^=<>AO!~i?te;", op) != nullptr) continue;
+    if (op == 'p') {
+      if (at(0) < '1' || at(0) > '9' || at(0) - '0' > count) return false;
+      ++i;
+    } else if (op == 'P' || op == 'g') {
+      if (!lower(at(0)) && !upper(at(0))) return false;
+      ++i;
+    } else if (op == '\'') {
+      if (at(0) == '\0' || at(1) != '\'') return false;
+      i += 2;
+    } else if (op == '{') {
+      size_t digits = 0;
+      while (digit(at(0))) ++i, ++digits;
+      if (digits == 0 || digits > 9 || at(0) != '}') return false;
+      ++i;
+    } else {
+      // A printf-like number: %[[:]flags][width[.precision]]d (o, x, X); s is a string.
+      --i;
+      if (at(0) == ':') ++i;
+      while (std::strchr("-+# ", at(0)) != nullptr && at(0) != '\0') ++i;
+      while (digit(at(0))) ++i;
+      if (at(0) == '.') {
+        ++i;
+        while (digit(at(0))) ++i;
+      }
+      if (std::strchr("doxX", at(0)) == nullptr || at(0) == '\0') return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
 std::string ExpandParameters(const std::string& cap, int a, int b) {
   if (cap.empty()) return std::string();
   std::string expanded;
   if (ExpandSimple(cap, a, b, expanded)) return expanded;
+  if (!ExpandableWithNumbers(cap, 2)) return std::string();
   const char* s = tiparm(cap.c_str(), a, b);
   return s ? std::string(s) : std::string();
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/screen.h"
@@ -32,8 +33,13 @@ enum class ColourMode : uint8_t {
              // background is shown in the nearest colour that reads
 };
 
-// A terminal string with its parameters a and b put in, as tiparm puts them.
+// A terminal string with its parameters a and b put in, as tiparm puts them; empty for a string
+// tiparm could not expand with two numbers.
 std::string ExpandParameters(const std::string& cap, int a, int b = 0);
+// Whether tiparm can expand cap given count numbers: each of its % codes is one that works on
+// numbers (a %s or %l wants a string, which tiparm would read from a number), and it uses no
+// parameter beyond count.
+bool ExpandableWithNumbers(std::string_view cap, int count);
 
 // The terminal's graphic rendition: ANSI colours 0..15 (-1 the terminal's default).
 struct Pen {

@@ -42,9 +42,15 @@ class Terminal {
   // Where a paste read now lands; set by the screen that reads keys (PasteTargetGuard).
   PasteTarget Pasting() const { return pasteTarget_; }
 
+  // Whether an Escape read now would throw away text the user typed (the editor with changes):
+  // a key whose first byte is an Escape may then come in pieces slower, and is waited for.
+  bool EscapeLosesText() const { return escapeLosesText_; }
+  void SetEscapeLosesText(bool loses) { escapeLosesText_ = loses; }
+
  private:
   friend class PasteTargetGuard;
   PasteTarget pasteTarget_ = PasteTarget::kDropped;
+  bool escapeLosesText_ = false;
 };
 
 // For its lifetime a paste lands at target; the place before comes back after it.

@@ -99,19 +99,20 @@ TEST_F(Utf8NotesTest, KeywordLinesAreCountedAsTheViewerCountsThem) {
 }
 
 TEST_F(Utf8NotesTest, ViewerCountsOneColumnPerCharacter) {
-  // 76 letters of two bytes each fill the row exactly: no line is too long, none is cut.
+  // 76 letters of two bytes each fill the row exactly; a UTF-8 note's longer line goes on in the
+  // next row, with no message and no character lost.
   std::string full;
   for (int i = 0; i < 76; ++i) full += "\xC3\xA9";
   dir.Write("VOL.VBK", full + "\r\n" + full + "\xE2\x82\xAC\r\n\t\xE2\x80\x94\r\n");
   Keys({key::kEscape});
   EXPECT_EQ(ViewTextFile(kit, 1, dos::Resolve("VOL.VBK"), 0), 1);
-  EXPECT_FALSE(terminal.Shows("Regel 1 is te lang")) << terminal.Dump();
-  EXPECT_TRUE(terminal.Shows("Regel 2 is te lang"));  // the 77th character: the euro sign
+  EXPECT_FALSE(terminal.Shows("te lang")) << terminal.Dump();
   const Screen* viewer = terminal.LastFrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(RowText(*viewer, 3).substr(2, 76), std::string(76, '\x82'));
   EXPECT_EQ(RowText(*viewer, 4).substr(2, 76), std::string(76, '\x82'));
-  EXPECT_EQ(RowText(*viewer, 5).substr(2, 4), "  \xFE ");  // a tab at column 0 is two blanks
+  EXPECT_EQ(RowText(*viewer, 5).substr(2, 2), "\xFE ");  // the 77th character: the euro sign
+  EXPECT_EQ(RowText(*viewer, 6).substr(2, 4), "  \xFE ");  // a tab at column 0 is two blanks
 
   // The code page 437 note shows its bytes as they are.
   Fixtures();

@@ -369,6 +369,16 @@ TEST(RunEditor, TheEndOfFileByteIsNeverInserted) {
   }
 }
 
+// Once the text has changed an Escape would throw it away: the terminal is told to wait for the
+// rest of a key split over a slow link; after the editor it no longer waits.
+TEST(RunEditor, AnEscapeWaitsLongerOnceTheTextChanged) {
+  EditorTest t;
+  t.SetText({"ab"});
+  EXPECT_EQ(t.Run({kRight, Char('x'), kLeft, kEscape}), kEscape);
+  EXPECT_EQ(t.terminal.escapeLosesText, (std::vector<bool>{false, false, true, true}));
+  EXPECT_FALSE(t.terminal.EscapeLosesText());
+}
+
 TEST(RunEditor, BackspaceAtTheStartSetsOnlyTheMark) {
   EditorTest t;
   t.SetText({"abc"});

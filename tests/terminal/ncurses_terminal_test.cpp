@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,8 @@ int OpenOnPty(const char* term, std::unique_ptr<NcursesTerminal>& terminal) {
   std::string error;
   terminal = NcursesTerminal::Open(error);
   if (!terminal) std::_Exit(92);
+  // The program looks at its input now: what comes next is not typed ahead.
+  terminal->KeyWaiting();
   return master;
 }
 
@@ -81,6 +84,7 @@ TEST(NcursesTerminalDeathTest, KeysAsTheTerminalSendsThem) {
     const char* term;
     std::string bytes;
     std::vector<KeyCode> want;
+    bool typedAhead = false;  // sent while the program does not read
   } cases[] = {
       {"Alt keys do nothing",
        "xterm-256color",
@@ -104,16 +108,49 @@ TEST(NcursesTerminalDeathTest, KeysAsTheTerminalSendsThem) {
        "xterm-256color",
        "\x1b[200~C\r\x1b[21~\x1b\x1b[201~x",
        {0x2D78}},
+      {"Escape and a letter typed ahead", "xterm-256color", "\x1bv", {key::kEscape, 0x2F76}, true},
+      {"Escape and Up typed ahead", "xterm-256color", "\x1b\x1b[A", {key::kEscape, key::kUp}, true},
+      {"Ctrl-L is no key",
+       "xterm-256color",
+       "\x0c"
+       "a\x0c",
+       {0x1E61}},
+      {"text pasted without markers is no key in a menu",
+       "screen-256color",
+       "jjjjjjjjjjjjjjjjjjjj\r",
+       {}},
   };
   for (const Case& c : cases) {
     auto run = [&c] {
       std::unique_ptr<NcursesTerminal> t;
       int master = OpenOnPty(c.term, t);
       Send(master, c.bytes);
+      if (c.typedAhead) usleep(200 * 1000);
       ExpectKeys(*t, c.want);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << c.name;
   }
+}
+
+// Stopped, the terminal went to the shell, which set its own modes (echo, lines held until
+// Enter); on continue the program's are back, and a key is a key at once.
+TEST(NcursesTerminalDeathTest, AContinueSetsTheModesAgain) {
+  auto run = [] {
+    std::unique_ptr<NcursesTerminal> t;
+    int master = OpenOnPty("xterm-256color", t);
+    termios cooked{};
+    tcgetattr(STDIN_FILENO, &cooked);
+    cooked.c_lflag |= ICANON | ECHO;
+    tcsetattr(STDIN_FILENO, TCSANOW, &cooked);
+    std::raise(SIGCONT);
+    if (t->ReadKey(50) != key::kNone) std::_Exit(60);
+    termios after{};
+    tcgetattr(STDIN_FILENO, &after);
+    if (after.c_lflag & (ICANON | ECHO)) std::_Exit(61);
+    Send(master, "\x1b[21~");
+    ExpectKeys(*t, {key::kF10});
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 TEST(NcursesTerminalDeathTest, ReportSplitAcrossReadsIsNoKey) {
@@ -453,4 +490,52 @@ TEST(NcursesTerminalDeathTest, WithoutAnAlternateScreenTheScreenIsClearedAtTheEn
   }
 }
 
+}  // namespace
+
+namespace {
+// Entries under TERMINFO whose parameterised strings want a string (%s) or its length (%l):
+// tiparm would read one from a number. Such a string is absent: a cursor address that is one
+// means the terminal cannot be used; any other, a screen drawn without it.
+TEST(NcursesTerminalDeathTest, StringsThatWantStringsAreAbsent) {
+  TempDir dir;
+  dir.Write("bad.src",
+            "vb-badcup|cursor address wanting a string,\n"
+            "\tcols#80, lines#25, cup=\\E[%p1%s;%p2%dH, clear=\\E[H\\E[2J,\n"
+            "vb-badrest|scroll region and moves wanting strings,\n"
+            "\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, clear=\\E[H\\E[2J,\n"
+            "\tcsr=\\E[%p1%s;%p2%sr, cuf=\\E[%p1%lC, hpa=\\E[%p3%dG, il=\\E[%p1%sL,\n"
+            "\tinitc=\\E]4;%p1%d;%p2%s\\E\\\\, colors#256, ccc,\n");
+  std::string tic = "tic -x -o '" + dir.path() + "' '" + dir.path() + "/bad.src' 2>/dev/null";
+  ASSERT_EQ(std::system(tic.c_str()), 0);
+  ScopedEnv terminfo("TERMINFO", dir.path());
+  auto badCup = [] {
+    int master = -1, slave = -1;
+    winsize size{25, 80, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(90);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    setenv("TERM", "vb-badcup", 1);
+    std::string error;
+    std::unique_ptr<NcursesTerminal> t = NcursesTerminal::Open(error);
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::_Exit(t ? 1 : 0);
+  };
+  EXPECT_EXIT(badCup(), testing::ExitedWithCode(0), "kan de cursor niet plaatsen");
+  auto badRest = [] {
+    std::unique_ptr<NcursesTerminal> t;
+    OpenOnPty("vb-badrest", t);
+    Screen screen;
+    screen.Resize(25, 80);
+    for (int y = 0; y < 25; ++y) screen.At(5, y) = Cell{'x', 0x1F};
+    t->Present(screen);
+    screen.At(40, 3) = Cell{'y', 0x4E};
+    t->Present(screen);
+    Palette p = vga::StandardPalette();
+    p.rgb[1] = {10, 20, 30};
+    t->WritePalette(p);
+    t->Restore();
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(badRest(), testing::ExitedWithCode(0), "");
+}
 }  // namespace

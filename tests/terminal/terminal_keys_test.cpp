@@ -4,7 +4,10 @@
 
 #include <curses.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -968,7 +971,10 @@ TEST(InterruptDeathTest, GuardsRunInnermostFirstThenRestoreThenExit) {
 }
 
 TEST(InterruptDeathTest, EachStopSignalExitsWithItsNumber) {
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT}) {
+  // Every signal that would end the program by default goes the way out that restores the
+  // terminal and writes the recovery file.
+  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU,
+                  SIGTRAP, SIGSYS, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 3, SIGRTMAX}) {
     auto run = [sig] {
       InstallInterruptHandlers();
       std::raise(sig);
@@ -986,7 +992,27 @@ TEST(Interrupt, NothingPendingReturnsAndPipesAreIgnored) {
   struct sigaction sa {};
   sigaction(SIGPIPE, nullptr, &sa);
   EXPECT_EQ(sa.sa_handler, SIG_IGN);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE}) std::signal(sig, SIG_DFL);
+  for (int sig : StopSignals()) std::signal(sig, SIG_DFL);
+  std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGXFSZ, SIG_DFL);
+}
+
+// Past a file-size limit a write fails (EFBIG) and the program goes on.
+TEST(InterruptDeathTest, AFileSizeLimitIsAWriteError) {
+  auto run = [] {
+    InstallInterruptHandlers();
+    char name[] = "/tmp/vindbak-fsize-XXXXXX";
+    int fd = mkstemp(name);
+    unlink(name);
+    rlimit limit{10, 10};
+    if (fd < 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+    const char text[] = "twintig bytes tekst.";
+    if (write(fd, text, 20) != 10) std::_Exit(5);  // what fits
+    errno = 0;
+    if (write(fd, text, 10) != -1 || errno != EFBIG) std::_Exit(6);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

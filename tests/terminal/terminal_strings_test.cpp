@@ -64,6 +64,42 @@ TEST(Renderer, ParametersExpandAsTiparmExpandsThem) {
   EXPECT_GT(entries, 0) << "no terminal entries found to compare with";
 }
 
+// A malformed entry under TERMINFO must not crash the first screen: what tiparm cannot expand
+// with numbers alone is no capability.
+TEST(Renderer, OnlyStringsThatTakeNumbersGoToTiparm) {
+  struct Case {
+    const char* cap;
+    int count;
+    bool expandable;
+  } cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", 2, true},
+      {"\x1b=%p1%' '%+%c%p2%' '%+%c", 2, true},
+      {"%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m", 1, true},
+      {"%p1%Pa%ga%:-3d%p2%02x%p1%X%p2%o%%", 2, true},
+      {"%p1%p2%&%p1%|%!%~%A%O%=%>%m%*%/%^%d", 2, true},
+      {"\x1b]4;%p1%d;rgb:%p2%{255}%*%{1000}%/%2.2X/%p3%d/%p4%d\x1b\\", 4, true},
+      {"plain", 0, true},
+      {"%p1%s", 2, false},
+      {"cup=%p1%l%d", 2, false},
+      {"%p3%d", 2, false},
+      {"%p0%d", 2, false},
+      {"\x1b[%p1%d%", 2, false},
+      {"%z", 2, false},
+      {"%{12", 2, false},
+      {"%{}", 2, false},
+      {"%'a", 2, false},
+      {"%P1", 2, false},
+      {"%:-5s", 2, false},
+      {"%5.", 2, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExpandableWithNumbers(c.cap, c.count), c.expandable) << c.cap;
+    if (!c.expandable && c.count == 2) {
+      EXPECT_EQ(ExpandParameters(c.cap, 3, 4), "") << c.cap;
+    }
+  }
+}
+
 // A printing terminal's entry is found and refused: nothing of it may stay loaded, whatever
 // entries the machine has.
 TEST(Renderer, ARefusedTerminfoEntryStaysUnloaded) {
