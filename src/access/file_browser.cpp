@@ -30,12 +30,11 @@ const char* const kFileListStatusLine[] = {
     "Escape ",           "Stop  ", "F5", " Wijzigen  ", "   ", "     ", VINDBAK_CREDIT_KEY,
     VINDBAK_CREDIT_TEXT, ""};
 
-// One listed note: the line shown, its whole name as shown and as on disk, kept together when
-// sorted.
+// One listed note: the line shown and its whole name, kept together when sorted.
 struct ListedFile {
   HeapString line;
   HeapString name;
-  HeapString diskName;
+  size_t entry = 0;  // which note of the folder's listing
 };
 
 bool SameStartIgnoringCase(const char* name, const char* start, size_t n) {
@@ -174,8 +173,8 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   std::vector<char> line(column + 3 + description.size() + 8);
   for (size_t e = 0; e < entries.size(); ++e) {
     const dos::DirEntry& entry = entries[e];
-    std::snprintf(line.data(), line.size(), "  %-*.*s ", static_cast<int>(column),
-                  static_cast<int>(column), shownNames[e].c_str());
+    std::snprintf(line.data(), line.size(), "  %-*s ", static_cast<int>(column),
+                  ColumnName(shownNames[e], column).c_str());
     if (ReadDescription(entry.diskName, description.data(), limit)) {
       size_t used = std::strlen(line.data());
       std::snprintf(line.data() + used, line.size() - used, "  %s  ", description.data());
@@ -183,9 +182,8 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
       if (w > width) width = w;
     }
     ListedFile& f = files[stored];
-    const std::string& disk = entry.diskName.Bytes();
-    if (!f.line.Assign(line.data()) || !f.name.Assign(entry.name.c_str(), entry.name.size()) ||
-        !f.diskName.Assign(disk.c_str(), disk.size())) {
+    f.entry = e;
+    if (!f.line.Assign(line.data()) || !f.name.Assign(entry.name.c_str(), entry.name.size())) {
       f.line.Reset();
       f.name.Reset();
       failed = true;
@@ -195,13 +193,21 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   }
   if (stored == 0 || failed) return 0;
 
-  // Byte order of the whole line; equal lines (long names cut alike) by their whole names.
-  std::sort(files.data(), files.data() + stored, [](const ListedFile& a, const ListedFile& b) {
-    int c = std::strcmp(a.line.c_str(), b.line.c_str());
-    if (c != 0) return c < 0;
-    c = std::strcmp(a.name.c_str(), b.name.c_str());
-    return c != 0 ? c < 0 : std::strcmp(a.diskName.c_str(), b.diskName.c_str()) < 0;
-  });
+  // Byte order of the lines as they would be with every name whole (each name padded to the
+  // column as its line pads it): a DOS name's line sorts as it always has, and a long name by its
+  // whole name, not by the cut one it shows. Twins in another case by their names as on disk.
+  std::vector<std::string> keys(entries.size());
+  for (size_t e = 0; e < entries.size(); ++e) {
+    keys[e] = shownNames[e];
+    if (keys[e].size() < column) keys[e].resize(column, ' ');
+  }
+  std::sort(files.data(), files.data() + stored,
+            [&keys, &entries](const ListedFile& a, const ListedFile& b) {
+              int c = keys[a.entry].compare(keys[b.entry]);
+              if (c != 0) return c < 0;
+              c = std::strcmp(a.name.c_str(), b.name.c_str());
+              return c != 0 ? c < 0 : entries[a.entry].diskName < entries[b.entry].diskName;
+            });
 
   HeapArray<const char*> items;
   if (!items.Allocate(stored)) return 0;
@@ -229,7 +235,7 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   CloseWindow(kit, std::move(window));
   if (selected < 0 || selected >= static_cast<int>(stored)) selected = 0;
   std::string chosen = files[selected].name.c_str();
-  const dos::DiskPath chosenDisk = dos::DiskPath::FromDisk(files[selected].diskName.c_str());
+  const dos::DiskPath chosenDisk = entries[files[selected].entry].diskName;
   items.Reset();
   files.Reset();
 

@@ -1,7 +1,9 @@
 // VINDBAK.CFG: the printer type and the names of the subdirectories; the configuration menu.
 #include "app/config.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/dos_files.h"
 #include "platform/note_text.h"
@@ -80,13 +82,23 @@ void UseDefaults(Configuration& config, ReadResult& result) {
 
 enum class SetAside { kStays, kKept, kDeleted };
 
-// Moves the invalid file aside (an older copy gives way), else deletes it.
-SetAside SetAsideInvalidConfig() {
-  const dos::DiskPath config = ConfigPath(), old = dos::Resolve(kOldConfigName);
-  if (dos::Rename(config, old)) return SetAside::kKept;
-  if (dos::IsRegularFile(old) && dos::Delete(old) && dos::Rename(config, old))
-    return SetAside::kKept;
-  return dos::Delete(config) ? SetAside::kDeleted : SetAside::kStays;
+// Moves the invalid file aside under a name no earlier copy holds (VINDBAK.OUD, then
+// VINDBAK.OUD.2, .3 ...), so that the names kept the first time are never lost; keptAs gets that
+// name. Where it cannot be moved, it is deleted.
+SetAside SetAsideInvalidConfig(std::string& keptAs) {
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = kOldConfigName;
+    if (n > 1) name += "." + std::to_string(n);
+    const dos::DiskPath old = dos::Resolve(name);
+    if (dos::Exists(old)) continue;
+    if (dos::Rename(ConfigPath(), old)) {
+      keptAs = name;
+      return SetAside::kKept;
+    }
+    // Taken meanwhile: the next name. Any other failure is the folder's, for every name.
+    if (errno != EEXIST) break;
+  }
+  return dos::Delete(ConfigPath()) ? SetAside::kDeleted : SetAside::kStays;
 }
 
 }  // namespace
@@ -153,8 +165,9 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
       // read back, must not keep the program asking.
       if (pass == 0) {
         result.Add("Ongeldig Configuratiebestand!");
-        SetAside gone = SetAsideInvalidConfig();
-        done.invalidKept = gone == SetAside::kKept;
+        SetAside gone = SetAsideInvalidConfig(done.invalidKeptAs);
+        if (gone == SetAside::kKept)
+          result.Add("Het ongeldige bestand staat nu in %s!", done.invalidKeptAs.c_str());
         if (gone != SetAside::kStays) continue;
       }
       UseDefaults(config, result);

@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/heap.h"
@@ -24,8 +25,9 @@ struct Configuration {
 
 // What ReadConfig wrote besides reading.
 struct ConfigWrite {
-  bool defaults = false;     // the default file, where there was none or an invalid one
-  bool invalidKept = false;  // the invalid file it replaced is now VINDBAK.OUD
+  bool defaults = false;  // the default file, where there was none or an invalid one
+  // The name the invalid file it replaced now has (VINDBAK.OUD, VINDBAK.OUD.2 ...), or "".
+  std::string invalidKeptAs;
 };
 
 // Reads VINDBAK.CFG of the current directory into printerType and subdirNames, writing the default

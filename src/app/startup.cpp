@@ -83,8 +83,9 @@ std::string FirstStartNote(const Configuration& config, const ConfigWrite& wrote
       "vindbak: Geen van de mappen die erin staan, bestaat hier. Zet de namen van de\n"
       "vindbak: mappen met je notities in dat bestand (een per regel, hoogstens zes),\n"
       "vindbak: of start vindbak in de directory waar die mappen staan.\n";
-  if (wrote.invalidKept)
-    note += "vindbak: Het ongeldige bestand van daarvoor staat nu in VINDBAK.OUD.\n";
+  if (!wrote.invalidKeptAs.empty())
+    note +=
+        "vindbak: Het ongeldige bestand van daarvoor staat nu in " + wrote.invalidKeptAs + ".\n";
   return note;
 }
 

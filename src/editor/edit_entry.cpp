@@ -14,6 +14,7 @@
 #include "platform/file_save.h"
 #include "platform/interrupt.h"
 #include "platform/names.h"
+#include "platform/text_lines.h"
 #include "ui/program_messages.h"
 #include "ui/yes_no.h"
 
@@ -35,14 +36,28 @@ const char* const kNameForm[] = {
     "",
 };
 
-// A new name typed in the name form must make a note the file list can show: not hidden (a
-// leading '.') and without control characters.
-bool IsUsableNewName(const char* name) {
-  if (name[0] == '.') return false;
+// Why a new name typed in the name form makes no note, or nullptr where it makes one the file
+// list shows and the index records.
+const char* WhyNotANewName(const char* name) {
+  if (name[0] == '.') return "Een naam die met een punt begint, is verborgen!";
+  // Every reader of VINDBAK.DAT passes over a line that begins with ';', a record too.
+  if (name[0] == ';') return "Een naam die met ; begint, kan niet in VINDBAK.DAT!";
+  if (std::strchr(name, '/')) return "Een naam mag geen / bevatten!";
   for (const char* c = name; *c; ++c) {
     unsigned char b = static_cast<unsigned char>(*c);
-    if (b < 0x20 || b == 0x7F) return false;
+    if (b < 0x20 || b == 0x7F) return "Een naam mag geen stuurtekens bevatten!";
   }
+  return nullptr;
+}
+
+// Whether name ends in the extension ext, without regard to ASCII case.
+bool HasExtension(const std::string& name, const char* ext) {
+  const size_t n = std::strlen(ext);
+  if (name.size() <= n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (cp437::AsciiUpper(static_cast<uint8_t>(name[name.size() - n + i])) !=
+        cp437::AsciiUpper(static_cast<uint8_t>(ext[i])))
+      return false;
   return true;
 }
 
@@ -235,6 +250,8 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
   // path is the file list's chosen-path buffer of kPathBufferSize bytes.
   std::string offered(path);
   char* name = FileNamePart(path);
+  // The directories as the list shows them, for the title.
+  const std::string directory(path, static_cast<size_t>(name - path));
   // Only the file name's dot: a directory on the path may hold one too.
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
 
@@ -245,11 +262,15 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
   int capacity = static_cast<int>(kPathBufferSize - (name - path) - std::strlen(".VBK"));
   KeyCode k = FormDialog(kit, -1, -1, kNameForm, {FormField{name, 8, capacity}});
 
-  // The offered note, typed in whatever case, is the listed note itself.
-  const bool offeredNote = !stem.empty() && SameIgnoringCase(stem.c_str(), name);
-  bool usable = k != key::kEscape && name[0] != 0 && std::strchr(name, '/') == nullptr &&
-                (offeredNote || IsUsableNewName(name));
-  if (!usable) {
+  // The offered note, typed in whatever case, is the listed note itself, also where its name
+  // has blanks at an end (the form trims what it gives back) and also typed with its extension.
+  std::string offeredStem = stem;
+  Trim(offeredStem.data());
+  offeredStem.resize(std::strlen(offeredStem.c_str()));
+  const bool offeredNote =
+      !offeredStem.empty() && (SameIgnoringCase(offeredStem.c_str(), name) ||
+                               SameIgnoringCase(FileNamePart(offered.c_str()), name));
+  if (k == key::kEscape || name[0] == 0) {
     // Nothing is edited; the list comes back on the file it offered.
     std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
     return;
@@ -259,10 +280,18 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
     // too.
     std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
   } else {
-    UpperCaseAscii(name);  // a new name in capitals
-    ReplaceExtension(path, ".VBK");
+    if (const char* why = WhyNotANewName(name)) {
+      ShowError(kit, "%s", why);
+      std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
+      return;
+    }
+    // The whole name as typed, in capitals: a dot inside it is part of the name, and ".VBK" is
+    // added only where it does not end so already.
+    std::string typed = UpperCaseAscii(name);
+    if (!HasExtension(typed, ".VBK")) typed += ".VBK";
+    std::snprintf(path, kPathBufferSize, "%s%s", directory.c_str(), typed.c_str());
     // A typed name: an existing note of that name in another case is that note.
-    chosen = dos::CurrentDir() / dos::Resolve(FileNamePart(path));
+    chosen = dos::CurrentDir() / dos::Resolve(typed);
   }
 
   // The title shows the path.

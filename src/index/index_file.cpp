@@ -69,12 +69,17 @@ bool MakeListLines(KeywordTable& index, ReadResult& result) {
     // " %-12s ; %s ", put together by hand: 3000 formatted prints cost as much as the rest of
     // entering a subdirectory. The name is at most kNameColumnMax characters here and the keyword
     // one the index can hold, so the line always fits.
-    const size_t shown = std::min(e.fileName.size(), column);
     const size_t keyword = std::min(e.keyword.size(), sizeof line - column - 5);
     char* at = line;
     *at++ = ' ';
-    std::memcpy(at, e.fileName.c_str(), shown);
-    std::memset(at + shown, ' ', column - shown);
+    const std::string_view name(e.fileName.c_str(), e.fileName.size());
+    if (name.size() <= column) {
+      std::memcpy(at, name.data(), name.size());
+      std::memset(at + name.size(), ' ', column - name.size());
+    } else {
+      const std::string cut = ColumnName(name, column);
+      std::memcpy(at, cut.data(), column);
+    }
     at += column;
     std::memcpy(at, " ; ", 3);
     at += 3;
@@ -622,6 +627,19 @@ ReadResult KeepIndexCurrent(KeywordTable& index) {
     }
   }
   return UpdateIndex(index);
+}
+
+std::string ColumnName(std::string_view name, size_t column) {
+  constexpr std::string_view kCut = "..";
+  if (name.size() <= column) return std::string(name);
+  if (column <= kCut.size()) return std::string(name.substr(0, column));
+  // The end gets half of what is left: the date or number that tells a series apart, and the
+  // extension.
+  const size_t tail = (column - kCut.size()) / 2, head = column - kCut.size() - tail;
+  std::string shown(name.substr(0, head));
+  shown += kCut;
+  shown += name.substr(name.size() - tail);
+  return shown;
 }
 
 std::vector<std::string> RecordedNoteNames(const std::vector<dos::DirEntry>& notes) {

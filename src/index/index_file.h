@@ -36,6 +36,10 @@ std::vector<std::string> RecordedNoteNames(const std::vector<dos::DirEntry>& not
 // The name column of the lists: a DOS name's 12 characters, widened for longer names up to this.
 constexpr size_t kDosNameColumn = 12;
 constexpr size_t kNameColumnMax = 30;
+// A name as a name column of that width shows it: whole where it fits, else its start and its end
+// with ".." between them (code page 437 has no ellipsis), so that long names alike at the start
+// (a series with dates at the end) still look apart.
+std::string ColumnName(std::string_view name, size_t column);
 int CompareKeywords(const KeywordEntry& a, const KeywordEntry& b);
 // Sorts the table's entries by CompareKeywords, entries that compare equal in the order that
 // std::sort of the entries by it leaves them.

@@ -271,8 +271,8 @@ TEST_F(FileBrowserTest, EnterViewsTheFileAndTheListComesBackOnIt) {
   // Back in the list on the same file; the viewer's name is what is remembered now.
   const Screen& s = Shown();
   int x, y;
-  // The name column widened for the long name, as far as it goes.
-  ASSERT_TRUE(Find(s, "  Een heel lange naam met blanco ", x, y)) << terminal.Dump();
+  // The name column widened for the long name, as far as it goes: its start and its end show.
+  ASSERT_TRUE(Find(s, "  Een heel lange..t blanco's.vbk ", x, y)) << terminal.Dump();
   EXPECT_EQ(s.At(x, y).attr, kit.settings.pickSelectColour);
   EXPECT_NE(ScreenText(s).find(" 3 vindbakbestanden "), std::string::npos);
   EXPECT_EQ(RowText(s, 24).substr(1, 24), "Escape Stop  F5 Wijzigen");
@@ -327,30 +327,39 @@ TEST_F(FileBrowserTest, NotesDifferingOnlyInCaseAreListedAndChosenAsThemselves) 
 }
 
 // Names longer than a DOS name widen the name column to the longest, up to its bound; the
-// description gives up that room, so the list still fits the screen.
+// description gives up that room, so the list still fits the screen. A name longer still shows
+// its start and its end, so that names alike at the start look apart, and sorts by its whole name.
 TEST_F(FileBrowserTest, LongNamesWidenTheNameColumn) {
   const std::string seventy = std::string(35, 'a') + std::string(35, 'b');
   struct Case {
-    std::vector<std::string> names;  // on disk; each note's first line is seventy characters
-    int column;                      // the name column
+    std::vector<std::pair<std::string, std::string>> names;  // on disk, shown; in listed order
+    int column;                                              // the name column
   } cases[] = {
-      {{"A.VBK", "ABCDEFGH.VBK"}, 13},
-      {{"A.VBK", "Boodschappenlijst.vbk"}, 21},
-      {{"A.VBK", "een naam van veertig tekens lang....a.vbk"}, 30},
+      {{{"A.VBK", "A.vbk"}, {"ABCDEFGH.VBK", "Abcdefgh.vbk"}}, 13},
+      {{{"A.VBK", "A.vbk"}, {"Boodschappenlijst.vbk", "Boodschappenlijst.vbk"}}, 21},
+      {{{"A.VBK", "A.vbk"},
+        {"een naam van veertig tekens lang....a.vbk", "Een naam van v.. lang....a.vbk"}},
+       30},
+      {{{"Notulen bestuur.vbk", "Notulen bestuur.vbk"},
+        {"Notulen bestuursvergadering 2024-03-12.vbk", "Notulen bestuu..2024-03-12.vbk"},
+        {"Notulen bestuursvergadering 2024-04-09.vbk", "Notulen bestuu..2024-04-09.vbk"}},
+       30},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.column);
+    SCOPED_TRACE(c.names.back().first);
     TempDir folder;
-    for (const std::string& n : c.names) folder.Write(n, seventy + "\r\n");
+    for (const auto& n : c.names) folder.Write(n.first, seventy + "\r\n");
     ASSERT_EQ(Browse({key::kEscape}), key::kEscape);
     const size_t description = 53 - (c.column - 13);
-    for (const std::string& n : c.names) {
-      std::string shown = n;
-      CapitaliseName(shown.data());
+    int previous = -1;
+    for (const auto& n : c.names) {
+      std::string shown = n.second;
       shown.resize(static_cast<size_t>(c.column), ' ');
       const std::string want = "  " + shown + " " + "  " + seventy.substr(0, description) + "  ";
       int x, y;
       ASSERT_TRUE(Find(Shown(), want, x, y)) << want << "\n" << terminal.Dump();
+      EXPECT_GT(y, previous) << "listed in the order of the whole names";
+      previous = y;
       // The list's frame right behind the line, inside the screen.
       EXPECT_EQ(Shown().At(x + static_cast<int>(want.size()), y).ch, Shown().At(x - 1, y).ch);
       EXPECT_LE(x + static_cast<int>(want.size()), 79);

@@ -10,6 +10,7 @@
 #include "access/keyword_list.h"
 #include "access/viewer.h"
 #include "index/keywords.h"
+#include "platform/dos_files.h"
 
 namespace access_test {
 namespace {
@@ -17,7 +18,8 @@ namespace {
 // 300 characters that tell every column apart: letters, digits, an accented letter in UTF-8.
 std::string LongLine() {
   std::string line;
-  for (int i = 0; i < 300; ++i) line += i % 50 == 49 ? std::string("\xC3\xA9") : std::string(1, 'a' + i % 26);
+  for (int i = 0; i < 300; ++i)
+    line += i % 50 == 49 ? std::string("\xC3\xA9") : std::string(1, 'a' + i % 26);
   return line;
 }
 // The same as the viewer shows it: the accented letter as its CP437 byte.
@@ -64,13 +66,18 @@ TEST_F(LongLinesTest, TheViewerShowsALongLineWholeAndScrollsByRows) {
     std::string indicator;
   } cases[] = {
       {"Down: the long line's first row on top", 0, {key::kDown}, shown.substr(0, 10), "  2 "},
-      {"Down twice: its second row, still line 2", 0, {key::kDown, key::kDown},
-       shown.substr(76, 10), "  2 "},
+      {"Down twice: its second row, still line 2",
+       0,
+       {key::kDown, key::kDown},
+       shown.substr(76, 10),
+       "  2 "},
       {"Down five times: the line after it", 0, std::vector<KeyCode>(5, key::kDown), "Regel 3 ",
        "  3 "},
-      {"and Up again: its last row", 0, {key::kDown, key::kDown, key::kDown, key::kDown,
-                                         key::kDown, key::kUp},
-       shown.substr(228, 10), "  2 "},
+      {"and Up again: its last row",
+       0,
+       {key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kUp},
+       shown.substr(228, 10),
+       "  2 "},
       {"opened at line index 1: the long line's start", 1, {}, shown.substr(0, 10), "  2 "},
       {"opened at line index 2: the line after it", 2, {}, "Regel 3 ", "  3 "},
       // 33 rows in a window of 20: the last page starts at row 13, line 11.

@@ -91,7 +91,9 @@ TEST_F(ConfigTest, ReaderTouchesNoScreenAndHandsItsMessagesBack) {
   } cases[] = {
       {"valid", "0\r\nAlfa\r\n", {}},
       {"missing", "", {}},
-      {"invalid", "Ja\r\n", {"Ongeldig Configuratiebestand!"}},
+      {"invalid",
+       "Ja\r\n",
+       {"Ongeldig Configuratiebestand!", "Het ongeldige bestand staat nu in VINDBAK.OUD!"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,21 +110,32 @@ TEST_F(ConfigTest, ReaderTouchesNoScreenAndHandsItsMessagesBack) {
   }
 }
 
+// Each invalid file is kept under a name of its own, never over the copy kept before it (which
+// holds the names the user had the first time), and the user is told which file holds it.
 TEST_F(ConfigTest, InvalidFileIsKeptAsOudAndReplacedByTheDefault) {
   const std::string cases[] = {
       "",      "\r\n", ";alleen commentaar\r\n", "10\r\nMijnNaam\r\n", "\r\n1\r\nMijnNaam\r\n",
       "Ja\r\n"};
+  std::vector<std::string> kept;  // the copies in the order they were made
   for (const std::string& file : cases) {
     SCOPED_TRACE("file: " + file);
-    dir.Write("VINDBAK.OUD", "een oudere kopie");
+    const std::string name =
+        kept.empty() ? "VINDBAK.OUD" : "VINDBAK.OUD." + std::to_string(kept.size() + 1);
     dir.Write("VINDBAK.CFG", file);
     terminal.reads.clear();
-    ShownResult(kit, ReadConfig(config(), clock));
+    ConfigWrite wrote;
+    ShownResult(kit, ReadConfig(config(), clock, &wrote));
+    kept.push_back(file);
     EXPECT_EQ(dir.Read("VINDBAK.CFG"), kDefaultFile);
-    EXPECT_EQ(dir.Read("VINDBAK.OUD"), file) << "the user's file replaces the older copy";
+    EXPECT_EQ(wrote.invalidKeptAs, name);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const std::string copy = i == 0 ? "VINDBAK.OUD" : "VINDBAK.OUD." + std::to_string(i + 1);
+      EXPECT_EQ(dir.Read(copy), kept[i]) << copy;
+    }
     EXPECT_EQ(config().printerType, 1);
     EXPECT_EQ(NamesOf(config()), kDefaultNames);
     EXPECT_EQ(terminal.ReadsShowing("Ongeldig Configuratiebestand!"), 1);
+    EXPECT_EQ(terminal.ReadsShowing("Het ongeldige bestand staat nu in " + name + "!"), 1);
   }
 }
 

@@ -118,12 +118,13 @@ TEST(FirstStart, TheReaderTellsWhatItWrote) {
     const char* what;
     const char* file;  // VINDBAK.CFG before, or nullptr
     bool oldIsFolder;  // VINDBAK.OUD is a directory: the invalid file cannot be moved there
-    bool defaults, invalidKept;
+    bool defaults;
+    const char* keptAs;
   } cases[] = {
-      {"no file", nullptr, false, true, false},
-      {"a valid file", "0\r\nAlpha\r\n", false, false, false},
-      {"an invalid file", "10\r\nAlpha\r\n", false, true, true},
-      {"an invalid file that can only be deleted", "\r\nAlpha\r\n", true, true, false},
+      {"no file", nullptr, false, true, ""},
+      {"a valid file", "0\r\nAlpha\r\n", false, false, ""},
+      {"an invalid file", "10\r\nAlpha\r\n", false, true, "VINDBAK.OUD"},
+      {"an invalid file beside a folder VINDBAK.OUD", "\r\nAlpha\r\n", true, true, "VINDBAK.OUD.2"},
   };
   for (const Case& c : cases) {
     AppTest t;
@@ -131,10 +132,10 @@ TEST(FirstStart, TheReaderTellsWhatItWrote) {
     if (c.oldIsFolder) t.dir.Write("VINDBAK.OUD/x", "x");
     ConfigWrite wrote;
     wrote.defaults = !c.defaults;  // so that a reader that leaves it alone is caught
-    wrote.invalidKept = !c.invalidKept;
+    wrote.invalidKeptAs = "so that a reader that leaves it alone is caught";
     ReadConfig(t.config(), t.clock, &wrote);
     EXPECT_EQ(wrote.defaults, c.defaults) << c.what;
-    EXPECT_EQ(wrote.invalidKept, c.invalidKept) << c.what;
+    EXPECT_EQ(wrote.invalidKeptAs, c.keptAs) << c.what;
   }
 }
 

@@ -589,25 +589,84 @@ TEST_F(EditFromListTest, EscapeInTheEditorStillUpdatesTheIndex) {
 }
 
 TEST_F(EditFromListTest, NamesThatEditNothing) {
-  const FormCase cases[] = {
-      {"Escape", {kEscape}, false},
-      {"a name with a slash", {Char('a'), Char('/'), Char('b'), kEnter}, false},
-      {"an empty name", {Char(' '), kEnter}, false},
-      {"a hidden name", {Char('.'), Char('v'), kEnter}, false},
-      {"only a dot", {Char('.'), kEnter}, false},
-      {"a control character", {Char('a'), static_cast<KeyCode>(0x7F), Char('b'), kEnter}, false},
+  struct Case {
+    const char* what;
+    std::initializer_list<KeyCode> formKeys;
+    const char* message;  // why, or nullptr where nothing is said
+  } cases[] = {
+      {"Escape", {kEscape}, nullptr},
+      {"an empty name", {Char(' '), kEnter}, nullptr},
+      {"a name with a slash",
+       {Char('a'), Char('/'), Char('b'), kEnter},
+       "Een naam mag geen / bevatten!"},
+      {"a hidden name",
+       {Char('.'), Char('v'), kEnter},
+       "Een naam die met een punt begint, is verborgen!"},
+      {"only a dot", {Char('.'), kEnter}, "Een naam die met een punt begint, is verborgen!"},
+      {"a name the index cannot record",
+       {Char(';'), Char('a'), kEnter},
+       "Een naam die met ; begint, kan niet in VINDBAK.DAT!"},
+      {"a control character",
+       {Char('a'), static_cast<KeyCode>(0x7F), Char('b'), kEnter},
+       "Een naam mag geen stuurtekens bevatten!"},
   };
-  for (const FormCase& c : cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::snprintf(path, sizeof path, "langenaam.vbk");
+    t.terminal.reads.clear();
     t.terminal.PushKeys(c.formKeys);
-    t.terminal.PushKey(kF10);  // left unread unless an editor ran
+    if (c.message) t.terminal.PushKey(kEnter);  // closes the message
+    t.terminal.PushKey(kF10);                   // left unread unless an editor ran
     EditFromList(t.kit, t.table(), path, note);
-    EXPECT_EQ(t.terminal.PendingKeys(), 1u) << c.what;
+    EXPECT_EQ(t.terminal.PendingKeys(), 1u);
+    if (c.message) {
+      EXPECT_EQ(t.terminal.ReadsShowing(c.message), 1);
+    }
+    EXPECT_EQ(t.terminal.ReadsShowing("Bericht"), c.message ? 1 : 0);
     t.terminal.ReadKey(-1);
-    EXPECT_STREQ(path, "langenaam.vbk") << c.what << ": the list comes back on the offered file";
-    EXPECT_EQ(EntriesIn(dir.path()), 1) << c.what;
-    EXPECT_EQ(t.table().fileCount, 0) << c.what;
+    EXPECT_STREQ(path, "langenaam.vbk") << "the list comes back on the offered file";
+    EXPECT_EQ(EntriesIn(dir.path()), 1);
+    EXPECT_EQ(t.table().fileCount, 0);
   }
+}
+
+// The name in the form means one note: the offered name is the listed note whatever blanks its
+// name has; a typed name is the whole name, ".VBK" added only where it does not end so already.
+TEST_F(EditFromListTest, EveryNameInTheFormMeansOneNote) {
+  struct Case {
+    const char* what;
+    const char* offered;  // the listed note, also on disk
+    const char* typed;    // nullptr: Enter on the offered name
+    const char* edited;   // the note the editor saved
+  } cases[] = {
+      {"a blank at the start", " spatie.VBK", nullptr, " spatie.VBK"},
+      {"a blank before the dot", "rapport .VBK", nullptr, "rapport .VBK"},
+      {"the offered name typed with its extension", "rapport .VBK", "RAPPORT .vbk", "rapport .VBK"},
+      {"dots inside a new name", "langenaam.vbk", "Notulen 2024.03.12", "NOTULEN 2024.03.12.VBK"},
+      {"a new name ending in .vbk", "langenaam.vbk", "brief.vbk", "BRIEF.VBK"},
+      {"in another case", "langenaam.vbk", "lijst.VbK", "LIJST.VBK"},
+      {"another extension", "langenaam.vbk", "tekst.txt", "TEKST.TXT.VBK"},
+  };
+  dir.Write("SPATIE.VBK", "zonder spatie\r\n");
+  dir.Write("RAPPORT.VBK", "zonder spatie\r\n");
+  dir.Write("NOTULEN 2024.03.VBK", "maart\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write(c.offered, "oud\r\n");
+    std::snprintf(path, sizeof path, "%s", c.offered);
+    note = dos::DiskPath::Spelled(c.offered);
+    if (c.typed)
+      for (const char* ch = c.typed; *ch; ++ch) t.terminal.PushKey(Char(*ch));
+    t.terminal.PushKeys({kEnter, Char('x'), kF10});
+    EditFromList(t.kit, t.table(), path, note);
+    EXPECT_EQ(t.terminal.PendingKeys(), 0u);
+    EXPECT_STREQ(path, c.edited);
+    EXPECT_EQ(dir.Read(c.edited).substr(0, 1), "x");
+    dir.Write(c.edited, "oud\r\n");
+  }
+  EXPECT_EQ(dir.Read("SPATIE.VBK"), "zonder spatie\r\n");
+  EXPECT_EQ(dir.Read("RAPPORT.VBK"), "zonder spatie\r\n");
+  EXPECT_EQ(dir.Read("NOTULEN 2024.03.VBK"), "maart\r\n");
 }
 
 TEST(EditFromList, TheOfferedNameRetypedInAnotherCaseIsTheSameNote) {

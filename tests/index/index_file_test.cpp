@@ -393,9 +393,9 @@ TEST_F(UpdateIndexTest, LongNamesAndKeywordsReadBackAsBuilt) {
   ASSERT_EQ(built.size(), 4u);
   EXPECT_EQ(built[0], Entry(" rand ", "A.vbk", 1));
   EXPECT_EQ(built[1], Entry(cut, shownName, 0));
-  // The name column widens to the longest name, as far as the list leaves room for keywords;
-  // the entry keeps the whole name.
-  EXPECT_EQ(lines[1], " " + shownName.substr(0, kNameColumnMax) + " ; " + cut + " ");
+  // The name column widens to the longest name, as far as the list leaves room for keywords, and
+  // a name longer still shows its start and its end; the entry keeps the whole name.
+  EXPECT_EQ(lines[1], " Nnnnnnnnnnnnnn..et spaties.vbk ; " + cut + " ");
   EXPECT_EQ(lines[0], " A.vbk" + std::string(kNameColumnMax - 5, ' ') + " ;  rand  ");
 
   MarkIndex();
