@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (std::strchr(e.keyword.c_str(), '~')) __builtin_trap();
     }
   }
-  index.Clear();
+  index.Leave();
   return 0;
 }

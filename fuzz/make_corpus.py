@@ -33,13 +33,18 @@ CONFIG = {
     "utf8": ";Mijn mappen \u2014 thuis\r\n0\r\nFinanci\u00ebn\r\nRecepten \u20ac\r\n\u00a7 Wetten\r\n".encode(),
 }
 
+# Every index the program writes begins with the line of its form.
+FORM = b";VINDBAK index 2\r\n"
 INDEX = {
     # Beside EEN.VBK (Wendlex line 0, Budget line 1) and TWEE.VBK (Rooster line 0).
-    "current": b"3\r\n2\r\nEen.vbk~Budget\r\n1\r\nTwee.vbk~Rooster\r\n0\r\nEen.vbk~Wendlex\r\n0\r\n",
-    "counts-only": b"0\r\n2\r\n",
-    "extra-record": b"1\r\n2\r\nEen.vbk~Budget\r\n1\r\nTwee.vbk~Rooster\r\n0\r\n",
-    "big-line": b"1\r\n2\r\nEen.vbk~Budget\r\n32767\r\n",
+    "current": FORM + b"3\r\n2\r\nEen.vbk~Budget\r\n1\r\nTwee.vbk~Rooster\r\n0\r\nEen.vbk~Wendlex\r\n0\r\n",
+    "counts-only": FORM + b"0\r\n2\r\n",
+    "extra-record": FORM + b"1\r\n2\r\nEen.vbk~Budget\r\n1\r\nTwee.vbk~Rooster\r\n0\r\n",
+    "big-line": FORM + b"1\r\n2\r\nEen.vbk~Budget\r\n32767\r\n",
     "comment": b";x\r\n1\r\n2\r\nEen.vbk~Budget\r\n1\r\n",
+    "old-form": b"1\r\n2\r\nEen.vbk~Budget\r\n1\r\n",
+    "left-out": FORM + b";niet te openen: TWEE.VBK\r\n;tabel vol\r\n;nieuwste notitie: 1900000000000000000\r\n"
+                b"1\r\n1\r\nEen.vbk~Budget\r\n1\r\n",
 }
 
 TEXTS = dict(notes())

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
       return 2;
     case CommandLineRequest::kKeywords:
       return RunKeywordsCommand(command, stdout, stderr);
+    case CommandLineRequest::kSearch:
+      return RunSearchCommand(command, stdout, stderr);
     case CommandLineRequest::kShow: {
       ShowPlan plan;
       std::string error;

@@ -2,6 +2,7 @@
 #include "access/note_lines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "platform/note_text.h"
@@ -9,18 +10,58 @@
 
 namespace {
 // The viewer's line buffer: lines of at most 159 characters, longer ones in pieces.
-constexpr int kViewerLineSize = 160;
+constexpr size_t kViewerLineSize = 160;
+
+// The common note, whose every line is shorter than a piece of the viewer's: its lines counted
+// from its bytes, without decoding them (a line has no more characters than bytes). false, with
+// nothing counted, for a note that needs the reader's whole work.
+bool CountShortLines(std::string_view text, std::vector<int32_t>& physical) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return false;  // a byte order mark is no text
+  if (const void* end = std::memchr(text.data(), 0x1A, text.size()))
+    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(end) - text.data()));
+  const char* s = text.data();
+  const size_t n = text.size();
+  int32_t lineNumber = 1;
+  for (size_t at = 0; at < n; ++lineNumber) {
+    const char* lf = static_cast<const char*>(std::memchr(s + at, '\n', n - at));
+    const size_t end = lf ? static_cast<size_t>(lf - s) : n;
+    // Most lines end with CR LF: that CR alone is found without a search.
+    size_t length = end - at;
+    if (length > 0 && s[end - 1] == '\r') --length;
+    if (std::memchr(s + at, '\r', length))
+      length -= static_cast<size_t>(std::count(s + at, s + at + length, '\r'));
+    if (length >= kViewerLineSize - 1) {
+      physical.clear();
+      return false;
+    }
+    // Reading drops carriage returns: the first other character decides.
+    size_t first = at;
+    while (first < end && s[first] == '\r') ++first;
+    const bool hidden = first < end && s[first] == ';';
+    // An end of text after the last line feed holds no line.
+    if (!hidden && (lf || first < end)) physical.push_back(lineNumber);
+    if (!lf) break;
+    at = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool NoteLines::Read(const dos::DiskPath& name) {
   physical.clear();
+  {
+    dos::File raw;
+    if (!raw.OpenHeld(name, "rb", notetext::NoteFile::kHoldLimit)) return false;
+    if (raw.IsHeld() && CountShortLines(raw.HeldBytes(), physical)) return true;
+  }
   notetext::NoteFile file;
   if (!file.OpenHeld(name)) return false;
   // A file too large to hold is read as no note is: its lines are taken one for one.
   if (!file.IsHeld()) return !file.Failed();
   // A UTF-8 note's text holds one byte per character and keeps every line feed where it was.
   const std::string_view text = file.HeldBytes();
-  TextLines lines(text, kViewerLineSize);
+  TextLines lines(text, static_cast<int>(kViewerLineSize));
   std::string_view line;
   size_t counted = 0;  // line feeds before `counted` are in `line_number`
   int32_t lineNumber = 1;

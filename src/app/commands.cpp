@@ -1,11 +1,15 @@
 // The commands of the command line.
 #include "app/commands.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +24,8 @@
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/locale_text.h"
+#include "platform/note_text.h"
+#include "search/search.h"
 
 namespace {
 
@@ -138,6 +144,25 @@ bool ChooseFolders(const CommandLine& command, localetext::Encoder& encoder, std
   return true;
 }
 
+// Calls work(i) for every i below count, in threads of its own beside the caller's for more than
+// a handful: most of the time goes to opening files.
+template <typename Work>
+void ForEachNote(size_t count, Work work) {
+  constexpr size_t kNotesPerThread = 64;
+  constexpr size_t kMaxThreads = 8;
+  std::atomic<size_t> next{0};
+  auto run = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
+  };
+  const size_t threads =
+      std::min<size_t>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
+                        count / kNotesPerThread + 1});
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+  run();
+  for (std::thread& h : helpers) h.join();
+}
+
 // Enters a folder for reading; false (after the message) when it cannot be read.
 bool EnterFolder(const Folder& folder, std::FILE* err) {
   if (dos::CanList(folder.entry) && dos::ChangeDir(folder.entry)) return true;
@@ -150,6 +175,110 @@ void TellMessages(const Folder& folder, const ReadResult& result, std::FILE* err
   for (int i = 0; i < result.count; ++i)
     std::fprintf(err, "vindbak: %s: %s\n", folder.shown.c_str(),
                  cp437::ToUtf8(result.messages[i]).c_str());
+}
+
+// The colours of grep, from GREP_COLORS where it sets them: SGR parameters for the matches, the
+// note's name, the line number and the separators; an empty one colours nothing.
+struct GrepColours {
+  std::string match = "01;31", name = "35", line = "32", separator = "36";
+  bool eraseLine = true;  // \33[K after each colour, so that a coloured background ends there
+
+  static GrepColours FromEnvironment() {
+    GrepColours c;
+    const char* spec = std::getenv("GREP_COLORS");
+    if (!spec) return c;
+    std::string_view rest = spec;
+    while (!rest.empty()) {
+      const size_t colon = rest.find(':');
+      const std::string_view item = rest.substr(0, colon);
+      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+      const size_t equals = item.find('=');
+      const std::string_view key = item.substr(0, equals);
+      const std::string value(equals == std::string_view::npos ? "" : item.substr(equals + 1));
+      if (value.find_first_not_of("0123456789;") != std::string::npos) continue;
+      if (key == "mt" || key == "ms")
+        c.match = value;
+      else if (key == "fn")
+        c.name = value;
+      else if (key == "ln")
+        c.line = value;
+      else if (key == "se")
+        c.separator = value;
+      else if (key == "ne")
+        c.eraseLine = false;
+    }
+    return c;
+  }
+  void Start(const std::string& sgr, std::string& out) const {
+    if (sgr.empty()) return;
+    out += "\33[";
+    out += sgr;
+    out += eraseLine ? "m\33[K" : "m";
+  }
+  void End(const std::string& sgr, std::string& out) const {
+    if (!sgr.empty()) out += eraseLine ? "\33[m\33[K" : "\33[m";
+  }
+};
+
+// Colours when asked, or by default on a terminal that shows them and without NO_COLOR.
+bool WantColour(ColourChoice choice, std::FILE* out) {
+  if (choice != ColourChoice::kAuto) return choice == ColourChoice::kAlways;
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && noColour[0]) return false;
+  const char* term = std::getenv("TERM");
+  if (!term || !term[0] || std::strcmp(term, "dumb") == 0) return false;
+  return localetext::IsTerminal(out);
+}
+
+// One line of a note, as the reader holds it (CP437), and for a UTF-8 note the code points of its
+// ambiguous bytes.
+struct NoteLine {
+  std::string text;
+  std::u32string codes;
+};
+
+// Line `number` (1-based) of the note as a whole, for a line the viewer holds in pieces.
+bool ReadWholeLine(const dos::DiskPath& note, long number, NoteLine& line) {
+  notetext::NoteFile file;
+  if (!file.OpenHeld(note) || !file.IsHeld()) return false;
+  std::string_view text = file.HeldBytes();
+  if (const void* end = std::memchr(text.data(), 0x1A, text.size()))
+    text = text.substr(0, static_cast<size_t>(static_cast<const char*>(end) - text.data()));
+  size_t start = 0;
+  for (long n = 1; n < number; ++n) {
+    const size_t lf = text.find('\n', start);
+    if (lf == std::string_view::npos) return false;
+    start = lf + 1;
+  }
+  const size_t lf = text.find('\n', start);
+  const size_t end = lf == std::string_view::npos ? text.size() : lf;
+  line.text.clear();
+  line.codes.clear();
+  const notetext::Kept& kept = file.kept();
+  auto code = std::lower_bound(kept.offsets.begin(), kept.offsets.end(), start);
+  for (size_t i = start; i < end; ++i) {
+    // Reading in text mode drops carriage returns; so does the line shown.
+    if (text[i] == '\r') continue;
+    line.text.push_back(text[i]);
+    if (code != kept.offsets.end() && *code == i) {
+      line.codes.push_back(kept.codes[static_cast<size_t>(code - kept.offsets.begin())]);
+      ++code;
+    }
+  }
+  return true;
+}
+
+// Appends part of a line in the locale's encoding; a UTF-8 note's part takes its code points from
+// codes, which moves past them.
+void AppendText(localetext::Encoder& encoder, std::string_view part, notetext::Encoding encoding,
+                std::u32string_view& codes, std::string& out) {
+  if (encoding != notetext::Encoding::kUtf8) {
+    encoder.AppendCp437(part, out);
+    return;
+  }
+  std::string utf8;
+  notetext::Encode(part, codes, utf8);
+  encoder.Append(utf8, out);
 }
 
 }  // namespace
@@ -171,34 +300,138 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
     ReadResult read = UpdateIndex(*table, IndexWrite::kNever);
     TellMessages(folder, read, err);
     if (!read.ok || read.count > 0) status = 2;
-    // Each note read once for its lines, however many keywords it holds.
-    struct Note {
-      NoteLines lines;
-      std::string shown;
-    };
-    std::unordered_map<std::string, Note> notes;
+    // Each note read once for its lines, however many keywords it holds, several at a time.
+    std::unordered_map<std::string_view, size_t> noteOf;
+    std::vector<const char*> names;
+    std::vector<size_t> entryNote(static_cast<size_t>(table->keywordCount));
+    for (int k = 0; k < table->keywordCount; ++k) {
+      const HeapString& disk = table->table[k].diskName;
+      auto [at, added] =
+          noteOf.try_emplace(std::string_view(disk.c_str(), disk.size()), names.size());
+      if (added) names.push_back(disk.c_str());
+      entryNote[static_cast<size_t>(k)] = at->second;
+    }
+    std::vector<NoteLines> lines(names.size());
+    std::vector<std::string> shown(names.size());
+    ForEachNote(names.size(), [&](size_t i) {
+      // The entry's name is the note's name on disk.
+      lines[i].Read(dos::DiskPath::FromDisk(names[i]));
+      shown[i] = folder.shown + "/" + names[i];
+    });
     for (int k = 0; k < table->keywordCount; ++k) {
       const KeywordEntry& e = table->table[k];
-      auto [at, added] = notes.try_emplace(e.diskName.c_str());
-      Note& note = at->second;
-      if (added) {
-        note.lines.Read(dos::DiskPath::FromDisk(e.diskName.c_str()));
-        note.shown = folder.shown + "/" + e.diskName.c_str();
-      }
+      const size_t note = entryNote[static_cast<size_t>(k)];
       std::string& text = output.text();
-      text += note.shown;
+      text += shown[note];
       text += ':';
-      text += std::to_string(note.lines.PhysicalLine(e.line));
+      text += std::to_string(lines[note].PhysicalLine(e.line));
       text += ':';
       encoder.AppendCp437(std::string_view(e.keyword.c_str(), e.keyword.size()), text);
       text += '\n';
       output.MaybeFlush();
     }
-    table->Clear();
+    // Each folder tells its own unreadable notes.
+    table->Leave();
     dos::ChangeDir(home);
   }
   if (!output.Flush()) return 2;
   return status;
+}
+
+int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err) {
+  localetext::Encoder encoder;
+  std::vector<Folder> folders;
+  if (!ChooseFolders(command, encoder, err, folders)) return 2;
+  const search::Query query =
+      search::Query::Parse(encoder.ToUtf8(command.searchText), notetext::Encoding::kUtf8);
+  if (query.Empty()) {
+    std::fprintf(err, "vindbak: zoek: geen woord om te zoeken\n");
+    return 2;
+  }
+  search::Matcher matcher(query);
+  search::Matcher wholeLines(query);
+  const bool colour = WantColour(command.colour, out);
+  const GrepColours colours = GrepColours::FromEnvironment();
+  const dos::DiskPath home = dos::CurrentDir();
+  Output output(out, err);
+  bool found = false, failed = false;
+
+  // Where a hit's path starts: "Map/NAAM.VBK" and its separator, coloured or not.
+  auto name = [&](const std::string& shown, std::string& text) {
+    if (colour) colours.Start(colours.name, text);
+    text += shown;
+    if (colour) colours.End(colours.name, text);
+  };
+  auto separator = [&](std::string& text) {
+    if (colour) colours.Start(colours.separator, text);
+    text += ':';
+    if (colour) colours.End(colours.separator, text);
+  };
+
+  for (const Folder& folder : folders) {
+    if (!EnterFolder(folder, err)) {
+      failed = true;
+      continue;
+    }
+    std::string note, shown;
+    long lastLine = 0;
+    NoteLine whole;
+    const search::FolderResult result =
+        search::SearchFolder(matcher, dos::DiskPath(), "", [&](const search::Hit& hit) {
+          found = true;
+          std::string& text = output.text();
+          if (hit.note != note) {
+            note.assign(hit.note);
+            shown = folder.shown + "/" + hit.path->Bytes();
+            lastLine = 0;
+            if (command.namesOnly) {
+              name(shown, text);
+              text += '\n';
+              output.MaybeFlush();
+            }
+          }
+          // A line longer than the viewer's holds several of its lines: printed once, whole.
+          if (command.namesOnly || hit.fileLine == lastLine) return;
+          lastLine = hit.fileLine;
+          std::string_view line = hit.text;
+          std::u32string_view codes = hit.codes;
+          const std::vector<search::Span>* spans = hit.spans;
+          if (hit.piece && ReadWholeLine(*hit.path, hit.fileLine, whole)) {
+            line = whole.text;
+            codes = whole.codes;
+            spans = &wholeLines.Find(line, hit.encoding, codes).spans;
+          }
+          name(shown, text);
+          separator(text);
+          if (colour) colours.Start(colours.line, text);
+          text += std::to_string(hit.fileLine);
+          if (colour) colours.End(colours.line, text);
+          separator(text);
+          size_t at = 0;
+          if (colour) {
+            for (const search::Span& span : *spans) {
+              if (span.begin < at || span.end > line.size()) continue;
+              AppendText(encoder, line.substr(at, span.begin - at), hit.encoding, codes, text);
+              colours.Start(colours.match, text);
+              AppendText(encoder, line.substr(span.begin, span.end - span.begin), hit.encoding,
+                         codes, text);
+              colours.End(colours.match, text);
+              at = span.end;
+            }
+          }
+          AppendText(encoder, line.substr(at), hit.encoding, codes, text);
+          text += '\n';
+          output.MaybeFlush();
+        });
+    for (const dos::DiskPath& unread : result.unreadablePaths) {
+      std::fprintf(err, "vindbak: %s/%s is niet te lezen\n", folder.shown.c_str(), unread.c_str());
+      failed = true;
+    }
+    dos::ChangeDir(home);
+  }
+  if (!output.Flush()) return 2;
+  if (failed) return 2;
+  return found ? 0 : 1;
 }
 
 bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error) {

@@ -9,6 +9,9 @@
 #include "platform/disk_path.h"
 #include "ui/kit.h"
 
+// vindbak zoek: every line found as Map/NAAM.VBK:REGEL:tekst (or each note's path once). The
+// exit status as grep's: 0 found, 1 nothing found, 2 after an error (told on err).
+int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err);
 // vindbak trefwoorden: every keyword of the folders as Map/NAAM.VBK:REGEL:trefwoord. The exit
 // status: 0, or 2 after an error (told on err).
 int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* err);

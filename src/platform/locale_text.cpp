@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
@@ -53,6 +54,10 @@ size_t OneByte(std::string_view) {
 }
 
 }  // namespace
+
+bool IsTerminal(std::FILE* stream) {
+  return stream && isatty(fileno(stream)) == 1;
+}
 
 Encoder::Encoder() {
   std::setlocale(LC_CTYPE, "");

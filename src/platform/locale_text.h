@@ -1,10 +1,14 @@
 // Text for the user's shell: what the command line prints goes out in the encoding of the
 // locale (LC_CTYPE from the environment), and what the user typed comes in from it.
 #pragma once
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace localetext {
+
+// Whether the stream goes to a terminal.
+bool IsTerminal(std::FILE* stream);
 
 class Encoder {
  public:

@@ -22,6 +22,8 @@ class TextLines {
   // included).
   size_t LineStart() const { return start_; }
   long FileLine() const { return fileLine_; }
+  // Whether that line was cut at the size: the next one goes on with the same line of the file.
+  bool Cut() const { return continuing_; }
 
  private:
   std::string_view text_;

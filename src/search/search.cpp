@@ -261,6 +261,7 @@ NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_v
     int viewerLine;
     long fileLine;
     size_t textAt, textLength, spansAt, spanCount, codesAt, codeCount;
+    bool piece;
   };
   std::vector<Held> held;
   std::string texts;
@@ -270,7 +271,13 @@ NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_v
   TextLines lines(bytes, kLineSize);
   std::string_view line;
   int viewerLine = 0;
+  bool afterCut = false;  // the line before was cut at the size
+  long cutLine = 0;       // and stood in this line of the file
   for (; lines.Next(line); ++viewerLine) {
+    // A line exactly as long as the size is cut too, and is whole all the same.
+    const bool piece = (afterCut && lines.FileLine() == cutLine) || lines.Cut();
+    afterCut = lines.Cut();
+    cutLine = lines.FileLine();
     std::u32string_view codes;
     if (encoding == notetext::Encoding::kUtf8) {
       const size_t first = static_cast<size_t>(
@@ -285,7 +292,7 @@ NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_v
                                  ? std::min(notetext::CountAmbiguous(line), codes.size())
                                  : 0;
     held.push_back(Held{viewerLine, lines.FileLine(), texts.size(), line.size(), spans.size(),
-                        m.spans.size(), heldCodes.size(), codeCount});
+                        m.spans.size(), heldCodes.size(), codeCount, piece});
     texts.append(line);
     heldCodes.append(codes.substr(0, codeCount));
     spans.insert(spans.end(), m.spans.begin(), m.spans.end());
@@ -296,7 +303,8 @@ NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_v
     lineSpans.assign(spans.begin() + static_cast<long>(h.spansAt),
                      spans.begin() + static_cast<long>(h.spansAt + h.spanCount));
     sink(Hit{name, h.viewerLine, h.fileLine, std::string_view(texts).substr(h.textAt, h.textLength),
-             &lineSpans, encoding, std::u32string_view(heldCodes).substr(h.codesAt, h.codeCount)});
+             &lineSpans, encoding, std::u32string_view(heldCodes).substr(h.codesAt, h.codeCount),
+             h.piece, &path});
   }
   return NoteResult::kFound;
 }
@@ -330,6 +338,10 @@ FolderResult SearchFolder(Matcher& matcher, const dos::DiskPath& folder, std::st
     });
     ++result.notesSearched;
     if (r == NoteResult::kFound) ++result.notesFound;
+    if (r == NoteResult::kUnreadable) {
+      result.unreadable.push_back(name);
+      result.unreadablePaths.push_back(folder / e.diskName);
+    }
   }
   if (progress) progress(result.notesSearched, result.notesTotal);
   return result;

@@ -96,6 +96,10 @@ struct Hit {
   // order (notetext::Encode gives the line back as the note holds it).
   notetext::Encoding encoding;
   std::u32string_view codes;
+  // The line may be a piece of a line of the file too long for one of the viewer's (a line exactly
+  // as long as one counts too): the whole line is the file's line fileLine.
+  bool piece = false;
+  const dos::DiskPath* path = nullptr;  // the note on disk
 };
 using HitSink = std::function<void(const Hit&)>;
 
@@ -113,6 +117,9 @@ struct FolderResult {
   int notesFound = 0;
   long hits = 0;
   bool stopped = false;  // progress asked to stop
+  // The notes that could not be read, as the hits would name them, and on disk.
+  std::vector<std::string> unreadable;
+  std::vector<dos::DiskPath> unreadablePaths;
 };
 // Searches every note (*.VBK) of folder (none for the current directory) in the order of their
 // names; hits name the notes prefix + name. progress(done, total) is asked before each note and

@@ -204,6 +204,108 @@ TEST_F(Commands, AnUnreadableFolderIsToldAndTheOthersStillPrinted) {
   EXPECT_NE(p.err.find("vindbak: map Gebouwen is niet te lezen"), std::string::npos) << p.err;
 }
 
+// ---- zoek ----
+
+Printed Search(std::vector<const char*> args) {
+  args.insert(args.begin(), "zoek");
+  CommandLine c = Command(args);
+  EXPECT_EQ(c.request, CommandLineRequest::kSearch) << c.error;
+  return Capture([&c](std::FILE* out, std::FILE* err) { return RunSearchCommand(c, out, err); });
+}
+
+// Beside the folders of WriteFolders: a UTF-8 note (LF line ends) with letters CP437 has and
+// one it lacks (Ë), and a line longer than the viewer's that holds a word at its end.
+void WriteSearchFolders(const TempDir& dir) {
+  WriteFolders(dir);
+  dir.Write("Gebouwen/IDEE.VBK",
+            "Twee ide\xC3\xAB"
+            "en over \xC3\xA9\xC3\xA9n ~caf\xC3\xA9~\n"
+            ";verborgen cafe\n"
+            "NO\xC3\x8bL in het caf\xC3\xA9\n");
+  dir.Write("Gebouwen/LANG.VBK", std::string(170, 'z') + " alarmcode en koffie\r\n");
+}
+
+TEST_F(Commands, SearchPrintsEachLineFoundWholeAtTheFilesLineInTheLocalesEncoding) {
+  WriteSearchFolders(dir);
+  const auto before = Snapshot(dir.path());
+  struct Case {
+    std::vector<const char*> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      // A CP437 note's café in UTF-8, tildes kept, at the file's fifth line; the UTF-8 note's own
+      // bytes; the hidden line not searched.
+      {{"cafe"},
+       0,
+       "Financi\xC3\xABn/KAS.VBK:5:De ~caf\xC3\xA9~ betaalt\n"
+       "Gebouwen/IDEE.VBK:1:Twee ide\xC3\xAB"
+       "en over \xC3\xA9\xC3\xA9n ~caf\xC3\xA9~\n"
+       "Gebouwen/IDEE.VBK:3:NO\xC3\x8bL in het caf\xC3\xA9\n"},
+      // Every word in the note, any of them in the line; a letter CP437 lacks is found.
+      {{"ideeen", "noel"},
+       0,
+       "Gebouwen/IDEE.VBK:1:Twee ide\xC3\xAB"
+       "en over \xC3\xA9\xC3\xA9n ~caf\xC3\xA9~\n"
+       "Gebouwen/IDEE.VBK:3:NO\xC3\x8bL in het caf\xC3\xA9\n"},
+      {{"ideeen", "begroting"}, 1, ""},
+      // An argument with a blank is a phrase, through the tildes.
+      {{"over \xC3\xA9\xC3\xA9n caf\xC3\xA9"},
+       0,
+       "Gebouwen/IDEE.VBK:1:Twee ide\xC3\xAB"
+       "en over \xC3\xA9\xC3\xA9n ~caf\xC3\xA9~\n"},
+      // A line longer than the viewer's: printed once, whole.
+      {{"--map", "gebouwen", "alarmcode", "koffie"},
+       0,
+       "Gebouwen/LANG.VBK:1:" + std::string(170, 'z') + " alarmcode en koffie\n"},
+      // -l: each note once.
+      {{"-l", "cafe"}, 0, "Financi\xC3\xABn/KAS.VBK\nGebouwen/IDEE.VBK\n"},
+      {{"wendlex"}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    Printed p = Search(c.args);
+    EXPECT_EQ(p.status, c.status) << c.args.back();
+    EXPECT_EQ(p.out, c.out) << c.args.back();
+    EXPECT_EQ(p.err, "") << c.args.back();
+  }
+  EXPECT_EQ(Snapshot(dir.path()), before) << "a search wrote";
+}
+
+TEST_F(Commands, SearchColoursAsGrepDoesWhenAskedOrOnATerminal) {
+  WriteSearchFolders(dir);
+  ScopedEnv noColour("NO_COLOR");
+  noColour.Unset();
+  ScopedEnv grepColours("GREP_COLORS");
+  grepColours.Unset();
+  const std::string grep =
+      "\33[35m\33[KFinanci\xC3\xABn/BEGROOT.VBK\33[m\33[K\33[36m\33[K:\33[m\33[K"
+      "\33[32m\33[K1\33[m\33[K\33[36m\33[K:\33[m\33[KOver de "
+      "~\33[01;31m\33[Kbegroting\33[m\33[K~\n";
+  EXPECT_EQ(Search({"--kleur=altijd", "BEGROTING"}).out, grep);
+  // Not a terminal (auto), or never: plain.
+  const std::string plain = "Financi\xC3\xABn/BEGROOT.VBK:1:Over de ~begroting~\n";
+  EXPECT_EQ(Search({"begroting"}).out, plain);
+  EXPECT_EQ(Search({"--kleur=nooit", "begroting"}).out, plain);
+  // GREP_COLORS as grep reads it: the match and the name in other colours, no line erase.
+  grepColours.Set("ms=04;32:fn=:ne");
+  EXPECT_EQ(Search({"--kleur=altijd", "-l", "begroting"}).out, "Financi\xC3\xABn/BEGROOT.VBK\n");
+  EXPECT_EQ(Search({"--kleur=altijd", "begroting"}).out,
+            "Financi\xC3\xABn/BEGROOT.VBK\33[36m:\33[m\33[32m1\33[m\33[36m:\33[m"
+            "Over de ~\33[04;32mbegroting\33[m~\n");
+}
+
+TEST_F(Commands, SearchErrorsAreToldAndEndWithStatusTwo) {
+  WriteSearchFolders(dir);
+  Printed unknown = Search({"--map", "Elders", "cafe"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "vindbak: geen map 'Elders' in VINDBAK.CFG\n");
+  fs::current_path(dir.path() + "/Gebouwen");
+  Printed missing = Search({"cafe"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("vindbak: geen VINDBAK.CFG", 0), 0u) << missing.err;
+  EXPECT_FALSE(dir.Exists("Gebouwen/VINDBAK.CFG"));
+}
+
 // ---- toon ----
 
 class Show : public ::testing::Test {

@@ -148,11 +148,12 @@ struct Found {
   long fileLine;
   std::string text;
   size_t spans;
+  bool piece = false;
   bool operator==(const Found&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const Found& f) {
   return os << f.note << ":" << f.viewerLine << "/" << f.fileLine << " \"" << f.text << "\" "
-            << f.spans;
+            << f.spans << (f.piece ? " piece" : "");
 }
 
 struct Walk {
@@ -160,7 +161,7 @@ struct Walk {
   search::HitSink Sink() {
     return [this](const search::Hit& h) {
       found.push_back(Found{std::string(h.note), h.viewerLine, h.fileLine, std::string(h.text),
-                            h.spans->size()});
+                            h.spans->size(), h.piece});
     };
   }
 };
@@ -177,7 +178,7 @@ TEST(SearchWalk, LinesAreCountedAsTheViewerAndAsAnEditorCountsThem) {
             search::NoteResult::kFound);
   std::vector<Found> want = {
       {"A.VBK", 0, 2, "de motor", 1},
-      {"A.VBK", 2, 3, "motor" + std::string(36, 'x'), 1},
+      {"A.VBK", 2, 3, "motor" + std::string(36, 'x'), 1, true},
       {"A.VBK", 4, 5, "motor", 1},
   };
   EXPECT_EQ(w.found, want);
