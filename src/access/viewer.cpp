@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "access/printing.h"
+#include "access/search_form.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "platform/names.h"
 #include "platform/note_text.h"
 #include "platform/text_lines.h"
+#include "search/search.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
 
@@ -35,11 +37,25 @@ constexpr int kAnchorStep = 16;
 // Room for the header name so that it never runs into the position indicator.
 constexpr int kHeaderNameMax = 58;
 constexpr int kMaxRowWidth = 84;
+constexpr KeyCode kShiftF4 = key::kShiftF1 + 0x300;
 
-const char* const kViewerStatusLine[] = {
-    "Escape",  " Stop  ", "\x18",    ",",   "\x19",     " Beweeg scherm  ", "End ",
-    "Einde  ", "Home ",   "Begin  ", "F7 ", "Printen ", VINDBAK_CREDIT_KEY, VINDBAK_CREDIT_TEXT,
-    ""};
+const char* const kViewerStatusLine[] = {"Escape",
+                                         " Stop  ",
+                                         "\x18",
+                                         ",",
+                                         "\x19",
+                                         " Beweeg scherm  ",
+                                         "End ",
+                                         "Einde  ",
+                                         "Home ",
+                                         "Begin  ",
+                                         "F3 ",
+                                         "Zoek  ",
+                                         "F7 ",
+                                         "Printen ",
+                                         VINDBAK_CREDIT_KEY,
+                                         VINDBAK_CREDIT_TEXT,
+                                         ""};
 
 // One block of characters from the program's allocator, released with the viewer.
 struct TextBlock {
@@ -54,9 +70,68 @@ struct TextBlock {
   }
 };
 
-// One row of a line, its mark colour on where the row starts inside a keyword.
+// A match of the standing search: bytes [begin, end) of line.
+struct Found {
+  int line;
+  uint32_t begin, end;
+};
+
+// The search that stands in the viewer: every match of the text, in the order of the text, and
+// the one the viewer went to last.
+struct ViewerFind {
+  std::vector<Found> found;
+  int current = -1;
+  int countWidth = 0;  // of the count last drawn in the header
+  bool Standing() const { return !found.empty(); }
+};
+
+// A match on a row, in the row's columns, and whether it is the current one.
+struct RowSpan {
+  int from, to;
+  bool current;
+};
+
+// One row of a line, its mark colour on where the row starts inside a keyword; the matches of a
+// search in their colours over the text's.
 void DrawRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t markColour,
-             const char* text, bool marked);
+             const char* text, bool marked, const std::vector<RowSpan>& spans = {});
+
+// " 3/12 " at the right end of the header row while a search stands.
+void DrawCount(Kit& kit, ViewerFind& find) {
+  const KitSettings& s = kit.settings;
+  constexpr int kRight = kTextLeft + kTextColumns;  // one past the header's last column
+  if (find.countWidth > 0)
+    PutPadded(kit, kRight - find.countWidth, 1, s.statusColour, "", find.countWidth);
+  find.countWidth = 0;
+  if (!find.Standing()) return;
+  char count[32];
+  int n = std::snprintf(count, sizeof count, " %d/%d ", find.current + 1,
+                        static_cast<int>(find.found.size()));
+  PutText(kit, kRight - n, 1, s.statusKeyColour, count);
+  find.countWidth = n;
+}
+
+// The first match on line or after it, wrapping past the end to the beginning.
+int FirstFrom(const ViewerFind& find, int line) {
+  auto it = std::lower_bound(find.found.begin(), find.found.end(), line,
+                             [](const Found& f, int l) { return f.line < l; });
+  return it == find.found.end() ? 0 : static_cast<int>(it - find.found.begin());
+}
+
+// The matches of line (whose text is shown) on the row that shows its columns [from, from + 76).
+void RowSpans(const ViewerFind& find, int line, const char* lineText, int from,
+              std::vector<RowSpan>& out) {
+  out.clear();
+  if (!find.Standing()) return;
+  const int n = static_cast<int>(find.found.size());
+  for (int i = FirstFrom(find, line); i < n && find.found[static_cast<size_t>(i)].line == line;
+       ++i) {
+    const Found& f = find.found[static_cast<size_t>(i)];
+    const int a = search::ShownColumn(lineText, f.begin) - from;
+    const int b = search::ShownColumn(lineText, f.end) - from;
+    if (b > 0 && a < kTextColumns) out.push_back(RowSpan{a, b, i == find.current});
+  }
+}
 
 // number: the 1-based number of the line in the first text row.
 void DrawIndicator(Kit& kit, int top, int bottom, int number) {
@@ -82,7 +157,8 @@ size_t ExpandedWidth(const char* line, size_t length, std::string& expanded) {
 
 }  // namespace
 
-int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16_t startLine) {
+int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16_t startLine,
+                     bool searchStanding) {
   const KitSettings& s = kit.settings;
   HideCursor(kit);
   const std::string shownName = dos::Shown(note.Name());
@@ -144,7 +220,10 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   }
   file.Seek(0);
 
-  // Second pass: every line stored and measured as it will be drawn.
+  // Second pass: every line stored and measured as it will be drawn. Of a UTF-8 note, the code
+  // points of the lines' ambiguous bytes are kept too, in order, for the search to read.
+  const notetext::Encoding encoding = file.encoding();
+  std::u32string codes;
   char expanded[kExpandMax + kTabWidth + 1];
   std::string expandedLong;
   int count = 0;
@@ -168,6 +247,8 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
         toldTooLong = true;
       }
     }
+    if (encoding == notetext::Encoding::kUtf8)
+      codes.append(file.CodesBefore(notetext::CountAmbiguous(std::string_view(line, length))));
     std::memcpy(text.bytes + used, line, length + 1);
     if (count % kAnchorStep == 0) anchors[count / kAnchorStep] = static_cast<uint32_t>(used);
     used += length + 1;
@@ -205,11 +286,48 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   PutFormatted(kit, -1, 1, s.statusKeyColour, " %.*s ", kHeaderNameMax, shown);
   StatusLine(kit, kViewerStatusLine);
 
+  const int startLine0 = start;
   if (wrap && start > 0) start = start < count ? static_cast<int>(rowStart[start]) : rows;
   int top = start < bottom ? start : bottom;
+
+  // Every match of a search text, found once when it is asked for.
+  ViewerFind find;
+  auto findAll = [&](const std::string& typed, std::vector<Found>& out) {
+    out.clear();
+    search::Matcher matcher(search::Query::Parse(typed));
+    const char* at = text.bytes;
+    size_t codesAt = 0;
+    for (int i = 0; i < count; ++i) {
+      std::string_view l(at);
+      at += l.size() + 1;
+      std::u32string_view lineCodes;
+      if (encoding == notetext::Encoding::kUtf8) {
+        lineCodes = std::u32string_view(codes).substr(std::min(codesAt, codes.size()));
+        codesAt += notetext::CountAmbiguous(l);
+      }
+      for (const search::Span& sp : matcher.Find(l, encoding, lineCodes).spans)
+        out.push_back(Found{i, sp.begin, sp.end});
+    }
+  };
+  // Brings match i into view: the top row moves only when the match's row is not shown.
+  auto goTo = [&](int i) {
+    find.current = i;
+    const Found& f = find.found[static_cast<size_t>(i)];
+    int row = f.line;
+    if (wrap)
+      row = static_cast<int>(rowStart[f.line]) +
+            search::ShownColumn(lineText(f.line), f.begin) / kTextColumns;
+    if (row < top || row >= top + pageHeight) top = row < bottom ? row : bottom;
+  };
+  if (searchStanding && !kit.searchText.empty()) {
+    findAll(kit.searchText, find.found);
+    if (find.Standing()) goTo(FirstFrom(find, startLine0));
+  }
   int drawnTop = -1;
+  bool repaint = true;  // the matches' colours changed
+  std::vector<RowSpan> rowSpans;
   for (;;) {
-    if (top != drawnTop) {
+    if (top != drawnTop || repaint) {
       // A small move lets the renderer scroll the rows instead of repainting them.
       if (drawnTop >= 0 && std::abs(top - drawnTop) < pageHeight)
         kit.screen.AddHint(ScreenHint{ScreenHint::kScroll, kFirstTextRow,
@@ -217,15 +335,17 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
                                       static_cast<int16_t>(top - drawnTop)});
       const int topLine = lineOfRow(top);
       DrawIndicator(kit, top, bottom, topLine + 1);
+      DrawCount(kit, find);
       const char* next = nullptr;
       if (pageHeight > 0) next = lineText(topLine);
       if (wrap) {
         // Row by row through the lines, each line's tabs expanded once.
         int index = topLine, sub = top - static_cast<int>(pageHeight > 0 ? rowStart[topLine] : 0);
         const char* shownLine = nullptr;
+        const char* heldLine = nullptr;
         for (int r = 0; r < pageHeight; ++r) {
           if (!shownLine) {
-            shownLine = next;
+            shownLine = heldLine = next;
             next += std::strlen(next) + 1;
             if (std::strchr(shownLine, '\t')) {
               ExpandedWidth(shownLine, std::strlen(shownLine), expandedLong);
@@ -234,8 +354,9 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
           }
           const size_t from = static_cast<size_t>(sub) * kTextColumns;
           const bool marked = std::count(shownLine, shownLine + from, '~') % 2 != 0;
+          RowSpans(find, index, heldLine, static_cast<int>(from), rowSpans);
           DrawRow(kit, kTextLeft, kFirstTextRow + r, kTextColumns, s.windowTextColour,
-                  s.windowMarkColour, shownLine + from, marked);
+                  s.windowMarkColour, shownLine + from, marked, rowSpans);
           if (++sub == static_cast<int>(rowStart[index + 1] - rowStart[index])) {
             ++index;
             sub = 0;
@@ -247,14 +368,16 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
         // The row shows the first 76 columns of the line, tabs expanded.
         const char* shownLine = next;
         next += std::strlen(next) + 1;
+        RowSpans(find, top + r, shownLine, 0, rowSpans);
         if (std::strchr(shownLine, '\t')) {
           ExpandTabs(shownLine, expanded, kExpandMax, kTabWidth);
           shownLine = expanded;
         }
-        DrawTextRow(kit, kTextLeft, kFirstTextRow + r, kTextColumns, s.windowTextColour,
-                    s.windowMarkColour, shownLine);
+        DrawRow(kit, kTextLeft, kFirstTextRow + r, kTextColumns, s.windowTextColour,
+                s.windowMarkColour, shownLine, false, rowSpans);
       }
       drawnTop = top;
+      repaint = false;
       // The next key is most likely Down: the renderer may make the terminal ready for it.
       if (bottom > 0)
         kit.screen.AddHint(ScreenHint{ScreenHint::kScrollNext, kFirstTextRow,
@@ -265,6 +388,33 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
     if (k == key::kF7) {
       PrintTextFile(kit, printerType, note);
       break;
+    }
+    // The search: F3 or '/' asks for a text, F4 or 'n' goes to the next match, Shift-F4 or 'N' to
+    // the one before; without a search standing they ask first.
+    const uint8_t typedChar = static_cast<uint8_t>(k & 0xFF);
+    const bool nextMatch = k == key::kF4 || typedChar == 'n';
+    const bool previousMatch = k == kShiftF4 || typedChar == 'N';
+    if (k == key::kF3 || typedChar == '/' || ((nextMatch || previousMatch) && !find.Standing())) {
+      std::string typed;
+      if (AskSearchText(kit, SearchWhere::kText, typed)) {
+        std::vector<Found> found;
+        findAll(typed, found);
+        if (found.empty()) {
+          ShowError(kit, "Niet gevonden: %.49s", typed.c_str());
+        } else {
+          find.found = std::move(found);
+          // Forward from the line after the first one shown.
+          goTo(FirstFrom(find, pageHeight > 0 ? lineOfRow(top) + 1 : 0));
+        }
+      }
+      repaint = true;
+      continue;
+    }
+    if (nextMatch || previousMatch) {
+      const int n = static_cast<int>(find.found.size());
+      goTo(nextMatch ? (find.current + 1) % n : (find.current + n - 1) % n);
+      repaint = true;
+      continue;
     }
     switch (k) {
       case key::kEnter:
@@ -301,7 +451,7 @@ void DrawTextRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t 
 
 namespace {
 void DrawRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t markColour,
-             const char* text, bool marked) {
+             const char* text, bool marked, const std::vector<RowSpan>& spans) {
   const int columns = kit.screen.Columns();
   if (x < 0 || y < 0 || x >= columns || y >= kit.screen.Rows()) return;
   if (width > kMaxRowWidth) width = kMaxRowWidth;
@@ -321,6 +471,9 @@ void DrawRow(Kit& kit, int x, int y, int width, uint8_t textColour, uint8_t mark
     }
     cells[i] = Cell{ch, marked ? markColour : textColour};
   }
+  for (const RowSpan& sp : spans)
+    for (int i = sp.from < 0 ? 0 : sp.from; i < sp.to && i < width; ++i)
+      cells[i].attr = sp.current ? kit.settings.findCurrentColour : kit.settings.findColour;
   CopyVideo(kit, cells, y * columns + x, width);
 }
 }  // namespace

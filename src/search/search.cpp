@@ -21,8 +21,9 @@ struct MarkRange {
 };
 #include "search/fold_table.inc"
 
-// The viewer's line reader: display lines of at most 159 characters.
-constexpr int kLineSize = 160;
+// The viewer's lines: of a note in DOS form at most 159 characters, in its own form whole.
+constexpr int kDosLineSize = 160;
+constexpr int kOwnLineSize = notetext::kLongLineMax + 1;
 constexpr int kTabWidth = 2;
 
 bool IsMark(char32_t cp) {
@@ -268,7 +269,7 @@ NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_v
   std::u32string heldCodes;
   std::vector<Span> spans;
   uint64_t seen = 0;
-  TextLines lines(bytes, kLineSize);
+  TextLines lines(bytes, file.DosForm() ? kDosLineSize : kOwnLineSize);
   std::string_view line;
   int viewerLine = 0;
   bool afterCut = false;  // the line before was cut at the size

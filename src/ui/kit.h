@@ -50,6 +50,9 @@ struct KitSettings {
   uint8_t windowFrameColour = 0x78;
   uint8_t windowTextColour = 0x70;
   uint8_t windowMarkColour = 0x7E;
+  // The viewer's search matches, and the one it went to: apart from the text and keyword colours.
+  uint8_t findColour = 0x2F;
+  uint8_t findCurrentColour = 0x4F;
   uint8_t shadowColour = 0x08;
 };
 
@@ -76,6 +79,8 @@ struct Kit {
   int hiddenCursorX = 0, hiddenCursorY = 0;  // where HideCursor found the cursor
   bool cursorHidden = false;      // HideCursor hid a shown cursor that ShowCursor has not put back
   bool terminalRestored = false;  // RestoreStartScreen gave the terminal back; nothing presents
+  // The text last asked for in a search form in this run (CP437): every search form offers it.
+  std::string searchText;
 };
 
 // ---- start-up, adapter, palette ----

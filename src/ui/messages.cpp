@@ -65,8 +65,9 @@ void StatusLine(Kit& kit, StringTable pairs) {
     const char* keyText = pairs[i];
     const char* hint = pairs[i + 1] ? pairs[i + 1] : "";
     if (keyText[0] == 0) {
+      // The credit yields where the keys need its room: a key's hint is never written over.
       int right = cols - Length(hint);
-      PutText(kit, right, row, s.statusColour, hint);
+      if (right > x) PutText(kit, right, row, s.statusColour, hint);
       break;
     }
     PutText(kit, x, row, s.statusKeyColour, keyText);

@@ -31,6 +31,8 @@ void ChooseColours(KitSettings& s, int adapter) {
     s.windowFrameColour = 0x78;
     s.windowTextColour = 0x70;
     s.windowMarkColour = 0x7E;
+    s.findColour = 0x2F;
+    s.findCurrentColour = 0x4F;
     s.shadowColour = 0x08;
   } else {
     s.backgroundAttr = 0x07;
@@ -53,6 +55,8 @@ void ChooseColours(KitSettings& s, int adapter) {
     s.windowFrameColour = 0x07;
     s.windowTextColour = 0x07;
     s.windowMarkColour = 0x0F;
+    s.findColour = 0x70;
+    s.findCurrentColour = 0x7F;
     s.shadowColour = 0x08;
   }
   s.backgroundChar = 0xB0;

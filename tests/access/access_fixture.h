@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "index/screen_rig.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
-#include "support/program_rig.h"
 #include "support/recording_terminal.h"
 #include "support/test_env.h"
 #include "ui/kit.h"
@@ -30,7 +30,7 @@ inline bool Find(const Screen& s, const std::string& text, int& x, int& y) {
   return false;
 }
 
-struct AccessTest : ::testing::Test, ProgramRig<RecordingTerminal> {
+struct AccessTest : ::testing::Test, ScreenRig<RecordingTerminal> {
   TempDir dir;  // the notes are written in the current directory
 
   void SetUp() override { VideoStart(kit); }

@@ -228,7 +228,7 @@ TEST_F(FileBrowserTest, NoNotesMeansZeroAndNothingShown) {
   // The loop of the submenu says so and ends.
   terminal.ReadKey(-1);
   Keys({key::kNone});
-  BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path, note);
+  BrowseTextFiles(kit, table(), subdir, printerType, path, note);
   EXPECT_TRUE(terminal.Shows("Geen VINDBAK-bestanden gevonden!")) << terminal.Dump();
   EXPECT_EQ(terminal.PendingKeys(), 0u);
 }
@@ -263,7 +263,7 @@ TEST_F(FileBrowserTest, EnterViewsTheFileAndTheListComesBackOnIt) {
   dir.Write("zee.vbk", "Zee\r\n");
   table().fileCount = 3;
   Keys({key::kDown, key::kEnter, key::kEscape, key::kEscape});
-  BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path, note);
+  BrowseTextFiles(kit, table(), subdir, printerType, path, note);
   const Screen* viewer = terminal.FrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_NE(RowText(*viewer, 1).find(" Een heel lange naam met blanco's.vbk "), std::string::npos);
@@ -316,7 +316,7 @@ TEST_F(FileBrowserTest, NotesDifferingOnlyInCaseAreListedAndChosenAsThemselves) 
     path[0] = 0;
     for (int i = 0; i < down; ++i) Keys({key::kDown});
     Keys({key::kEnter, key::kEscape, key::kEscape});
-    BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path, note);
+    BrowseTextFiles(kit, table(), subdir, printerType, path, note);
     const Screen* viewer = terminal.FrameWith("Beweeg scherm");
     ASSERT_NE(viewer, nullptr) << terminal.Dump();
     EXPECT_EQ(RowText(*viewer, 3).substr(2, 14), down == 1 ? "Grote letters " : "kleine letters");
@@ -377,7 +377,7 @@ TEST_F(FileBrowserTest, TheTitleCountsTheListedNotes) {
   dos::FailNthRead(0, 0);
   ASSERT_LT(table().fileCount, 2);
   Keys({key::kNone, key::kEscape});
-  BrowseTextFiles(kit, table(), session().currentSubdir, config().printerType, path, note);
+  BrowseTextFiles(kit, table(), subdir, printerType, path, note);
   EXPECT_TRUE(terminal.Shows(" 2 vindbakbestanden ")) << terminal.Dump();
   EXPECT_FALSE(terminal.Shows(" 0 vindbakbestanden "));
   EXPECT_FALSE(terminal.Shows(" 1 vindbakbestanden "));

@@ -49,7 +49,7 @@ class KeywordListTest : public AccessTest {
 TEST_F(KeywordListTest, ListsEveryEntryUnderItsTitle) {
   ThreeEntries();
   Keys({key::kEscape});
-  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 1);
   const Screen& s = Shown();
   EXPECT_NE(ScreenText(s).find(" 3 zoekwoorden "), std::string::npos) << terminal.Dump();
   int x, y;
@@ -68,7 +68,7 @@ TEST_F(KeywordListTest, ListsEveryEntryUnderItsTitle) {
 TEST_F(KeywordListTest, EnterOpensTheViewerAtTheKeywordsLineAndComesBackThere) {
   ThreeEntries();
   Keys({key::kDown, key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 1);
   const Screen* viewer = ViewerFrame();
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_NE(RowText(*viewer, 1).find(" Notitie.vbk "), std::string::npos);
@@ -84,10 +84,10 @@ TEST_F(KeywordListTest, EnterOpensTheViewerAtTheKeywordsLineAndComesBackThere) {
 // the list: only the background, the subdirectory's title and the status line.
 TEST_F(KeywordListTest, ListStandsOnAClearedSubdirectoryScreen) {
   ThreeEntries();
-  std::snprintf(session().currentSubdir, sizeof session().currentSubdir, "%s", "Personeel");
+  std::snprintf(subdir, sizeof subdir, "%s", "Personeel");
   PutText(kit, 0, 5, 0x70, "submenu-rest");
   Keys({key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 1);
   const Screen* first = terminal.FrameWith(" 3 zoekwoorden ");
   const Screen* again = terminal.LastFrameWith(" 3 zoekwoorden ");
   ASSERT_NE(first, nullptr) << terminal.Dump();
@@ -108,7 +108,7 @@ TEST_F(KeywordListTest, ListStandsOnAClearedSubdirectoryScreen) {
 TEST_F(KeywordListTest, KeywordOnTheFirstLineOpensAtTheTop) {
   ThreeEntries();
   Keys({key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 1);
   const Screen* viewer = ViewerFrame();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(RowText(*viewer, 1).substr(4, 4), "BOF ");
@@ -118,7 +118,7 @@ TEST_F(KeywordListTest, KeywordOnTheFirstLineOpensAtTheTop) {
 TEST_F(KeywordListTest, FunctionKeysReopenTheListUnchanged) {
   ThreeEntries();
   Keys({key::kDown, key::kDown, key::kF1, key::kInsert, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 1);
   EXPECT_EQ(LineAttr(" Een heel lange naam.vbk"), kit.settings.pickSelectColour) << terminal.Dump();
   EXPECT_EQ(ViewerFrame(), nullptr);
 }
@@ -126,7 +126,7 @@ TEST_F(KeywordListTest, FunctionKeysReopenTheListUnchanged) {
 TEST_F(KeywordListTest, LongFileNameIsViewedWhole) {
   ThreeEntries();
   Keys({key::kEnd, key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 1);
   const Screen* viewer = ViewerFrame();
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_NE(RowText(*viewer, 1).find(" Een heel lange naam.vbk "), std::string::npos);
@@ -136,7 +136,7 @@ TEST_F(KeywordListTest, LongFileNameIsViewedWhole) {
 
 TEST_F(KeywordListTest, EmptyIndexSaysSoAndReturnsZero) {
   Keys({key::kNone});
-  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 0);
+  EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 0);
   const Screen* message = terminal.FrameWith("Geen zoekwoorden gevonden!");
   ASSERT_NE(message, nullptr) << terminal.Dump();
   EXPECT_EQ(RowText(*message, 24).substr(1, 11), "Escape Stop");
@@ -149,7 +149,7 @@ TEST_F(KeywordListTest, KeywordWiderThanTheScreenStillFits) {
   dir.Write("breed.vbk", NumberedLines(3));
   AddEntry(keyword.c_str(), "Breed.vbk", 2);
   Keys({key::kEnd, key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+  EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 1);
   int x, y;
   ASSERT_TRUE(Find(Shown(), " Breed.vbk    ; kkkk", x, y)) << terminal.Dump();
   EXPECT_GE(x, 1);  // the window begins on the screen, its frame left of the text
@@ -182,7 +182,7 @@ TEST_F(KeywordListTest, EveryEntryOpensItsOwnNoteAndTheColumnsLineUp) {
     SCOPED_TRACE(c.text);
     terminal.frames.clear();
     Keys(c.keys);
-    EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+    EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 1);
     const Screen* viewer = ViewerFrame();
     ASSERT_NE(viewer, nullptr) << terminal.Dump();
     EXPECT_EQ(RowText(*viewer, 3).substr(2, std::string(c.text).size()), c.text);
@@ -247,7 +247,7 @@ TEST_F(KeywordListTest, NotesWithATildeInTheirNameAreListedAndOpenFromALoadedInd
       SCOPED_TRACE(p.line);
       terminal.frames.clear();
       for (KeyCode k : p.keys) terminal.PushKey(k);
-      EXPECT_EQ(ShowKeywordList(kit, table(), session().currentSubdir, config().printerType), 1);
+      EXPECT_EQ(ShowKeywordList(kit, table(), subdir, printerType), 1);
       int x, y;
       EXPECT_TRUE(Find(Shown(), p.line, x, y)) << terminal.Dump();
       const Screen* viewer = ViewerFrame();

@@ -34,7 +34,7 @@ class LongLinesTest : public AccessTest {
   const Screen& View(const char* name, int16_t start, std::vector<KeyCode> keys) {
     for (KeyCode k : keys) terminal.PushKey(k);
     terminal.PushKey(key::kEscape);
-    EXPECT_EQ(ViewTextFile(kit, config().printerType, dos::Resolve(name), start), 1);
+    EXPECT_EQ(ViewTextFile(kit, printerType, dos::Resolve(name), start), 1);
     return *terminal.LastFrameWith("Beweeg scherm");
   }
   static std::string Row(const Screen& s, int r) { return RowText(s, 3 + r).substr(2, 76); }
@@ -121,7 +121,7 @@ TEST_F(LongLinesTest, TheKeywordListOpensTheNoteAtTheKeywordsLineAfterLongLines)
   ix.table[0].line = found.found[0].line;
   ix.listLines[0].Assign(" LANG.VBK     ; Wendlex ");
   Keys({key::kEnter, key::kEscape, key::kEscape});
-  EXPECT_EQ(ShowKeywordList(kit, ix, session().currentSubdir, config().printerType), 1);
+  EXPECT_EQ(ShowKeywordList(kit, ix, subdir, printerType), 1);
   const Screen* viewer = terminal.FrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_EQ(Row(*viewer, 0).substr(0, 20), " Wendlex  staat hier");

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "index/screen_rig.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
-#include "support/program_rig.h"
 #include "support/recording_terminal.h"
 #include "support/scoped_env.h"
 #include "support/test_env.h"
@@ -95,7 +95,7 @@ class FifoReader {
   std::string data_;
 };
 
-class PrintingTest : public ::testing::Test, public ProgramRig<RecordingTerminal> {
+class PrintingTest : public ::testing::Test, public ScreenRig<RecordingTerminal> {
  protected:
   void SetUp() override {
     oldPipe_ = signal(SIGPIPE, SIG_IGN);  // as the program does
@@ -158,12 +158,12 @@ TEST_F(PrintingTest, PrintFileHoldsTheCodesHeaderAndText) {
   for (int type : {0, 1}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", printer type " + std::to_string(type));
-      config().printerType = static_cast<int16_t>(type);
+      printerType = static_cast<int16_t>(type);
       dir.Write(c.textName, c.text);
       dir.Write("lpt1.out", "");
       // One block goes to the port: the key waiting then is read and dropped; Enter keeps "Nee".
       terminal.PushKeys({key::kSpace, key::kEnter});
-      PrintTextFile(kit, config().printerType, dos::Resolve(c.textName));
+      PrintTextFile(kit, printerType, dos::Resolve(c.textName));
       std::string expected = ExpectedPrintFile(type, c.printName, c.body);
       EXPECT_EQ(dir.Read(c.printName), expected);
       EXPECT_EQ(Printed(), expected + "\x0C");
@@ -178,7 +178,7 @@ TEST_F(PrintingTest, AnOldPrintFileIsReplaced) {
   dir.Write("Notitie.vbk", "nieuw\r\n");
   dir.Write("Notitie.PRN", std::string(5000, 'x'));
   terminal.PushKeys({key::kSpace, key::kEnter});
-  PrintTextFile(kit, config().printerType, dos::Resolve("Notitie.vbk"));
+  PrintTextFile(kit, printerType, dos::Resolve("Notitie.vbk"));
   EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "nieuw\r\n"));
 }
 
@@ -207,7 +207,7 @@ TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThroug
       {"a dangling symbolic link",
        [](TempDir&) { ASSERT_EQ(symlink("nergens/WEG.TXT", "Notitie.PRN"), 0); }, ""},
   };
-  config().printerType = 1;
+  printerType = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir d;
@@ -218,7 +218,7 @@ TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThroug
     c.arrange(d);
     std::string before = *c.untouched ? d.Read(c.untouched) : "";
     terminal.PushKeys({key::kSpace, key::kEnter});
-    PrintTextFile(kit, config().printerType, dos::Resolve("Notitie.vbk"));
+    PrintTextFile(kit, printerType, dos::Resolve("Notitie.vbk"));
     EXPECT_EQ(d.Read("Notitie.vbk"), note);
     if (*c.untouched) {
       EXPECT_EQ(d.Read(c.untouched), before);
@@ -235,7 +235,7 @@ TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThroug
   // A directory of that name is not put aside: nothing is printed.
   dir.Write("Notitie.vbk", "tekst\r\n");
   ASSERT_EQ(mkdir("Notitie.PRN", 0700), 0);
-  PrintTextFile(kit, config().printerType, dos::Resolve("Notitie.vbk"));
+  PrintTextFile(kit, printerType, dos::Resolve("Notitie.vbk"));
   EXPECT_TRUE(terminal.Shows("Printbestand NOTITIE.PRN is niet te maken!"));
   EXPECT_EQ(Printed(), "");
 }
@@ -257,7 +257,7 @@ TEST_F(PrintingTest, TwinNotesEachGetAPrintFileOfTheirOwn) {
     const Note& first;
     const Note& second;
   } cases[] = {{"capitals first", upper, lower}, {"small letters first", lower, upper}};
-  config().printerType = 1;
+  printerType = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir d;
@@ -269,7 +269,7 @@ TEST_F(PrintingTest, TwinNotesEachGetAPrintFileOfTheirOwn) {
     for (const Note* n : {&c.first, &c.second}) {
       terminal.frames.clear();
       terminal.PushKeys({key::kSpace, key::kEnter});  // "Nee": the print file stays
-      PrintTextFile(kit, config().printerType, dos::Resolve(n->name));
+      PrintTextFile(kit, printerType, dos::Resolve(n->name));
       sent += ExpectedPrintFile(1, n->printName, n->body) + "\x0C";
       EXPECT_TRUE(terminal.Shows(std::string(n->printName) + " \xCD\xCD\x10 LPT1"));
     }
@@ -285,13 +285,13 @@ TEST_F(PrintingTest, TwinNotesEachGetAPrintFileOfTheirOwn) {
 
     // "Ja" deletes the print file just made, not its twin's.
     terminal.PushKeys({key::kSpace, key::ForCharacter('j')});
-    PrintTextFile(kit, config().printerType, dos::Resolve(c.second.name));
+    PrintTextFile(kit, printerType, dos::Resolve(c.second.name));
     EXPECT_FALSE(d.Exists(c.second.printName));
     EXPECT_EQ(d.Read(c.first.printName), ExpectedPrintFile(1, c.first.printName, c.first.body));
 
     // A print file that cannot be written is named as it is, and the twin's stays as it was.
     dos::FailNthWrite(1, ENOSPC);
-    PrintTextFile(kit, config().printerType, dos::Resolve(c.second.name));
+    PrintTextFile(kit, printerType, dos::Resolve(c.second.name));
     dos::FailNthWrite(0, 0);
     EXPECT_TRUE(terminal.Shows("Printbestand " + std::string(c.second.printName) +
                                " is niet te schrijven!"));
@@ -312,7 +312,7 @@ TEST_F(PrintingTest, APrintFileOfAnotherCaseIsReplacedWhereTheNoteHasNoTwin) {
   } cases[] = {{"note.vbk", "Note.vbk", "NOTE.PRN"},
                {"NOTE.VBK", "Note.vbk", "note.prn"},
                {"Note.vbk", "Note.vbk", "NOTE.PRN"}};
-  config().printerType = 1;
+  printerType = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.note);
     TempDir d;
@@ -321,7 +321,7 @@ TEST_F(PrintingTest, APrintFileOfAnotherCaseIsReplacedWhereTheNoteHasNoTwin) {
     d.Write(c.note, "nieuw\r\n");
     d.Write(c.oldPrint, "oud\r\n");
     terminal.PushKeys({key::kSpace, key::kEnter});
-    PrintTextFile(kit, config().printerType, dos::Resolve(c.textName));
+    PrintTextFile(kit, printerType, dos::Resolve(c.textName));
     EXPECT_EQ(d.Read(c.oldPrint), ExpectedPrintFile(1, "Note.PRN", "nieuw\r\n"));
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(d.path())) names.insert(e.path().filename());
@@ -346,7 +346,7 @@ TEST_F(PrintingTest, AFifoPortReceivesThePrintFileAndOneMoreFormFeed) {
   // A key after each block is read and dropped; then Enter answers "Nee".
   for (size_t sent = 0; sent < expected.size(); sent += 1024) terminal.PushKey(key::kSpace);
   terminal.PushKey(key::kEnter);
-  PrintTextFile(kit, config().printerType, dos::Resolve("Lang.vbk"));
+  PrintTextFile(kit, printerType, dos::Resolve("Lang.vbk"));
   EXPECT_EQ(dir.Read("Lang.PRN"), expected);
   EXPECT_EQ(reader.Finish(), expected + "\x0C");
   EXPECT_EQ(terminal.PendingKeys(), 0u);
@@ -379,7 +379,7 @@ TEST_F(PrintingTest, APrintFileThatCannotBeMadeOrWrittenStopsPrinting) {
     const std::string text = std::string(3000, 'a') + "\r\n";
     if (std::string(c.textName) != "Weg.vbk") dir.Write(c.textName, text);
     c.arrange();
-    PrintTextFile(kit, config().printerType, dos::Resolve(c.textName));
+    PrintTextFile(kit, printerType, dos::Resolve(c.textName));
     dos::FailNthWrite(0, 0);
     EXPECT_TRUE(terminal.Shows(c.message));
     EXPECT_EQ(Printed(), "") << "something was sent";
@@ -406,7 +406,7 @@ TEST_F(PrintingTest, PortsThatAreNotReadyKeepThePrintFileAndAskNothing) {
     dos::Delete(dos::Resolve("Notitie.PRN"));
     UsePort(port);
     dir.Write("Notitie.vbk", "tekst\r\n");
-    PrintTextFile(kit, config().printerType, dos::Resolve("Notitie.vbk"));
+    PrintTextFile(kit, printerType, dos::Resolve("Notitie.vbk"));
     EXPECT_TRUE(terminal.Shows("Printer is niet gereed..."));
     EXPECT_FALSE(terminal.Shows("Wis?"));
     EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "tekst\r\n"));
@@ -415,7 +415,7 @@ TEST_F(PrintingTest, PortsThatAreNotReadyKeepThePrintFileAndAskNothing) {
 }
 
 TEST_F(PrintingTest, EscapeStopsAtABlockAndTheFormFeedStillFollows) {
-  config().printerType = 0;
+  printerType = 0;
   std::string text;
   for (int i = 0; i < 600; ++i) text += "regel " + std::to_string(i) + "\r\n";
   dir.Write("Stop.vbk", text);
@@ -423,7 +423,7 @@ TEST_F(PrintingTest, EscapeStopsAtABlockAndTheFormFeedStillFollows) {
   ASSERT_GT(expected.size(), 3u * 1024);
   // After the first block a key is dropped, after the second Escape stops; then "Wis?" with J.
   terminal.PushKeys({key::kSpace, key::kEscape, key::ForCharacter('j')});
-  PrintTextFile(kit, config().printerType, dos::Resolve("Stop.vbk"));
+  PrintTextFile(kit, printerType, dos::Resolve("Stop.vbk"));
   // The codes that end a keyword come before the form feed, so that the next job is not bold.
   EXPECT_EQ(Printed(), expected.substr(0, 2048) + "\x1BH\x0C");
   EXPECT_FALSE(dir.Exists("Stop.PRN")) << "the question was not asked after Escape";
@@ -454,8 +454,8 @@ TEST_F(PrintingTest, AStoppedJobEndsWithWholeCodesAndTheKeywordEnded) {
         ExpectedPrintFile(c.printerType, "Stop.PRN", before + "{woord}" + after);
     ASSERT_EQ(expected.find(on), 1024u - c.cut);
     terminal.PushKeys({key::kEscape, key::ForCharacter('j')});
-    config().printerType = c.printerType;
-    PrintTextFile(kit, config().printerType, dos::Resolve("Stop.vbk"));
+    printerType = c.printerType;
+    PrintTextFile(kit, printerType, dos::Resolve("Stop.vbk"));
     EXPECT_EQ(Printed(), expected.substr(0, 1024 + c.extra) + off + "\x0C");
   }
 }

@@ -23,7 +23,7 @@ class ViewerTest : public AccessTest {
   int16_t View(const char* name, int16_t start, std::vector<KeyCode> keys = {}) {
     for (KeyCode k : keys) terminal.PushKey(k);
     terminal.PushKey(key::kEscape);
-    return ViewTextFile(kit, config().printerType, dos::Resolve(name), start);
+    return ViewTextFile(kit, printerType, dos::Resolve(name), start);
   }
   static std::string Indicator(const Screen& s) { return RowText(s, 1).substr(4, 4); }
   // Text row r of the window, without the blanks behind the text.
@@ -146,12 +146,12 @@ TEST_F(ViewerTest, WindowHeaderAndStatusLine) {
   EXPECT_EQ(Line(s, 0), "Regel 1");
   EXPECT_EQ(s.At(2, 3).attr, k.windowTextColour);
   EXPECT_EQ(s.At(77, 22).attr, k.windowTextColour);
-  // The status line: keys and hints, then the credit at the right end.
+  // The status line: keys and hints; the search's key takes the room of the credit, which yields.
   std::string status = RowText(s, 24);
   const std::string pairs =
-      "Escape Stop  \x18,\x19 Beweeg scherm  End Einde  Home Begin  F7 Printen ";
+      "Escape Stop  \x18,\x19 Beweeg scherm  End Einde  Home Begin  F3 Zoek  F7 Printen ";
   EXPECT_EQ(status.substr(1, pairs.size()), pairs);
-  EXPECT_NE(status.find("VINDBAK 1.0"), std::string::npos);
+  EXPECT_EQ(status.find("VINDBAK 1.0"), std::string::npos);
   EXPECT_EQ(s.At(1, 24).attr, k.statusKeyColour);
   EXPECT_EQ(s.At(7, 24).attr, k.statusColour);
 }
@@ -370,7 +370,7 @@ TEST_F(ViewerTest, MemoryShortagesAreReportedAndReleaseEverything) {
     long live = heap::LiveAllocations();
     terminal.PushKey(key::kNone);
     heap::FailNth(c.failNth);
-    int16_t result = ViewTextFile(kit, config().printerType, dos::Resolve("VEEL.VBK"), 0);
+    int16_t result = ViewTextFile(kit, printerType, dos::Resolve("VEEL.VBK"), 0);
     heap::FailNth(0);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(terminal.Shows(c.message)) << terminal.Dump();
@@ -434,7 +434,7 @@ TEST_F(ViewerTest, F7PrintsUnderTheHeaderNameAndEnds) {
   {
     ScopedEnv lpt("VINDBAK_LPT1", dir.path() + "/geen/lpt1");
     terminal.PushKey(key::kF7);
-    result = ViewTextFile(kit, config().printerType, dos::Resolve("NOTITIE.VBK"), 0);
+    result = ViewTextFile(kit, printerType, dos::Resolve("NOTITIE.VBK"), 0);
   }
   EXPECT_EQ(result, 1);
   EXPECT_EQ(terminal.exhaustedReads, 0);   // the viewer read no key after F7

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/program_rig.h"
 #include "platform/clock.h"
 #include "platform/dos_files.h"
 #include "platform/screen.h"
-#include "support/program_rig.h"
 #include "support/recording_terminal.h"
 #include "support/test_env.h"
 #include "ui/kit.h"

@@ -11,11 +11,11 @@
 
 #include "editor/run_editor.h"
 #include "editor/text_buffer.h"
-#include "support/program_rig.h"
+#include "index/screen_rig.h"
 #include "support/recording_terminal.h"
 #include "ui/kit.h"
 
-struct EditorTest : ProgramRig<RecordingTerminal> {
+struct EditorTest : ScreenRig<RecordingTerminal> {
   EditorState s;
 
   EditorTest() { VideoStart(kit); }

@@ -10,7 +10,7 @@
 #include "editor/run_editor.h"
 #include "editor/text_buffer.h"
 #include "editor_fixture.h"
-#include "support/program_rig.h"
+#include "index/screen_rig.h"
 #include "terminal/headless_terminal.h"
 
 namespace {
@@ -122,7 +122,7 @@ TEST(PasteInTheEditor, GoesInAsTypedTextAndNeverActs) {
 
 // A paste of about 100 KB goes in whole, and the key typed after it lands at its end.
 TEST(PasteInTheEditor, ALargePasteGoesInWholeAndTheNextKeyFollowsIt) {
-  ProgramRig<HeadlessTerminal> rig;
+  ScreenRig<HeadlessTerminal> rig;
   VideoStart(rig.kit);
   EditorState s;
   s.left = 1;

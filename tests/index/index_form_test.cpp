@@ -18,7 +18,7 @@ class IndexFormTest : public IndexTest {
  protected:
   void SetUp() override {
     IndexTest::SetUp();
-    std::strcpy(session().currentSubdir, "Personeel");
+    std::strcpy(subdir, "Personeel");
     dir.Write("EEN.VBK", "~alfa~\r\n~beta~\r\n");
     dir.Write("TWEE.VBK", "~gamma~\r\n");
     SetModified("EEN.VBK", stamp - 10);
@@ -41,7 +41,7 @@ class IndexFormTest : public IndexTest {
 TEST_F(IndexFormTest, ShowsTheFiguresAndLeavesOnEnterWithTheDefaultAnswer) {
   const uint64_t freeBefore = heap::FreeMemory();
   terminal.PushKeys({key::kEnter});
-  EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
+  EXPECT_EQ(IndexInfoForm(kit, table(), subdir), 0);
   EXPECT_FALSE(Rebuilt());
   EXPECT_TRUE(terminal.Shows("Even de gegevens bijwerken..."));
 
@@ -73,13 +73,13 @@ TEST_F(IndexFormTest, ShowsTheFiguresAndLeavesOnEnterWithTheDefaultAnswer) {
 TEST_F(IndexFormTest, LongFiguresAreShownInTheirFieldWidths) {
   ASSERT_TRUE(Index().MakeRoom(KeywordTable::kMaxKeywords));
   Index().keywordCount = KeywordTable::kMaxKeywords;
-  std::strcpy(session().currentSubdir, "Onderwijs en meer");
+  std::strcpy(subdir, "Onderwijs en meer");
   terminal.PushKeys({key::kEnter});
-  EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
+  EXPECT_EQ(IndexInfoForm(kit, table(), subdir), 0);
   const std::string form = FormScreen();
   EXPECT_NE(form.find(" Aantal zoekwoorden   : 100000      "), std::string::npos) << form;
   EXPECT_NE(form.find(" directory Onderwijs : 2 "), std::string::npos) << form;
-  EXPECT_STREQ(session().currentSubdir, "Onderwijs en meer");
+  EXPECT_STREQ(subdir, "Onderwijs en meer");
 }
 
 // Both dates of a later century with a two-digit year, the seconds whole in their fields.
@@ -100,7 +100,7 @@ TEST_F(IndexFormTest, DatesAfter1999ShowTheYearInTwoDigits) {
     ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     clock.SetLocal(c.now);
     terminal.PushKeys({key::kEnter});
-    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
+    EXPECT_EQ(IndexInfoForm(kit, table(), subdir), 0);
     EXPECT_EQ(terminal.ReadsShowing(std::string(" Aanmaakdatum en -tijd: ") + c.created), 1)
         << terminal.Dump();
     EXPECT_EQ(terminal.ReadsShowing(std::string(" Huidige datum en tijd: ") + c.current), 1)
@@ -123,7 +123,7 @@ TEST_F(IndexFormTest, ANoteCountOfFiveDigitsIsShownWhole) {
     terminal.reads.clear();
     Index().fileCount = c.count;
     terminal.PushKeys({key::kEnter});
-    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
+    EXPECT_EQ(IndexInfoForm(kit, table(), subdir), 0);
     const std::string form = FormScreen();
     EXPECT_NE(form.find(std::string(c.line) + "\xB3"), std::string::npos) << form;
   }
@@ -136,7 +136,7 @@ TEST_F(IndexFormTest, JWhereTheIndexCannotBeDeletedSaysSo) {
   fs::create_directories("VINDBAK.DAT/vast");
   terminal.PushText("j");
   terminal.PushKeys({key::kEnter, key::kNone});
-  EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
+  EXPECT_EQ(IndexInfoForm(kit, table(), subdir), 0);
   EXPECT_EQ(Messages("VINDBAK.DAT is niet opnieuw te maken!"), 1);
   EXPECT_EQ(AllMessages(), 1);
   EXPECT_TRUE(fs::is_directory("VINDBAK.DAT/vast"));
@@ -151,14 +151,14 @@ TEST_F(IndexFormTest, JAndEnterDeletesAndRebuildsTheIndex) {
     SetModified("DRIE.VBK", stamp - 10);  // not newer: only the rebuild finds it
     terminal.PushText(answer);
     terminal.PushKeys({key::kEnter});
-    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 1);
+    EXPECT_EQ(IndexInfoForm(kit, table(), subdir), 1);
     EXPECT_TRUE(Rebuilt());
     EXPECT_EQ(Index().fileCount, 3);
     EXPECT_EQ(Index().keywordCount, 4);
     EXPECT_EQ(terminal.PendingKeys(), 0u);
     // The next showing of the form starts again from "n".
     terminal.PushKeys({key::kEnter});
-    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), 0);
+    EXPECT_EQ(IndexInfoForm(kit, table(), subdir), 0);
     EXPECT_GE(FormWaitsWithAnswer("n"), 1);
     std::remove("DRIE.VBK");
   }
@@ -188,7 +188,7 @@ TEST_F(IndexFormTest, AnswerOtherThanJOrNKeepsTheForm) {
   for (const Case& c : cases) {
     SetModified("VINDBAK.DAT", stamp);
     terminal.PushKeys(c.keys);
-    EXPECT_EQ(IndexInfoForm(kit, table(), session().currentSubdir), c.result) << c.what;
+    EXPECT_EQ(IndexInfoForm(kit, table(), subdir), c.result) << c.what;
     EXPECT_EQ(terminal.PendingKeys(), 0u) << c.what;
     EXPECT_EQ(Rebuilt(), c.result == 1) << c.what;
   }

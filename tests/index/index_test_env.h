@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "index/index_file.h"
+#include "index/screen_rig.h"
 #include "platform/heap.h"
-#include "support/program_rig.h"
 #include "support/recording_terminal.h"
 #include "support/test_env.h"
 #include "ui/kit.h"
 
 using Entry = std::tuple<std::string, std::string, int>;  // keyword, file name, line
 
-class IndexTest : public ::testing::Test, public ProgramRig<RecordingTerminal> {
+class IndexTest : public ::testing::Test, public ScreenRig<RecordingTerminal> {
  protected:
   void SetUp() override { VideoStart(kit); }
   void TearDown() override {

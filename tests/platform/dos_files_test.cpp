@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_env.h"
+#include "support/temp_dir.h"
 
 using namespace dos::literals;
 

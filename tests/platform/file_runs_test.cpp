@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "support/test_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 

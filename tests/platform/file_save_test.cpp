@@ -17,7 +17,7 @@
 
 #include "platform/dos_files.h"
 #include "support/scoped_env.h"
-#include "support/test_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 

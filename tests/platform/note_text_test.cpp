@@ -11,8 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/keys.h"
 #include "platform/text_lines.h"
-#include "support/test_env.h"
-#include "ui/kit.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -62,8 +61,7 @@ TEST(NoteEncoding, TheRuleTellsUtf8FromCodePage437) {
       {"valid, then cut at the end", "cr\xC3\xA8me caf\xC3", Encoding::kUtf8},
       {"valid, then a surrogate", "cr\xC3\xA8me \xED\xA0\x80", Encoding::kUtf8},
       {"valid, then four CP437 letters", "cr\xC3\xA8me \x89\x8A\x82 \x85", Encoding::kCp437},
-      {"CP437 frame with a pair that reads as UTF-8", "\xDA\xC4\xC4\xC4\xC4\xBF",
-       Encoding::kCp437},
+      {"CP437 frame with a pair that reads as UTF-8", "\xDA\xC4\xC4\xC4\xC4\xBF", Encoding::kCp437},
       {"32 valid, four stray", Repeat("\xC3\xA9", 32) + "\x89\x8A\x82\x85", Encoding::kUtf8},
       {"cut at the end", "caf\xC3", Encoding::kCp437},
       {"overlong slash", "a\xC0\xAF", Encoding::kCp437},
@@ -117,13 +115,16 @@ TEST(NoteEncoding, DecodingGivesCp437AndKeepsWhatItCannotHold) {
       {"a stray Latin-1 letter: the stand-in, kept as its byte", "caf\xE9 \xC3\xA9", "caf\xFE \x82",
        U"\xDCE9"},
       {"a cut sequence at the end", "\xC3\xA9\xE2\x82", "\x82\xFE\xFE", U"\xDCE2\xDC82"},
-      {"a CR alone in a CR LF note is a character",
-       "a\rb\r\n",
+      {"a CR alone in a CR LF note is a character", "a\rb\r\n",
        "a\xFE"
        "b\r\n",
        U"\r"},
-      {"decomposed letters shown composed", "cafe\xCC\x81 na\xCC\x88" "ef", "caf\x82 n\x84"
-       "ef", U""},
+      {"decomposed letters shown composed",
+       "cafe\xCC\x81 na\xCC\x88"
+       "ef",
+       "caf\x82 n\x84"
+       "ef",
+       U""},
       {"an accent CP437 has no letter for", "o\xCC\x8B", "o\xFE", U"\u030B"},
   };
   for (const Case& c : cases) {
@@ -141,8 +142,9 @@ TEST(NoteEncoding, CrAloneEndsALineWhereTheNoteSaysSoAndLineEndsAreCounted) {
             "a\nb\r\nc\n");
   EXPECT_TRUE(kept.codes.empty());
   // One line of the editor's: a CR in it is a character.
-  EXPECT_EQ(notetext::Decode("a\rb", kept, notetext::Reader::kScreen, {false, true}), "a\xFE"
-                                                                                     "b");
+  EXPECT_EQ(notetext::Decode("a\rb", kept, notetext::Reader::kScreen, {false, true}),
+            "a\xFE"
+            "b");
   struct Case {
     const char* what;
     std::string bytes;

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "support/test_env.h"
+#include "platform/text_lines.h"
+#include "support/temp_dir.h"
 
 namespace {
 

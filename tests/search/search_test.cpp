@@ -8,7 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/note_text.h"
-#include "support/test_env.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -181,6 +181,14 @@ TEST(SearchWalk, LinesAreCountedAsTheViewerAndAsAnEditorCountsThem) {
       {"A.VBK", 2, 3, "motor" + std::string(36, 'x'), 1, true},
       {"A.VBK", 4, 5, "motor", 1},
   };
+  EXPECT_EQ(w.found, want);
+  // A note in its own form (LF line ends) shows the long line whole: one line of both counts.
+  dir.Write("B.VBK", "de motor\n" + longLine + "\n;x\nmotor\n");
+  w.found.clear();
+  EXPECT_EQ(search::SearchNote(m, dos::Resolve("B.VBK"), "B.VBK", w.Sink()),
+            search::NoteResult::kFound);
+  want = {
+      {"B.VBK", 0, 1, "de motor", 1}, {"B.VBK", 1, 2, longLine, 1}, {"B.VBK", 2, 4, "motor", 1}};
   EXPECT_EQ(w.found, want);
 }
 

@@ -23,7 +23,7 @@
 
 #include "platform/interrupt.h"
 #include "support/scoped_env.h"
-#include "support/test_env.h"
+#include "support/temp_dir.h"
 #include "terminal/terminal_keys.h"
 // Last: term.h defines macros with everyday names (lines, columns).
 #include <curses.h>

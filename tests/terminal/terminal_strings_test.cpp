@@ -2,7 +2,7 @@
 // clang-format off
 // Before ncurses' headers, whose macros (columns, lines) clash with names in them.
 #include "support/scoped_env.h"
-#include "support/test_env.h"
+#include "support/temp_dir.h"
 #include "terminal/ncurses_terminal.h"
 #include "terminal/renderer.h"
 // clang-format on

@@ -180,6 +180,9 @@ TEST(StatusLine, PairsFromColumnOneAndTheCreditAtTheRightEnd) {
                                 "\x19",   " Beweeg scherm  ", "End ", "Einde  ",
                                 "",       "VINDBAK 1.0 ",     ""};
   const char* const noCredit[] = {"F1", " Help", "", "", ""};
+  // Keys reaching into the credit's room: the credit yields.
+  const std::string longHint(70, 'h');
+  const char* const full[] = {"F1", longHint.c_str(), "", "VINDBAK 1.0 ", ""};
   struct Case {
     StringTable table;
     std::string text;  // the whole row
@@ -192,6 +195,7 @@ TEST(StatusLine, PairsFromColumnOneAndTheCreditAtTheRightEnd) {
        "s" + std::string(6, 'k') + std::string(7, 's') + "ksk" + std::string(16, 's') +
            std::string(4, 'k') + std::string(43, 's')},
       {noCredit, " F1 Help" + std::string(72, ' '), "skks" + std::string(76, 's')},
+      {full, " F1" + std::string(70, 'h') + std::string(7, ' '), "skk" + std::string(77, 's')},
   };
   for (const Case& c : cases) {
     ScreenTest t;

@@ -7,6 +7,7 @@
 #include "app/config.h"
 #include "app/state.h"
 #include "index/keyword_table.h"
+#include "index/screen_rig.h"
 #include "platform/clock.h"
 #include "terminal/headless_terminal.h"
 #include "ui/kit.h"
@@ -38,9 +39,3 @@ struct ProgramRig {
   KeywordTable& table() { return state->table; }
   StartupPalettes& palettes() { return state->palettes; }
 };
-
-// A reader's messages shown as the screen that called it shows them; 1 when it did its whole work.
-inline int16_t ShownResult(Kit& kit, const ReadResult& result) {
-  ShowMessages(kit, result);
-  return result.ok ? 1 : 0;
-}
