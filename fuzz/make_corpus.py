@@ -117,3 +117,25 @@ write("fuzz_search", {
     "long": search_seed(b"xy", b"x" * 158 + b"yx" * 10 + b"\r\n"),
 })
 
+
+
+def rxvt_palette():
+    return b"".join(b"\x1b]4;%d;rgb:0000/cdcd/0000\x1b" % n for n in range(16)) + b"\x1b[?1;2c"
+
+
+write("fuzz_input_decoder", {
+    # The first byte seeds the splits.
+    "keys": b"\x01a\x1b[A\x1bOB\x1b[21~\x1b[1;5D\x1bx\x1b\x1b[C\xc3\xab\r\x7f\x1b",
+    "rxvt": b"\x02" + rxvt_palette() + b"\x1b[7$\x1b[8^\x1b[23$\x1bOdq",
+    "long-report": b"\x03\x1b[?65" + b";1" * 60 + b"c" + b"\x1b]2;" + b"t" * 300 + b"\x1b\\x",
+    "paste": b"\x04\x1b[200~tekst\r\n\x19\x1b[21~\x1b[201~\x19\x19y\x1b[200~zonder einde",
+    "mouse": b"\x05\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<128;1;1M\x1b[<65;3;3M\x1b[M !!\x1b[Mab",
+    "eight-bit": b"\x06\x9b?62;22c\x9d4;1;rgb:0/0/0\x9c\xc2\x9bA\x8fB",
+})
+write("fuzz_terminal_strings", {
+    "cup": b"\x05\x07\x1b[%i%p1%d;%p2%dH",
+    "ansi-colour": b"\x03\x00\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m",
+    "vt52": b"\x02\x09\x1bY%p1%' '%+%c%p2%' '%+%c",
+    "string": b"\x01\x01\x1b[%p1%s;%p2%lH",
+    "initc": b"\x04\x05\x1b]4;%p1%d;rgb:%p2%{255}%*%{1000}%/%2.2X/%p3%{255}%*%{1000}%/%2.2X\x1b\\",
+})

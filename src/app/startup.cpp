@@ -9,6 +9,7 @@
 #include "app/subdir_menu.h"
 #include "index/keyword_table.h"
 #include "platform/dos_files.h"
+#include "platform/names.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
 
@@ -78,7 +79,7 @@ std::string FirstStartNote(const Configuration& config, const ConfigWrite& wrote
     if (SubdirEntryName(config.subdirNames[i].c_str(), entry)) return {};
   std::string note =
       "vindbak: nieuw configuratiebestand: " +
-      (dos::CurrentDir() / dos::Resolve("VINDBAK.CFG")).Bytes() +
+      PrintableName((dos::CurrentDir() / dos::Resolve("VINDBAK.CFG")).Bytes()) +
       "\n"
       "vindbak: Geen van de mappen die erin staan, bestaat hier. Zet de namen van de\n"
       "vindbak: mappen met je notities in dat bestand (een per regel, hoogstens zes),\n"

@@ -170,10 +170,10 @@ bool MayOverwrite(Kit& kit, const dos::DiskPath& fileName, bool gone) {
 
 // Where a stop signal left the text, for the user once the terminal is back.
 void TellWhereTheTextWent(const dos::DiskPath& fileName, bool written, const dos::DiskPath& where) {
-  const std::string note = dos::AbsolutePath(fileName).Bytes();
+  const std::string note = PrintableName(dos::AbsolutePath(fileName).Bytes());
   if (written)
     AddExitNote("vindbak: de niet bewaarde tekst van " + note + " staat in " +
-                dos::AbsolutePath(where).Bytes());
+                PrintableName(dos::AbsolutePath(where).Bytes()));
   else
     AddExitNote("vindbak: de niet bewaarde tekst van " + note + " kon nergens bewaard worden!");
 }

@@ -21,7 +21,31 @@ class EditorLoop {
  private:
   int BufferLength() const { return static_cast<int>(std::strlen(s_.lineBuffer)); }
   int TabStop() const { return std::max(1, std::abs(s_.tabSize)); }
-  int CursorRow() const { return s_.top + s_.cursorLine - s_.topLine; }
+  int CursorRow() const {
+    return s_.top + (s_.ownForm ? RowsBetween(s_.topLine, s_.topRow, s_.cursorLine,
+                                              s_.cursorColumn / s_.width)
+                                : s_.cursorLine - s_.topLine);
+  }
+  // The first column the cursor's row shows: a line of the window's width or one more is shown
+  // whole, its view moved by the columns the cursor needs.
+  int CursorShift() const { return std::max(0, s_.cursorColumn - (s_.width - 1)); }
+
+  // A note in its own form: a line takes length / width + 1 rows (a row more for the cursor
+  // behind a line that fills its last row).
+  int LengthOf(int line) const {
+    return line == s_.heldLine ? BufferLength() : LineLength(s_, line);
+  }
+  int RowsOf(int line) const { return LengthOf(line) / s_.width + 1; }
+  int RowsBetween(int fromLine, int fromRow, int toLine, int toRow) const {
+    int rows = toRow - fromRow;
+    for (int l = fromLine; l < toLine; ++l) rows += RowsOf(l);
+    return rows;
+  }
+  // Moves the window so that the cursor's row is in it, with as few rows moved as can be.
+  void KeepCursorInView();
+  void DrawWrapped();
+  void RowDown();
+  void RowUp();
 
   void DrawTitle(const char* title);
   void DrawIndicator();
@@ -33,6 +57,7 @@ class EditorLoop {
   KeyCode HandleKey(KeyCode k);
   void HandleCharacter(uint8_t ch, KeyCode k);
   void InsertCharacter(uint8_t ch, KeyCode k);
+  void WrapBeyondWidth();
   void Enter();
   void Backspace();
   void DeleteLine();
@@ -47,6 +72,10 @@ class EditorLoop {
   StringTable statusLine_ = nullptr;
   bool fullRedraw_ = false, lineRedraw_ = false;
   int drawnTop_ = -1;  // the top line of the text as last drawn; -1 when the window was covered
+  int viewLine_ = 0;   // the top line KeepCursorInView left
+  // DOS form: the line whose row is drawn with its view moved (-1: none), and by how much.
+  int shiftedLine_ = -1, drawnShift_ = 0;
+  void FollowShift();
   KeyCode followUpKey_ = 0;
 };
 
@@ -73,24 +102,134 @@ void EditorLoop::DrawIndicator() {
           text);
 }
 
+void EditorLoop::DrawWrapped() {
+  int line = s_.topLine, row = s_.topRow;
+  for (int r = 0; r < s_.height; ++r) {
+    const char* text = "";
+    if (line < s_.lineCount) {
+      text = line == s_.heldLine ? s_.lineBuffer : LineText(s_, line);
+      text += std::min(static_cast<size_t>(row) * s_.width, std::strlen(text));
+    }
+    PutPadded(kit_, s_.left, s_.top + r, kit_.settings.windowTextColour, text, s_.width);
+    if (line < s_.lineCount && ++row >= RowsOf(line)) {
+      ++line;
+      row = 0;
+    }
+  }
+}
+
 void EditorLoop::DrawText() {
+  if (s_.ownForm) {
+    DrawWrapped();
+    return;
+  }
   for (int r = 0; r < s_.height; ++r) {
     int line = s_.topLine + r;
     const char* text = line < s_.lineCount ? LineText(s_, line) : "";
     // A line whose edit could not be stored yet is shown as it is being edited.
     if (s_.lineDirty && line == s_.heldLine) text = s_.lineBuffer;
+    if (line == s_.cursorLine && line == s_.heldLine) {
+      text = s_.lineBuffer;
+      text += std::min(static_cast<size_t>(CursorShift()), std::strlen(text));
+    }
     PutPadded(kit_, s_.left, s_.top + r, kit_.settings.windowTextColour, text, s_.width);
   }
 }
 
 void EditorLoop::DrawBufferRow() {
-  PutPadded(kit_, s_.left, CursorRow(), kit_.settings.windowTextColour, s_.lineBuffer, s_.width);
+  if (s_.ownForm) {
+    DrawWrapped();
+    return;
+  }
+  const char* text = s_.lineBuffer;
+  text += std::min(static_cast<size_t>(CursorShift()), std::strlen(text));
+  PutPadded(kit_, s_.left, CursorRow(), kit_.settings.windowTextColour, text, s_.width);
 }
 
 void EditorLoop::PlaceCursor() {
-  // In a line longer than the window the cursor can stand beyond its right edge; it is shown at
-  // the last column then.
-  SetCursor(kit_, s_.left + std::min(s_.cursorColumn, s_.width - 1), CursorRow());
+  if (s_.ownForm) {
+    SetCursor(kit_, s_.left + s_.cursorColumn % s_.width, CursorRow());
+    return;
+  }
+  // In a line longer than the window the cursor can stand beyond its right edge; the row's view
+  // moves with it (up to the last column), and beyond that it is shown at the last column.
+  SetCursor(kit_, s_.left + std::min(s_.cursorColumn - CursorShift(), s_.width - 1), CursorRow());
+}
+
+void EditorLoop::KeepCursorInView() {
+  if (!s_.ownForm) return;
+  // A key that moved the window by lines starts it at the first row of its line.
+  if (s_.topLine != viewLine_) s_.topRow = 0;
+  s_.topLine = std::clamp(s_.topLine, 0, s_.lineCount - 1);
+  s_.topRow = std::min(s_.topRow, RowsOf(s_.topLine) - 1);
+  // The cursor stays within the rows of its line.
+  if (s_.cursorColumn / s_.width >= RowsOf(s_.cursorLine))
+    s_.cursorColumn = LengthOf(s_.cursorLine);
+  const int cursorRow = s_.cursorColumn / s_.width;
+  if (s_.cursorLine < s_.topLine || (s_.cursorLine == s_.topLine && cursorRow < s_.topRow)) {
+    s_.topLine = s_.cursorLine;
+    s_.topRow = cursorRow;
+    fullRedraw_ = true;
+  } else if (s_.cursorLine - s_.topLine >= s_.height ||
+             RowsBetween(s_.topLine, s_.topRow, s_.cursorLine, cursorRow) >= s_.height) {
+    // Below the window: the cursor's row becomes its bottom row.
+    s_.topLine = s_.cursorLine;
+    s_.topRow = cursorRow;
+    for (int above = 0; above < s_.height - 1 && (s_.topRow > 0 || s_.topLine > 0); ++above) {
+      if (s_.topRow > 0) {
+        --s_.topRow;
+      } else {
+        --s_.topLine;
+        s_.topRow = RowsOf(s_.topLine) - 1;
+      }
+    }
+    fullRedraw_ = true;
+  }
+  viewLine_ = s_.topLine;
+}
+
+// A row whose view the cursor moved is drawn again when the cursor moves on: its own row with the
+// view it now needs, the row it left from its start.
+void EditorLoop::FollowShift() {
+  if (s_.ownForm) return;
+  const int shift = CursorShift();
+  const int want = shift > 0 ? s_.cursorLine : -1;
+  if (want == shiftedLine_ && (want < 0 || shift == drawnShift_)) return;
+  const int left = shiftedLine_;
+  if (left >= 0 && left != s_.cursorLine && left < s_.lineCount && left >= s_.topLine &&
+      left < s_.topLine + s_.height)
+    PutPadded(kit_, s_.left, s_.top + left - s_.topLine, kit_.settings.windowTextColour,
+              LineText(s_, left), s_.width);
+  if (want >= 0 || left == s_.cursorLine) lineRedraw_ = true;
+  shiftedLine_ = want;
+  drawnShift_ = shift;
+}
+
+// Down and Up in a note in its own form: a row at a time, through the rows of a long line.
+void EditorLoop::RowDown() {
+  const int column = s_.cursorColumn % s_.width, row = s_.cursorColumn / s_.width;
+  if (row + 1 < RowsOf(s_.cursorLine)) {
+    s_.cursorColumn = (row + 1) * s_.width + column;
+    return;
+  }
+  CommitLine(s_);
+  if (s_.cursorLine < s_.lineCount - 1) {
+    ++s_.cursorLine;
+    s_.cursorColumn = column;
+  }
+}
+
+void EditorLoop::RowUp() {
+  const int column = s_.cursorColumn % s_.width, row = s_.cursorColumn / s_.width;
+  if (row > 0) {
+    s_.cursorColumn = (row - 1) * s_.width + column;
+    return;
+  }
+  CommitLine(s_);
+  if (s_.cursorLine > 0) {
+    --s_.cursorLine;
+    s_.cursorColumn = (LineLength(s_, s_.cursorLine) / s_.width) * s_.width + column;
+  }
 }
 
 // ---- keys ----
@@ -117,6 +256,12 @@ void EditorLoop::InsertCharacter(uint8_t ch, KeyCode k) {
   ++s_.cursorColumn;
   lineRedraw_ = true;
 
+  // A note in its own form keeps its lines as the user types them: a long one takes more rows.
+  if (s_.ownForm) return;
+  if (s_.cursorColumn > s_.width && BufferLength() > s_.width + 1) {
+    WrapBeyondWidth();
+    return;
+  }
   if (s_.cursorColumn != s_.width) return;
   // Word wrap: the word being typed goes to a new line below.
   int space = -1;
@@ -135,6 +280,27 @@ void EditorLoop::InsertCharacter(uint8_t ch, KeyCode k) {
   SplitLine(s_, s_.cursorLine, space + 1);
   FetchLine(s_);
   s_.cursorColumn = s_.cursorLine + 1 < s_.lineCount ? LineLength(s_, s_.cursorLine + 1) : 0;
+  followUpKey_ = key::kDown;
+}
+
+// Typing behind the window's last column (End puts the cursor behind a line of width + 1
+// characters): a line that would grow beyond width + 1 characters is broken after its last space
+// within them, or else after them, and the cursor goes on behind what was typed on the new line.
+void EditorLoop::WrapBeyondWidth() {
+  const char* b = s_.lineBuffer;
+  int at = s_.width + 1;
+  for (int i = s_.width; i >= 0; --i) {
+    if (b[i] == ' ') {
+      at = i + 1;
+      break;
+    }
+  }
+  fullRedraw_ = true;
+  if (!CommitLine(s_)) return;
+  const int column = s_.cursorColumn - at;
+  if (!SplitLine(s_, s_.cursorLine, at)) return;
+  FetchLine(s_);
+  s_.cursorColumn = std::max(column, 0);
   followUpKey_ = key::kDown;
 }
 
@@ -332,9 +498,14 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
       s_.cursorColumn = 0;
       break;
     case key::kEnd:
-      s_.cursorColumn = std::min(BufferLength(), s_.width - 1);
+      // Behind the last character, so that a line of width + 1 characters is reached whole.
+      s_.cursorColumn = BufferLength();
       break;
     case key::kUp:
+      if (s_.ownForm) {
+        RowUp();
+        break;
+      }
       CommitLine(s_);
       if (s_.cursorLine > 0) --s_.cursorLine;
       if (s_.cursorLine < s_.topLine) {
@@ -343,6 +514,10 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
       }
       break;
     case key::kDown:
+      if (s_.ownForm) {
+        RowDown();
+        break;
+      }
       CommitLine(s_);
       if (s_.cursorLine < s_.lineCount - 1) ++s_.cursorLine;
       if (s_.cursorLine >= s_.topLine + s_.height) {
@@ -351,16 +526,28 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
       }
       break;
     case key::kRight:
-      if (++s_.cursorColumn >= s_.width) {
+      // Through every character of a line, also one beyond the window's width, then to the
+      // start of the next line.
+      ++s_.cursorColumn;
+      if (s_.ownForm ? s_.cursorColumn >= RowsOf(s_.cursorLine) * s_.width
+                     : s_.cursorColumn >= s_.width && s_.cursorColumn > BufferLength()) {
         s_.cursorColumn = 0;
-        followUpKey_ = key::kDown;
+        if (s_.ownForm) {
+          CommitLine(s_);
+          if (s_.cursorLine < s_.lineCount - 1) ++s_.cursorLine;
+        } else {
+          followUpKey_ = key::kDown;
+        }
       }
       break;
     case key::kLeft:
       if (--s_.cursorColumn < 0) {
         CommitLine(s_);
         s_.cursorColumn = 0;
-        if (s_.cursorLine != 0) {
+        if (s_.cursorLine != 0 && s_.ownForm) {
+          --s_.cursorLine;
+          s_.cursorColumn = LineLength(s_, s_.cursorLine);
+        } else if (s_.cursorLine != 0) {
           s_.cursorColumn = std::min(LineLength(s_, s_.cursorLine - 1), s_.width - 1);
           followUpKey_ = key::kUp;
         }
@@ -447,19 +634,21 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
   DrawBox(kit_, s_.left, s_.top, s_.width, s_.height, kit_.settings.windowFrameColour);
   DrawTitle(title);
   if (!resume) {
-    s_.topLine = s_.cursorLine = s_.cursorColumn = 0;
+    s_.topLine = s_.cursorLine = s_.cursorColumn = s_.topRow = 0;
     if (s_.lineCount == 0) AppendLine(s_, "", 0);
     if (s_.lineCount == 0) return key::kEscape;  // not even one empty line: nothing can be edited
     FetchLine(s_);
   }
+  viewLine_ = s_.topLine;
   fullRedraw_ = true;
 
   for (;;) {
+    FollowShift();
     if (fullRedraw_) {
       // A window moved by a few lines lets the renderer scroll the rows instead of repainting
       // them; the cells decide what is shown all the same.
       int moved = s_.topLine - drawnTop_;
-      if (drawnTop_ >= 0 && moved != 0 && std::abs(moved) < s_.height)
+      if (!s_.ownForm && drawnTop_ >= 0 && moved != 0 && std::abs(moved) < s_.height)
         kit_.screen.AddHint(ScreenHint{ScreenHint::kScroll, static_cast<int16_t>(s_.top),
                                        static_cast<int16_t>(s_.top + s_.height - 1),
                                        static_cast<int16_t>(moved)});
@@ -497,6 +686,7 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
     }
     if (KeyCode end = HandleKey(k)) return end;
     KeepHeldLine();
+    KeepCursorInView();
     DrawIndicator();
   }
 }

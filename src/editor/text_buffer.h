@@ -87,6 +87,9 @@ struct EditorState {
   bool textChanged = false;  // an editing key was used (the change mark)
 
   int topLine = 0, cursorLine = 0, cursorColumn = 0;
+  // A note in its own form shows a line longer than the window on as many rows as it needs; the
+  // window then starts at this row of topLine.
+  int topRow = 0;
 
   // A UTF-8 note is saved as UTF-8. keptCodes holds the code point of every ambiguous byte of the
   // text (notetext::IsAmbiguous), in the order of the text with the held line as lineBuffer has
@@ -105,7 +108,7 @@ struct EditorState {
   };
   bool ownForm = false;
   std::string raw;
-  std::vector<LineForm> forms;  // one per line; empty in DOS form
+  std::vector<LineForm> forms;                              // one per line; empty in DOS form
   notetext::LineEnd newLineEnd = notetext::LineEnd::kCrLf;  // the note's most common line end
   bool decomposed = false;  // the note writes its accented letters decomposed
   bool endMark = false;     // it ended with a byte 0x1A, written back after the last line

@@ -614,18 +614,24 @@ char InputDecoder::EightBitIntroducer(size_t at, size_t& length) const {
   }
 }
 
+InputDecoder::Step InputDecoder::Decide(size_t at, int64_t nowMs) {
+  if (pasting_) return Pasted(at, nowMs);
+  if (burstLast_ >= 0 && times_[at] - burstLast_ > kBurstGapMs) burstLast_ = -1;
+  Step step;
+  const unsigned char b = static_cast<unsigned char>(bytes_[at]);
+  // What follows an end marker without a pause is pasted text the marker cut short: none of its
+  // control bytes acts.
+  if (burstLast_ >= 0 && IsControl(b) && b != kEsc)
+    step = Step{1, key::kNone, false};
+  else
+    step = tail_ != Tail::kNone ? TailOf(at, nowMs) : Next(at, nowMs);
+  if (burstLast_ >= 0 && !step.hold && step.length > 0 && !pasting_)
+    burstLast_ = times_[at + step.length - 1];
+  return step;
+}
+
 InputDecoder::Step InputDecoder::Next(size_t at, int64_t nowMs) {
   const unsigned char b = static_cast<unsigned char>(bytes_[at]);
-  if (burstLast_ >= 0) {
-    // What follows an end marker without a pause is pasted text the marker cut short: none of
-    // its control bytes acts.
-    if (times_[at] - burstLast_ > kBurstGapMs) {
-      burstLast_ = -1;
-    } else {
-      burstLast_ = times_[at];
-      if (IsControl(b) && b != kEsc) return Step{1, key::kNone, false};
-    }
-  }
   if (b == kEsc) return Escape(at, nowMs);
   size_t length = 0;
   switch (char kind = EightBitIntroducer(at, length)) {

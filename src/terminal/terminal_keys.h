@@ -118,9 +118,7 @@ class InputDecoder {
     size_t used = 0;
     deadline_ = -1;
     while (used < bytes_.size() || pasting_) {
-      Step step = pasting_               ? Pasted(used, nowMs)
-                  : tail_ != Tail::kNone ? TailOf(used, nowMs)
-                                         : Next(used, nowMs);
+      Step step = Decide(used, nowMs);
       if (step.hold) {
         deadline_ = step.until;
         break;
@@ -151,6 +149,8 @@ class InputDecoder {
   // What the bytes to come may be the rest of, whose start was already decided.
   enum class Tail { kNone, kAfterEscape, kControlSequence, kSingleShift, kString };
   static Step Held(int64_t until) { return Step{0, key::kNone, true, until}; }
+  // What the bytes from at are, in whatever state the decoder is.
+  Step Decide(size_t at, int64_t nowMs);
   Step Next(size_t at, int64_t nowMs);
   Step Escape(size_t at, int64_t nowMs);
   Step LoneEscape(size_t at);

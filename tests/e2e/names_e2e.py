@@ -58,6 +58,22 @@ def enter_first_folder(pane):
     return pane.wait_for("Via zoekwoorden de tekst zoeken")
 
 
+def back_to_main_menu(pane):
+    """From a list of a folder back to the main menu."""
+    pane.keys("Escape")
+    pane.wait_for("Via zoekwoorden de tekst zoeken")
+    pane.keys("Escape")
+    pane.wait_for("Informatie over het programma")
+
+
+def made_once(index, entry, stamps):
+    """The index made at the first entry is the one found at every later one."""
+    if entry == 1:
+        stamps[index] = os.stat(index).st_mtime_ns
+    else:
+        assert os.stat(index).st_mtime_ns == stamps[index], "entered again: the index is current"
+
+
 def leave(pane):
     pane.keys("Escape")
     pane.wait_for("Informatie over het programma")
@@ -318,6 +334,7 @@ def an_unreadable_note_costs_only_itself():
     built = FORM + b";niet te openen: GEHEIM.VBK\r\n2\r\n2\r\nEen.vbk~een\r\n0\r\nTwee.vbk~twee\r\n1\r\n"
     pane = Pane("setpriv", d, args=("--reuid=65534", "--regid=65534", "--clear-groups",
                                      PROGRAM, "x"), env={"HOME": user_home})
+    stamps = {}
     try:
         pane.wait_for("Informatie over het programma", timeout=8)
         for entry in (1, 2):
@@ -326,10 +343,7 @@ def an_unreadable_note_costs_only_itself():
             pane.keys("Enter")
             pane.wait_for("Via zoekwoorden de tekst zoeken")
             assert read(index) == built, read(index)
-            if entry == 1:
-                stamp = os.stat(index).st_mtime_ns
-            else:
-                assert os.stat(index).st_mtime_ns == stamp, "the index was current"
+            made_once(index, entry, stamps)
             # Each list opens without the message again: told once per entry.
             pane.keys("v")
             s = pane.wait_for("2 zoekwoorden")
@@ -340,10 +354,7 @@ def an_unreadable_note_costs_only_itself():
             pane.keys("t")
             s = pane.wait_for("vindbakbestanden")
             assert " 3 vindbakbestanden " in s and "Geheim.vbk" in s and message not in s, s
-            pane.keys("Escape")
-            pane.wait_for("Via zoekwoorden de tekst zoeken")
-            pane.keys("Escape")
-            pane.wait_for("Informatie over het programma")
+            back_to_main_menu(pane)
         # The colleague shares the note: the change of its mode is a change of the folder.
         os.chmod(os.path.join(folder, "GEHEIM.VBK"), 0o644)
         pane.keys("n")
@@ -371,6 +382,7 @@ def a_folder_of_more_than_3000_keywords_is_indexed_whole_and_current():
         os.utime(os.path.join(folder, name), (old, old))
     index = os.path.join(folder, "VINDBAK.DAT")
     pane = start(d)
+    stamps = {}
     try:
         for entry in (1, 2):
             # Typed ahead: no message stands in the way of the keys.
@@ -381,18 +393,12 @@ def a_folder_of_more_than_3000_keywords_is_indexed_whole_and_current():
             pane.keys("End")
             s = pane.wait_for("n149-20")
             assert " N149.vbk     ; n149-20 " in s, s
-            if entry == 1:
-                records = read(index).split(b"\r\n")
-                assert records[:3] == [FORM.strip(), b"3150", b"150"], records[:3]
-                for n in range(150):
-                    assert sum(r.startswith(b"N%03d.vbk~" % n) for r in records) == 21, n
-                stamp = os.stat(index).st_mtime_ns
-            else:
-                assert os.stat(index).st_mtime_ns == stamp, "entered again: the index is current"
-            pane.keys("Escape")
-            pane.wait_for("Via zoekwoorden de tekst zoeken")
-            pane.keys("Escape")
-            pane.wait_for("Informatie over het programma")
+            records = read(index).split(b"\r\n")
+            assert records[:3] == [FORM.strip(), b"3150", b"150"], records[:3]
+            for n in range(150):
+                assert sum(r.startswith(b"N%03d.vbk~" % n) for r in records) == 21, n
+            made_once(index, entry, stamps)
+            back_to_main_menu(pane)
         pane.keys("Escape")
         assert pane.exit_status() == 0
     finally:
@@ -410,22 +416,17 @@ def an_index_of_the_old_form_is_made_again_once():
     index = os.path.join(folder, "VINDBAK.DAT")
     write(index, b"1\r\n1\r\nCafe.vbk~caf\xc3\xa9\r\n0\r\n")
     pane = start(d)
+    stamps = {}
     try:
         for entry in (1, 2):
             pane.keys("n")
             pane.wait_for("Via zoekwoorden de tekst zoeken")
             assert read(index) == FORM + b"1\r\n1\r\nCafe.vbk~caf\x82\r\n0\r\n", read(index)
-            if entry == 1:
-                stamp = os.stat(index).st_mtime_ns
-            else:
-                assert os.stat(index).st_mtime_ns == stamp, "made once"
+            made_once(index, entry, stamps)
             pane.keys("v")
             s = pane.wait_for("1 zoekwoorden")
             assert " Cafe.vbk     ; café " in s, s
-            pane.keys("Escape")
-            pane.wait_for("Via zoekwoorden de tekst zoeken")
-            pane.keys("Escape")
-            pane.wait_for("Informatie over het programma")
+            back_to_main_menu(pane)
         pane.keys("Escape")
         assert pane.exit_status() == 0
     finally:

@@ -206,6 +206,10 @@ class Pane:
                     return int(c)
         raise AssertionError("no vindbak process under the pane")
 
+    def tty(self):
+        """The pane's terminal device, as another program writing to the terminal sees it."""
+        return self._tmux("display-message", "-p", "-t", "e2e", "#{pane_tty}").strip()
+
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "e2e", "-x", str(width), "-y", str(height))
 

@@ -136,17 +136,17 @@ TEST(Utf8Edit, GlyphsOfTheControlRangeTypedAreText) {
   }
 }
 
-TEST(Utf8Edit, WordWrapCarriesTheKeptCharactersToTheNewLine) {
+TEST(Utf8Edit, TypingAtTheEndOfALongLineKeepsItOneLineWithItsKeptCharacters) {
   TempDir dir;
-  // 70 letters, a blank, then "€€": typing at the end wraps the word with the euros in it.
+  // 70 letters, a blank, then "€€": a UTF-8 note keeps its lines as typed, however long.
   dir.Write("N.VBK", std::string(70, 'a') + " " + kEuro + kEuro + "\r\n" + kDash + "\r\n");
   EditorTest t;
   std::vector<KeyCode> keys = {kEnd};
-  for (int i = 0; i < 5; ++i) keys.push_back(Char('b'));
+  for (int i = 0; i < 8; ++i) keys.push_back(Char('b'));
   keys.push_back(kF10);
   EXPECT_EQ(Edit(t, "N.VBK", keys), kF10);
   EXPECT_EQ(dir.Read("N.VBK"),
-            std::string(70, 'a') + "\r\n" + kEuro + kEuro + "bbbbb\r\n" + kDash + "\r\n");
+            std::string(70, 'a') + " " + kEuro + kEuro + "bbbbbbbb\r\n" + kDash + "\r\n");
 }
 
 TEST(Utf8Edit, TheEditorShowsTheNoteInCodePage437) {

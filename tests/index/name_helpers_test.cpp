@@ -241,3 +241,27 @@ TEST(SortKeywords, TheOrderOfASortOfTheEntriesTiesIncluded) {
 }
 
 }  // namespace
+
+// Names on standard error: a crafted one must not set the window title or colour the shell.
+TEST(PrintableName, ControlCharactersAndStrayBytesAreEscaped) {
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {"/home/ann/Financi\xc3\xabn/BEGROOT.VBK", "/home/ann/Financi\xc3\xabn/BEGROOT.VBK"},
+      {"a\x1b]2;weg\x07"
+       "b",
+       "a\\x1B]2;weg\\x07b"},
+      {"\x1b[41mrood", "\\x1B[41mrood"},
+      {"tab\there\nnew\x7f", "tab\\x09here\\x0Anew\\x7F"},
+      {"c1 \xc2\x9b"
+       "31m",
+       "c1 \\xC2\\x9B31m"},
+      {"raw \x9b"
+       "31m caf\xe9",
+       "raw \\x9B31m caf\\xE9"},
+      {"back\\slash", "back\\\\slash"},
+      {"\xe2\x82\xac \xf0\x9f\x8d\xb0", "\xe2\x82\xac \xf0\x9f\x8d\xb0"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintableName(c.name), c.shown) << c.shown;
+}

@@ -691,6 +691,7 @@ TEST(InputDecoder, TheSameKeysHoweverTheBytesAreSplit) {
       "\x1b[<128;5;5M\x1b[<0;5;5M\x1b[<0;5;5mx",
       "\x1b[M !!x\x1b[A",
       "\x1b[200~a\x19\x1b[201~\x19x\x1b[200~b\x1b[201~",
+      "\x1b[200~a\x1b[201~\x1b[12;34R\x02\x19",
       "\x1b]11;rgb:0/0/0\x1b\x1b[A\x1b]2;t\x1b\\x",
       "a\x1b"
       "b\x1b\x1b[Ax",
