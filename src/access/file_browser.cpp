@@ -125,7 +125,7 @@ void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int prin
     if (k == key::kEscape) return;
     // The note as listed: its name in capitals could open another that differs only in case.
     if (k == key::kEnter)
-      ViewTextFile(kit, printerType, chosen, 0);
+      ViewTextFile(kit, printerType, chosen.Name(), 0);  // in the current directory
     else if (k == key::kF5)
       EditFromList(kit, table, path, chosen);
   }

@@ -161,7 +161,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
                      bool searchStanding) {
   const KitSettings& s = kit.settings;
   HideCursor(kit);
-  const std::string shownName = dos::Shown(note.Name());
+  const std::string shownName = dos::Shown(note);
   const char* name = shownName.c_str();
 
   notetext::NoteFile file;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "access/text_search.h"
 #include "app/config.h"
 #include "app/subdir_menu.h"
 #include "platform/dos_files.h"
@@ -78,6 +79,9 @@ bool BuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu) {
                   config.subdirNames[i].c_str());
     ok = AddRow(menu, row, kSubdirItem + i) && AddRow(menu, "*");
   }
+  // The search of every folder comes after them, behind a line of its own.
+  if (config.subdirCount > 0)
+    ok = ok && AddRow(menu, "-") && AddRow(menu, "    ~Zoeken in alle mappen  ", kSearchAllItem);
   ok = ok && AddRow(menu, "");
   if (!ok) {
     ReleaseMenu(menu);
@@ -112,6 +116,17 @@ void RebuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu)
     if (menu.rows[row].item >= kSubdirItem) menu.strings[row].data()[0] = '*';
 }
 
+void SearchAllFolders(Kit& kit, const Configuration& config) {
+  // Every configured folder that can be entered, its notes shown as "Map/Naam.vbk".
+  std::vector<SearchPlace> places;
+  dos::DiskPath entry;
+  for (int i = 0; i < config.subdirCount; ++i) {
+    if (!SubdirEntryName(config.subdirNames[i].c_str(), entry)) continue;
+    places.push_back(SearchPlace{entry, std::string(config.subdirNames[i].c_str()) + "/"});
+  }
+  SearchTexts(kit, config.printerType, places, nullptr);
+}
+
 void ShowInfo(Kit& kit) {
   ShowNoticeWaitKey(kit, kInfoTable);
 }
@@ -138,6 +153,8 @@ KeyCode MainMenu(Kit& kit, Configuration& config, Session& session, KeywordTable
       RebuildMainMenu(kit, config, menu);
     } else if (item >= kSubdirItem && item - kSubdirItem < config.subdirCount) {
       SubdirMenu(kit, config, session, table, item - kSubdirItem);
+    } else if (item == kSearchAllItem) {
+      SearchAllFolders(kit, config);
     }
   }
   return key::kEscape;

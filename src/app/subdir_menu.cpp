@@ -7,6 +7,7 @@
 
 #include "access/file_browser.h"
 #include "access/keyword_list.h"
+#include "access/text_search.h"
 #include "index/index_file.h"
 #include "index/index_form.h"
 #include "platform/dos_files.h"
@@ -18,7 +19,7 @@ namespace {
 // A DOS directory name has at most 8 characters before its extension.
 constexpr int kDosNameLength = 8;
 
-enum SubdirItem : int { kUpdateIndexItem = 1, kFileListItem, kKeywordListItem };
+enum SubdirItem : int { kUpdateIndexItem = 1, kFileListItem, kKeywordListItem, kSearchItem };
 
 const MenuRow kSubdirMenu[] = {
     {"  Submenu "},
@@ -28,6 +29,8 @@ const MenuRow kSubdirMenu[] = {
     {"   ~Tekst zoeken via bestanden ", kFileListItem},
     {"*"},
     {"   ~Via zoekwoorden de tekst zoeken  ", kKeywordListItem},
+    {"*"},
+    {"   ~Zoeken in de teksten ", kSearchItem},
     {"*"},
     {""},
 };
@@ -89,6 +92,9 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
       ShowMessages(kit, KeepIndexCurrent(table));
       ShowSubdirTitle(kit, subdir);
       ShowKeywordList(kit, table, subdir, config.printerType);
+    } else if (item == kSearchItem) {
+      ShowSubdirTitle(kit, subdir);
+      SearchTexts(kit, config.printerType, {SearchPlace{dos::DiskPath(), ""}}, subdir);
     }
   }
 

@@ -41,7 +41,7 @@ const char* const kNameForm[] = {
 const char* WhyNotANewName(const char* name) {
   if (name[0] == '.') return "Een naam die met een punt begint, is verborgen!";
   // Every reader of VINDBAK.DAT passes over a line that begins with ';', a record too.
-  if (name[0] == ';') return "Een naam die met ; begint, kan niet in VINDBAK.DAT!";
+  if (name[0] == ';') return "Een naam die met ; begint, kan niet in VINDBAK.DAT staan!";
   if (std::strchr(name, '/')) return "Een naam mag geen / bevatten!";
   for (const char* c = name; *c; ++c) {
     unsigned char b = static_cast<unsigned char>(*c);

@@ -310,20 +310,27 @@ NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_v
   return NoteResult::kFound;
 }
 
-FolderResult SearchFolder(Matcher& matcher, const dos::DiskPath& folder, std::string_view prefix,
-                          const HitSink& sink, const std::function<bool(int, int)>& progress) {
-  FolderResult result;
+std::vector<dos::DirEntry> FolderNotes(const dos::DiskPath& folder) {
   std::vector<dos::DirEntry> notes = dos::FindFilesIn(folder, "*.VBK", 0, dos::Look::kNamesOnly);
-  // In the order of their names as a reader sees them: case does not count.
-  std::sort(notes.begin(), notes.end(), [](const dos::DirEntry& a, const dos::DirEntry& b) {
-    const size_t n = std::min(a.name.size(), b.name.size());
+  std::sort(notes.begin(), notes.end(), [](const dos::DirEntry& da, const dos::DirEntry& db) {
+    const std::string& a = da.name;
+    const std::string& b = db.name;
+    const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-      uint8_t x = cp437::FoldCase(static_cast<uint8_t>(a.name[i]));
-      uint8_t y = cp437::FoldCase(static_cast<uint8_t>(b.name[i]));
+      uint8_t x = cp437::FoldCase(static_cast<uint8_t>(a[i]));
+      uint8_t y = cp437::FoldCase(static_cast<uint8_t>(b[i]));
       if (x != y) return x < y;
     }
-    return a.name.size() != b.name.size() ? a.name.size() < b.name.size() : a.name < b.name;
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a != b ? a < b : da.diskName < db.diskName;
   });
+  return notes;
+}
+
+FolderResult SearchNotes(Matcher& matcher, const dos::DiskPath& folder,
+                         const std::vector<dos::DirEntry>& notes, std::string_view prefix,
+                         const HitSink& sink, const std::function<bool(int, int)>& progress) {
+  FolderResult result;
   result.notesTotal = static_cast<int>(notes.size());
   std::string name;
   for (const dos::DirEntry& e : notes) {
@@ -346,6 +353,11 @@ FolderResult SearchFolder(Matcher& matcher, const dos::DiskPath& folder, std::st
   }
   if (progress) progress(result.notesSearched, result.notesTotal);
   return result;
+}
+
+FolderResult SearchFolder(Matcher& matcher, const dos::DiskPath& folder, std::string_view prefix,
+                          const HitSink& sink, const std::function<bool(int, int)>& progress) {
+  return SearchNotes(matcher, folder, FolderNotes(folder), prefix, sink, progress);
 }
 
 }  // namespace search

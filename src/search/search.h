@@ -121,9 +121,16 @@ struct FolderResult {
   std::vector<std::string> unreadable;
   std::vector<dos::DiskPath> unreadablePaths;
 };
-// Searches every note (*.VBK) of folder (none for the current directory) in the order of their
-// names; hits name the notes prefix + name. progress(done, total) is asked before each note and
-// once at the end; false stops the walk.
+// The notes (*.VBK) of folder (none for the current directory), as listed, in the order a reader
+// expects: case does not count.
+std::vector<dos::DirEntry> FolderNotes(const dos::DiskPath& folder);
+// Searches the notes of folder given in notes; hits name them prefix + name. progress(done,
+// total) is asked before each note and once at the end; false stops the walk.
+FolderResult SearchNotes(Matcher& matcher, const dos::DiskPath& folder,
+                         const std::vector<dos::DirEntry>& notes, std::string_view prefix,
+                         const HitSink& sink,
+                         const std::function<bool(int done, int total)>& progress = {});
+// FolderNotes and SearchNotes in one.
 FolderResult SearchFolder(Matcher& matcher, const dos::DiskPath& folder, std::string_view prefix,
                           const HitSink& sink,
                           const std::function<bool(int done, int total)>& progress = {});

@@ -712,11 +712,19 @@ std::string ColourBytes(int n, const std::array<int, 3>& rgb8) {
 void NcursesTerminal::WritePalette(const Palette& p) {
   State& s = *s_;
   if (s.adapter != 2 || s.restored) return;
+  // A colour is changed only where the terminal told us what it was, so that exactly that can be
+  // given back: a reset to the terminal's defaults would lose the user's own colour theme.
+  if (!s.paletteRead) {
+    Palette found;
+    ReadPalette(found);
+  }
+  const termkeys::PaletteReply& reply = s.decoder->Palette();
   bool any = false;
   for (int pc = 0; pc < 16; ++pc) {
     const auto& rgb = p.rgb[vga::kColourRegister[pc]];
-    if (s.writtenKnown[pc] && s.written[pc] == rgb) continue;
     int n = AnsiColour(pc);
+    if (!reply.found[n]) continue;
+    if (s.writtenKnown[pc] && s.written[pc] == rgb) continue;
     std::array<int, 3> rgb8;
     for (int c = 0; c < 3; ++c) rgb8[c] = (std::min<int>(rgb[c], 63) * 255 + 31) / 63;
     s.out += ColourBytes(n, rgb8);
@@ -733,13 +741,6 @@ std::string NcursesTerminal::PaletteRestoreBytes() const {
   const State& s = *s_;
   const termkeys::PaletteReply& reply = s.decoder->Palette();
   std::string bytes;
-  bool unknown = false;
-  for (int n = 0; n < 16; ++n) unknown = unknown || (s.changed[n] && !reply.found[n]);
-  if (unknown) {
-    // A colour we changed but never learnt: the terminal's own default is the best we have.
-    std::string oc = Capability("oc");
-    bytes += oc.empty() ? std::string("\x1b]104\x1b\\") : oc;
-  }
   for (int n = 0; n < 16; ++n) {
     if (!s.changed[n] || !reply.found[n]) continue;
     bytes += ColourBytes(n, {reply.rgb[n][0], reply.rgb[n][1], reply.rgb[n][2]});

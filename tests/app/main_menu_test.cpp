@@ -22,7 +22,7 @@ struct MainMenuTest : AppTest, ::testing::Test {
   MainMenuTest() { Start(); }
 };
 
-TEST_F(MainMenuTest, TableHasSevenPlusTwoStringsPerName) {
+TEST_F(MainMenuTest, TableHasSevenPlusTwoStringsPerNameAndTheSearchOfThemAll) {
   const std::vector<std::string> fixed = {"  Hoofdmenu ",
                                           "*",
                                           "    ~Informatie over het programma  ",
@@ -38,12 +38,13 @@ TEST_F(MainMenuTest, TableHasSevenPlusTwoStringsPerName) {
   Names({"Financi\x89n", "Personeel", "Gebouwen", "Onderwijs", "Diversen", "Extra"});
   MainMenuTable six;
   ASSERT_TRUE(BuildMainMenu(kit, config(), six));
-  EXPECT_EQ(six.count, 19);
+  EXPECT_EQ(six.count, 21);
   expected = fixed;
   for (const char* row :
        {"    ~Financi\x89n          -> submenu ", "*", "    ~Personeel          -> submenu ", "*",
         "    ~Gebouwen           -> submenu ", "*", "    ~Onderwijs          -> submenu ", "*",
-        "    ~Diversen           -> submenu ", "*", "    ~Extra              -> submenu ", "*", ""})
+        "    ~Diversen           -> submenu ", "*", "    ~Extra              -> submenu ", "*", "-",
+        "    ~Zoeken in alle mappen  ", ""})
     expected.push_back(row);
   EXPECT_EQ(RowsOf(six), expected);
 }
@@ -83,7 +84,7 @@ TEST_F(MainMenuTest, RebuiltForNewNamesOrNoneChosenWithoutMemory) {
   Names({"Gamma", "Alpha", "Delta"});
   const long live = heap::LiveAllocations();
   RebuildMainMenu(kit, config(), menu);
-  EXPECT_EQ(menu.count, 13);
+  EXPECT_EQ(menu.count, 15);
   EXPECT_EQ(std::string(menu.rows[6].text), "    ~Gamma              -> submenu ");
   EXPECT_EQ(std::string(menu.rows[8].text), "    ~Alpha              -> submenu ");
   EXPECT_EQ(std::string(menu.rows[10].text), "*   ~Delta              -> submenu ");
@@ -99,7 +100,7 @@ TEST_F(MainMenuTest, RebuiltForNewNamesOrNoneChosenWithoutMemory) {
     heap::FailNth(0);
     EXPECT_EQ(terminal.ReadsShowing("Geheugenprobleem!"), shown + 1);
     EXPECT_EQ(heap::LiveAllocations(), before);
-    EXPECT_EQ(menu.count, 13);
+    EXPECT_EQ(menu.count, 15);
     for (int row : {6, 8, 10}) EXPECT_EQ(menu.rows[row].text[0], '*') << row;
     EXPECT_EQ(std::string(menu.rows[4].text), "    ~Configuratie wijzigen    ");
   }
@@ -211,8 +212,8 @@ TEST_F(MainMenuTest, AfterTheConfigurationMenuTheItemsAreTheNamesRead) {
   ASSERT_EQ(config().subdirCount, 3);
   dir.Write("VINDBAK.CFG", ";met de hand\r\n1\r\nDiversen\r\nOnbekend\r\n");
 
-  Keys({Ch('c'), key::kEscape, key::kDown, key::kEnter, key::kEscape, key::kDown, key::kEnter,
-        Ch('x'), key::kEscape});
+  Keys({Ch('c'), key::kEscape, key::kDown, key::kEnter, key::kEscape, key::kDown, key::kDown,
+        key::kEnter, Ch('x'), key::kEscape});
   MainMenu(kit, config(), session(), table());
   std::string menu;
   for (size_t i = 0; i < terminal.reads.size(); ++i) {
@@ -225,7 +226,8 @@ TEST_F(MainMenuTest, AfterTheConfigurationMenuTheItemsAreTheNamesRead) {
   for (const char* gone : {"Financi\x89n", "Personeel"})
     EXPECT_EQ(menu.find(gone), std::string::npos) << gone << "\n" << menu;
 
-  // The first item enters Diversen; Down from there passes over the missing folder.
+  // The first item enters Diversen; Down from there passes over the missing folder to the search
+  // of every folder, and the next one round to the information.
   int entered = 0;
   for (size_t i = 0; i < terminal.reads.size(); ++i) {
     if (terminal.reads[i].text.find("Submenu") == std::string::npos) continue;
@@ -237,6 +239,21 @@ TEST_F(MainMenuTest, AfterTheConfigurationMenuTheItemsAreTheNamesRead) {
   EXPECT_TRUE(terminal.Shows("VINDBAK.EXE is een programma"));
   EXPECT_FALSE(terminal.Shows("Bestaat subdirectory"));
   EXPECT_EQ(terminal.PendingKeys(), 0u);
+}
+
+// Z searches every configured folder that exists; the list names each note with its folder.
+TEST_F(MainMenuTest, HotKeyZSearchesTheTextsOfEveryFolder) {
+  dir.Write("Alpha/A.VBK", "de motor\r\n");
+  dir.Write("Beta/B.VBK", "twee motoren\r\n");
+  dir.Write("Gamma.VBK", "motor, maar geen map\r\n");
+  Names({"Alpha", "Onbekend", "Beta"});
+  terminal.keysOnlyAtReads = true;
+  Keys({Ch('z'), Ch('m'), Ch('o'), Ch('t'), key::kEnter, key::kEscape, key::kEscape});
+  EXPECT_EQ(MainMenu(kit, config(), session(), table()), key::kEscape);
+  const std::string list = terminal.ReadScreenWith(" 2 treffers in 2 teksten ");
+  EXPECT_NE(list.find("Alpha/A.vbk     1  de motor"), std::string::npos) << terminal.Text();
+  EXPECT_NE(list.find("Beta/B.vbk      1  twee motoren"), std::string::npos) << list;
+  EXPECT_FALSE(terminal.Shows("Bestaat subdirectory"));
 }
 
 TEST_F(MainMenuTest, MenuStringsAreGivenBackWhenItEnds) {

@@ -101,14 +101,28 @@ TEST_F(SubdirMenuTest, MenuShowsItsItemsAndHotKeys) {
   SubdirMenu(kit, config(), session(), table(), 0);
   std::string shown = terminal.ReadScreenWith("Submenu");
   ASSERT_FALSE(shown.empty());
-  int rows[3] = {RowOf(shown, "Bijwerken van VINDBAK.DAT"),
-                 RowOf(shown, "Tekst zoeken via bestanden"),
-                 RowOf(shown, "Via zoekwoorden de tekst zoeken")};
+  int rows[4] = {
+      RowOf(shown, "Bijwerken van VINDBAK.DAT"), RowOf(shown, "Tekst zoeken via bestanden"),
+      RowOf(shown, "Via zoekwoorden de tekst zoeken"), RowOf(shown, "Zoeken in de teksten")};
   EXPECT_GT(rows[0], 0) << shown;
   EXPECT_EQ(rows[1], rows[0] + 2) << shown;
   EXPECT_EQ(rows[2], rows[1] + 2) << shown;
+  EXPECT_EQ(rows[3], rows[2] + 2) << shown;
   EXPECT_EQ(AttrOf(terminal.reads.back().screen, "Bijwerken"), kit.settings.menuSelectColour);
   EXPECT_NE(shown.find("Escape"), std::string::npos) << "the status line";
+}
+
+// Z searches the folder's texts; the list names the notes without the folder, and Escape from it
+// comes back to the submenu.
+TEST_F(SubdirMenuTest, HotKeyZSearchesTheTextsOfTheFolder) {
+  dir.Write("Alpha/NOTITIE.VBK", "Een notitie\r\nover de motor\r\n");
+  Names({"Alpha"});
+  terminal.keysOnlyAtReads = true;
+  Keys({Ch('z'), Ch('m'), Ch('o'), Ch('t'), key::kEnter, key::kEscape, key::kEscape});
+  SubdirMenu(kit, config(), session(), table(), 0);
+  const std::string list = terminal.ReadScreenWith(" 1 treffer in 1 tekst ");
+  EXPECT_NE(list.find("Notitie.vbk     2  over de motor"), std::string::npos) << terminal.Text();
+  EXPECT_NE(terminal.reads.back().text.find("Submenu"), std::string::npos);
 }
 
 TEST(SubdirEntryName, WholeNameFirstThenTheFirstEightCharacters) {

@@ -605,7 +605,7 @@ TEST_F(EditFromListTest, NamesThatEditNothing) {
       {"only a dot", {Char('.'), kEnter}, "Een naam die met een punt begint, is verborgen!"},
       {"a name the index cannot record",
        {Char(';'), Char('a'), kEnter},
-       "Een naam die met ; begint, kan niet in VINDBAK.DAT!"},
+       "Een naam die met ; begint, kan niet in VINDBAK.DAT staan!"},
       {"a control character",
        {Char('a'), static_cast<KeyCode>(0x7F), Char('b'), kEnter},
        "Een naam mag geen stuurtekens bevatten!"},

@@ -539,3 +539,79 @@ TEST(NcursesTerminalDeathTest, StringsThatWantStringsAreAbsent) {
   EXPECT_EXIT(badRest(), testing::ExitedWithCode(0), "");
 }
 }  // namespace
+
+namespace {
+// Where the terminal does not answer the palette query (or answers only some colours), no colour
+// is changed that was not read first, and at the end exactly the colours changed are given back,
+// as they were: never a reset, which would lose the user's own colour theme.
+TEST(NcursesTerminalDeathTest, OnlyColoursReadFirstAreChangedAndGivenBack) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    bool changesRed;
+  } cases[] = {
+      {"no answer", "", false},
+      {"an answer that is no standard one", "\x1b]4;1;#ff0000\x1b\\\x1b[?1;2c", false},
+      {"red alone", "\x1b]4;1;rgb:1111/2222/3333\x1b\\\x1b[?1;2c", true},
+  };
+  for (const Case& c : cases) {
+    auto run = [&c] {
+      alarm(20);
+      int master = -1, slave = -1;
+      winsize size{25, 80, 0, 0};
+      if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) std::_Exit(90);
+      pid_t child = fork();
+      if (child == 0) {
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        unsetenv("NO_COLOR");
+        std::string error;
+        std::unique_ptr<NcursesTerminal> t = NcursesTerminal::Open(error);
+        if (!t) std::_Exit(92);
+        Palette p;
+        t->ReadPalette(p);
+        for (auto& rgb : p.rgb) rgb = {1, 2, 3};  // every colour another
+        t->WritePalette(p);
+        t->Restore();
+        std::_Exit(0);
+      }
+      std::string out;
+      char buffer[4096];
+      bool answered = false;
+      for (;;) {
+        pollfd pf{master, POLLIN, 0};
+        if (poll(&pf, 1, 500) <= 0) break;
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+        if (!answered && out.find("\x1b[c") != std::string::npos) {
+          answered = true;
+          if (!c.answer.empty() &&
+              write(master, c.answer.data(), c.answer.size()) != ssize_t(c.answer.size()))
+            std::_Exit(94);
+        }
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::_Exit(95);
+      if (out.find("\x1b]104") != std::string::npos) std::_Exit(1);
+      // Set strings are "ESC ] 4 ; n ; rgb:..."; the query only asks ("...;?").
+      for (int n = 0; n < 16; ++n) {
+        const std::string set = "\x1b]4;" + std::to_string(n) + ";rgb:";
+        size_t first = out.find(set), last = out.rfind(set);
+        if (n != 1 || !c.changesRed) {
+          if (first != std::string::npos) std::_Exit(10 + n);
+          continue;
+        }
+        // Changed once, and given back as it was read (8 bits a component).
+        if (first == std::string::npos || last == first) std::_Exit(2);
+        if (out.compare(last + set.size(), 8, "11/22/33") != 0) std::_Exit(3);
+      }
+      std::_Exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << c.what;
+  }
+}
+}  // namespace

@@ -307,6 +307,22 @@ int main(int argc, char** argv) {
       Key(key::kEscape),
       Key(key::kEscape),
       Check("Hoofdmenu"),  // the road led back
+      Text('Z'),
+      Shot("search-form", "Zoeken in de teksten"),
+      Text('j'),
+      Text('a'),
+      Text('a'),
+      Text('r'),
+      Key(key::kEnter),
+      Shot("search-list", "treffers in"),
+      Key(key::kDown),
+      Key(key::kDown),
+      Key(key::kEnter),
+      Key(key::kF4),
+      Shot("viewer-search", "F3 Zoek"),
+      Key(key::kEscape),
+      Key(key::kEscape),
+      Check("Hoofdmenu"),
       Key(key::kEscape),
   };
   int status = Run(std::move(script), output, work, 1, failed);

@@ -1,0 +1,168 @@
+// The search in the texts of a folder and of every folder: the form, the list of the lines found,
+// the viewer at a line and back, and Escape while it searches.
+#include "access/text_search.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "access/access_fixture.h"
+#include "platform/dos_files.h"
+#include "search/search.h"
+
+namespace access_test {
+namespace {
+
+class TextSearchTest : public AccessTest {
+ protected:
+  void SetUp() override {
+    AccessTest::SetUp();
+    // The folder searched is the current directory, as in the folder's submenu.
+    dir.Write("A.VBK", "Regel een\r\nde ~Wendlex~ motor\r\n;motor in een opmerking\r\n");
+    dir.Write("B.VBK", "MOTOR\r\ntwee\r\nnog een motor\r\n");
+    dir.Write("C.VBK", "niets\r\n");
+    dir.Write("Beta/D.VBK", "de mot\xC3\xA9r\n");  // UTF-8, LF
+  }
+  void Run(const char* typed, std::vector<KeyCode> after, std::vector<SearchPlace> places) {
+    terminal.reads.clear();
+    // The keys typed ahead wait for the screens that read them: the search takes none.
+    terminal.keysOnlyAtReads = true;
+    for (const char* c = typed; *c; ++c) terminal.PushKey(static_cast<uint8_t>(*c));
+    terminal.PushKey(key::kEnter);
+    for (KeyCode k : after) terminal.PushKey(k);
+    terminal.PushKey(key::kEscape);
+    SearchTexts(kit, printerType, places, "Alpha");
+  }
+  std::string ListScreen(const std::string& title) { return terminal.ReadScreenWith(title); }
+  static std::vector<SearchPlace> Here() { return {SearchPlace{dos::DiskPath(), ""}}; }
+};
+
+TEST_F(TextSearchTest, TheListHoldsEveryLineOfTheNotesThatHoldEveryWord) {
+  struct Case {
+    const char* typed;
+    const char* title;
+    std::vector<std::string> rows;  // the list's rows, in order, blanks at the end left out
+  } cases[] = {
+      {"motor",
+       " 3 treffers in 2 teksten ",
+       {"A.vbk     2  de Wendlex motor", "B.vbk     1  MOTOR", "B.vbk     3  nog een motor"}},
+      {"motor een",
+       " 4 treffers in 2 teksten ",
+       {"A.vbk     1  Regel een", "A.vbk     2  de Wendlex motor", "B.vbk     1  MOTOR",
+        "B.vbk     3  nog een motor"}},
+      {"\"de wendlex motor\"", " 1 treffer in 1 tekst ", {"A.vbk     2  de Wendlex motor"}},
+      {"twee", " 1 treffer in 1 tekst ", {"B.vbk     2  twee"}},
+  };
+  for (const Case& c : cases) {
+    Run(c.typed, {}, Here());
+    const std::string screen = ListScreen(c.title);
+    ASSERT_FALSE(screen.empty()) << c.typed << "\n" << terminal.Text();
+    size_t at = 0;
+    for (const std::string& row : c.rows) {
+      size_t found = screen.find(row, at);
+      EXPECT_NE(found, std::string::npos) << c.typed << ": " << row << "\n" << screen;
+      if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(screen.find("opmerking"), std::string::npos);
+  }
+  // The form said its rule.
+  EXPECT_NE(terminal.ReadScreenWith(" Zoeken in de teksten ")
+                .find("Hoofdletters en accenten "
+                      "tellen niet mee."),
+            std::string::npos);
+}
+
+TEST_F(TextSearchTest, EveryFolderListsItsNotesUnderItsName) {
+  const std::vector<SearchPlace> both = {SearchPlace{dos::DiskPath(), "Alpha/"},
+                                         SearchPlace{dos::Resolve("Beta"), "Beta/"}};
+  Run("mot\x82r", {}, both);
+  const std::string screen = ListScreen(" 1 treffer in 1 tekst ");
+  EXPECT_NE(screen.find("Beta/D.vbk     1  de mot\x82r"), std::string::npos) << terminal.Text();
+  Run("mot", {}, both);
+  const std::string all = ListScreen(" 4 treffers in 3 teksten ");
+  EXPECT_NE(all.find("Alpha/A.vbk     2  de Wendlex motor"), std::string::npos) << terminal.Text();
+  EXPECT_NE(all.find("Beta/D.vbk      1  de mot\x82r"), std::string::npos);
+}
+
+TEST_F(TextSearchTest, EnterShowsTheLineWithTheSearchStandingAndEscapeComesBackToTheRow) {
+  Run("motor", {key::kDown, key::kDown, key::kEnter, key::kF4, key::kEscape}, Here());
+  // The viewer opened B.VBK at its third line, the match current; F4 went round to the first.
+  std::vector<std::string> viewer;
+  for (const auto& r : terminal.reads)
+    if (r.text.find("Beweeg scherm") != std::string::npos) viewer.push_back(r.text);
+  ASSERT_EQ(viewer.size(), 2u) << terminal.Text();
+  EXPECT_NE(viewer[0].find(" B.vbk "), std::string::npos);
+  EXPECT_NE(viewer[0].find(" 2/2 "), std::string::npos);
+  EXPECT_NE(viewer[1].find(" 1/2 "), std::string::npos);
+  // Back in the list on the row left: the last screen, the third row selected.
+  const Screen& back = terminal.reads.back().screen;
+  int x, y;
+  ASSERT_TRUE(Find(back, "nog een motor", x, y)) << terminal.Text();
+  EXPECT_EQ(back.At(x, y).attr, kit.settings.pickSelectColour);
+  // Typing jumps as in the keyword list.
+  Run("motor", {'b', '.'}, Here());
+  const Screen& typed = terminal.reads.back().screen;
+  ASSERT_TRUE(Find(typed, "B.vbk     1  MOTOR", x, y));
+  EXPECT_EQ(typed.At(x + 10, y).attr, kit.settings.pickSelectColour);  // past the typed "b."
+}
+
+TEST_F(TextSearchTest, NothingFoundIsSaidAndNothingIsWritten) {
+  auto entries = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+      names.push_back(e.path().string());
+    return names;
+  };
+  const std::vector<std::string> before = entries();
+  Run("xyzzy", {key::kNone}, Here());  // the message closes by itself
+  EXPECT_TRUE(terminal.Shows("Niet gevonden: xyzzy"));
+  EXPECT_EQ(terminal.ReadScreenWith(" treffer"), "");
+  Run("motor", {}, Here());
+  EXPECT_EQ(entries(), before);
+}
+
+// A clock that moves on at every look, as a real search takes time.
+struct MovingClock : FakeClock {
+  int64_t Millis() override {
+    Advance(30);
+    return FakeClock::Millis();
+  }
+};
+
+TEST(TextSearchEscape, EscapeWhileItSearchesShowsWhatWasFoundSoFar) {
+  TempDir dir;
+  for (int i = 0; i < 40; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "N%02d.VBK", i);
+    dir.Write(name, "motor\r\n");
+  }
+  MovingClock clock;
+  RecordingTerminal terminal(clock);
+  Kit kit(terminal, clock);
+  VideoStart(kit);
+  for (const char* c = "motor"; *c; ++c) terminal.PushKey(static_cast<uint8_t>(*c));
+  terminal.PushKey(key::kEnter);
+  // The first time the window shows how far it is, the user presses Escape.
+  bool pressed = false;
+  terminal.onPresent = [&] {
+    if (!pressed && terminal.Shown().Rows() > 0 &&
+        RowText(terminal.Shown(), 12).find("\xDB") != std::string::npos) {
+      pressed = true;
+      terminal.PushKey(key::kEscape);
+      terminal.PushKey(key::kEscape);  // and leaves the list
+    }
+  };
+  SearchTexts(kit, 1, {SearchPlace{dos::DiskPath(), ""}}, nullptr);
+  ASSERT_TRUE(pressed) << terminal.Text();
+  EXPECT_TRUE(terminal.Shows("Zoeken naar: motor"));
+  EXPECT_TRUE(terminal.Shows(" van 40 teksten "));
+  const std::string list = terminal.ReadScreenWith(" treffer");
+  ASSERT_FALSE(list.empty()) << terminal.Text();
+  EXPECT_EQ(list.find(" 40 treffers"), std::string::npos);
+  EXPECT_NE(list.find("N00.vbk"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace access_test
