@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A saved text, loaded and saved again, is the same file.
     if (!SaveTextFile(s, "EERSTE.VBK"_disk)) __builtin_trap();
-    if (s.ownForm && Slurp("EERSTE.VBK") != std::string(reinterpret_cast<const char*>(in.data), in.size))
+    if (s.ownForm &&
+        Slurp("EERSTE.VBK") != std::string(reinterpret_cast<const char*>(in.data), in.size))
       __builtin_trap();
     EditorState again;
     again.width = s.width;
@@ -51,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (r == LoadResult::HiddenByEndMark) {
     const void* mark = std::memchr(in.data, 0x1A, in.size);
     if (!mark || static_cast<const uint8_t*>(mark) == in.data + in.size - 1) __builtin_trap();
+  } else if (r == LoadResult::Utf16) {
+    if (!notetext::IsUtf16(std::string_view(reinterpret_cast<const char*>(in.data), in.size)))
+      __builtin_trap();
   } else if (r != LoadResult::TooLong && r != LoadResult::LineTooLong) {
     __builtin_trap();
   }

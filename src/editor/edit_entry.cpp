@@ -126,6 +126,9 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const dos::DiskPath& fileName) {
     case LoadResult::LineTooLong:
       ShowError(kit, "Bestand %.15s heeft een regel te lang voor de editor!", name);
       break;
+    case LoadResult::Utf16:
+      ShowError(kit, "Bestand %.20s is UTF-16 en is niet te wijzigen!", name);
+      break;
   }
   return true;
 }

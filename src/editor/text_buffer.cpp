@@ -268,9 +268,10 @@ LoadResult LoadOwnForm(EditorState& s, const dos::DiskPath& fileName, notetext::
 
   s.ownForm = true;
   s.lineLimit = EditorState::kLongLineMax;
-  // Plain ASCII is written in UTF-8 as well: letters typed into it stay readable where it came from.
+  // Plain ASCII is written in UTF-8 as well: letters typed into it stay readable where it came
+  // from.
   s.encoding = encoding == notetext::Encoding::kUtf8 || IsAscii(raw) ? notetext::Encoding::kUtf8
-                                                                    : notetext::Encoding::kCp437;
+                                                                     : notetext::Encoding::kCp437;
   s.newLineEnd = ends.Common();
   const bool crEndsLine = ends.CrEndsLine();
   size_t at = 0;
@@ -288,7 +289,8 @@ LoadResult LoadOwnForm(EditorState& s, const dos::DiskPath& fileName, notetext::
   auto add = [&](size_t begin, size_t length, notetext::LineEnd lineEnd) {
     if (s.lineCount >= s.capacity) return LoadResult::TooLong;
     std::string text = LoadedLine(s, raw.substr(begin, length), codes, &s.decomposed);
-    if (text.size() > static_cast<size_t>(EditorState::kLongLineMax)) return LoadResult::LineTooLong;
+    if (text.size() > static_cast<size_t>(EditorState::kLongLineMax))
+      return LoadResult::LineTooLong;
     if (!AppendLine(s, text.data(), text.size())) return LoadResult::OutOfMemory;
     s.forms.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(length), true, lineEnd});
     s.keptCodes += codes;
@@ -332,6 +334,7 @@ LoadResult LoadTextFile(EditorState& s, const dos::DiskPath& fileName) {
   notetext::NoteFile file;
   // Only a note that is not there is a new one: one that cannot be read must not open empty.
   if (!file.Open(fileName)) return errno == ENOENT ? LoadResult::NotFound : LoadResult::Unreadable;
+  if (file.Utf16()) return LoadResult::Utf16;
   if (!file.DosForm()) {
     const notetext::Encoding encoding = file.encoding();
     const notetext::LineEnds ends = file.lineEnds();
@@ -531,11 +534,18 @@ bool WriteOwnForm(const EditorState& s, dos::ByteSink& sink) {
       codes.remove_prefix(lineCodes.size());
     }
     EditorState::LineForm form;
-    if (static_cast<size_t>(i) < s.forms.size()) form = s.forms[i];
-    else form.end = s.newLineEnd;
+    if (static_cast<size_t>(i) < s.forms.size())
+      form = s.forms[i];
+    else
+      form.end = s.newLineEnd;
     std::string_view line;
-    if (form.original && LoadedLine(s, RawLine(s, form), loadedCodes) == text &&
-        loadedCodes == lineCodes) {
+    // A changed line writes its accented letters as the line it came from did; a new one as the
+    // note does.
+    bool decomposed = form.rawLength > 0 ? false : s.decomposed;
+    const bool hasBytes = form.original || form.rawLength > 0;
+    const std::string loaded =
+        hasBytes ? LoadedLine(s, RawLine(s, form), loadedCodes, &decomposed) : std::string();
+    if (form.original && loaded == text && loadedCodes == lineCodes) {
       line = RawLine(s, form);  // not changed: exactly as it was read
     } else {
       saved.resize(text.size() + 2);
@@ -543,7 +553,7 @@ bool WriteOwnForm(const EditorState& s, dos::ByteSink& sink) {
       line = saved;
       if (utf8) {
         encoded.clear();
-        notetext::Encode(saved, lineCodes, encoded, s.decomposed);
+        notetext::Encode(saved, lineCodes, encoded, decomposed);
         line = encoded;
       }
     }

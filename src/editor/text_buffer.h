@@ -118,7 +118,8 @@ struct EditorState {
 // TooLong (more lines than capacity), Unreadable (the file is there but cannot be opened or read
 // to its end), HoldsNul (NUL bytes, which no line can hold) and HiddenByEndMark (a byte 0x1A with
 // more of the file behind it, which text mode does not read).
-// LineTooLong: a note in its own form with a line of more than kLongLineMax characters.
+// LineTooLong: a note in its own form with a line of more than kLongLineMax characters. Utf16: a
+// note in UTF-16, which the viewer, the index and the printer read but the editor does not write.
 enum class LoadResult {
   Loaded,
   NotFound,
@@ -127,7 +128,8 @@ enum class LoadResult {
   Unreadable,
   HoldsNul,
   HiddenByEndMark,
-  LineTooLong
+  LineTooLong,
+  Utf16
 };
 
 // Allocates capacity zero-filled line slots; false when memory ran out. lineCount becomes 0.

@@ -252,8 +252,7 @@ std::string Decode(std::string_view s, Kept& kept, Reader reader, DecodeAs as) {
   return out;
 }
 
-void Encode(std::string_view text, std::u32string_view& codes, std::string& out,
-            bool decompose) {
+void Encode(std::string_view text, std::u32string_view& codes, std::string& out, bool decompose) {
   out.reserve(out.size() + text.size());
   for (char ch : text) {
     uint8_t b = static_cast<uint8_t>(ch);
@@ -278,8 +277,48 @@ char32_t TypedCode(uint8_t byte, uint16_t keyCode) {
 
 // ---- NoteFile ----
 
+bool IsUtf16(std::string_view b) {
+  return b.size() >= 2 &&
+         ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF'));
+}
+
+std::string Utf16ToUtf8(std::string_view b) {
+  const bool big = b.size() >= 2 && b[0] == '\xFE';
+  std::string out;
+  out.reserve(b.size());
+  auto unit = [&](size_t i) {
+    const unsigned hi = static_cast<unsigned char>(b[big ? i : i + 1]);
+    const unsigned lo = static_cast<unsigned char>(b[big ? i + 1 : i]);
+    return static_cast<char32_t>(hi << 8 | lo);
+  };
+  for (size_t i = 2; i + 1 < b.size(); i += 2) {
+    char32_t cp = unit(i);
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < b.size()) {
+      char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;
+    AppendCode(cp, out);
+  }
+  return out;
+}
+
+bool NoteFile::TakeUtf16() {
+  if (!IsUtf16(HeldBytes())) return false;
+  utf16_ = true;
+  encoding_ = Encoding::kUtf8;
+  const std::string utf8 = Utf16ToUtf8(HeldBytes());
+  lineEnds_ = CountLineEnds(utf8);
+  ReplaceHeld(utf8);
+  return true;
+}
+
 bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) {
   encoding_ = Encoding::kCp437;
+  utf16_ = false;
   lineEnds_ = LineEnds{};
   kept_ = Kept{};
   if (!File::Open(path, mode)) return false;
@@ -289,12 +328,29 @@ bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) 
   // The rule and the line ends are judged a piece at a time; a note in DOS form is then read
   // from the disk, so that its readers do not hold it twice.
   Utf8Judge judge;
+  bool first = true, wide = false;
   bool read = ScanRaw([&](std::string_view piece) {
+    if (first && IsUtf16(piece)) {
+      wide = true;
+      return false;
+    }
+    first = false;
     judge.Take(piece);
     lineEnds_.Take(piece);
     return true;
   });
   lineEnds_.Finish();
+  if (read && wide) {
+    if (!HoldWhole()) {
+      int reason = errno;
+      Close();
+      errno = reason;
+      return false;
+    }
+    TakeUtf16();
+    TakeHeld(reader);
+    return true;
+  }
   if (read) {
     encoding_ = judge.Verdict();
     // Text mode drops every CR: a note whose CRs alone are line ends or characters is held.
@@ -327,10 +383,15 @@ void NoteFile::TakeHeld(Reader reader) {
 
 bool NoteFile::OpenHeld(const dos::DiskPath& path, const char* mode, Reader reader) {
   encoding_ = Encoding::kCp437;
+  utf16_ = false;
   lineEnds_ = LineEnds{};
   kept_ = Kept{};
   if (!File::OpenHeld(path, mode, kHoldLimit)) return false;
   if (!IsHeld()) return true;  // too large to be a note: code page 437, from the disk
+  if (TakeUtf16()) {
+    TakeHeld(reader);
+    return true;
+  }
   std::string_view bytes = HeldBytes();
   encoding_ = Detect(bytes);
   lineEnds_ = CountLineEnds(bytes);

@@ -81,8 +81,12 @@ inline bool IsDosForm(Encoding encoding, const LineEnds& ends) {
 
 // The code point that stands for an invalid byte of a UTF-8 note (U+DC80 .. U+DCFF, which no
 // valid text holds): encoding writes the byte itself.
-constexpr char32_t EscapedByte(uint8_t b) { return 0xDC00 + b; }
-constexpr bool IsEscapedByte(char32_t cp) { return cp >= 0xDC80 && cp <= 0xDCFF; }
+constexpr char32_t EscapedByte(uint8_t b) {
+  return 0xDC00 + b;
+}
+constexpr bool IsEscapedByte(char32_t cp) {
+  return cp >= 0xDC80 && cp <= 0xDCFF;
+}
 
 // The bytes that are white space or structure in a text file (tab, line feed, vertical tab, form
 // feed, carriage return, end of text): a text file cannot hold their glyphs as these bytes.
@@ -151,6 +155,9 @@ class NoteFile : public dos::File {
   bool OpenHeld(const dos::DiskPath& path, const char* mode = "rt",
                 Reader reader = Reader::kScreen);
   Encoding encoding() const { return encoding_; }
+  // A note in UTF-16 with its byte order mark is read as the UTF-8 note it would be (encoding()
+  // is then kUtf8); only its readers, never the editor, take it.
+  bool Utf16() const { return utf16_; }
   const LineEnds& lineEnds() const { return lineEnds_; }
   bool DosForm() const { return IsDosForm(encoding_, lineEnds_); }
   const Kept& kept() const { return kept_; }
@@ -164,9 +171,18 @@ class NoteFile : public dos::File {
  private:
   // Judges the bytes held and puts their text in their place.
   void TakeHeld(Reader reader);
+  // A held UTF-16 note turned into UTF-8; false when it is none.
+  bool TakeUtf16();
   Encoding encoding_ = Encoding::kCp437;
+  bool utf16_ = false;
   LineEnds lineEnds_;
   Kept kept_;
 };
+
+// Whether bytes begin with a UTF-16 byte order mark (FF FE or FE FF).
+bool IsUtf16(std::string_view bytes);
+// UTF-16 after its byte order mark to UTF-8; a lone surrogate becomes U+FFFD, an odd last byte is
+// left out.
+std::string Utf16ToUtf8(std::string_view bytes);
 
 }  // namespace notetext

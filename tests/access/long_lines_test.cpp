@@ -128,5 +128,23 @@ TEST_F(LongLinesTest, TheKeywordListOpensTheNoteAtTheKeywordsLineAfterLongLines)
   EXPECT_EQ(Indicator(*viewer), "  3 ");
 }
 
+TEST_F(LongLinesTest, AUtf16NoteIsShownAndIndexed) {
+  // "eerste\r\n~Wendlex~ hier\r\n" in UTF-16 little-endian with its mark.
+  std::string note = "\xFF\xFE";
+  for (char c : std::string("eerste\r\n~Wendlex~ hier\r\n")) {
+    note.push_back(c);
+    note.push_back('\0');
+  }
+  dir.Write("WIN.VBK", note);
+  const Screen& s = View("WIN.VBK", 0, {});
+  EXPECT_EQ(Row(s, 0).substr(0, 7), "eerste ");
+  EXPECT_EQ(Row(s, 1).substr(0, 14), " Wendlex  hier");
+  NoteKeywords found;
+  ScanNote(dos::Resolve("WIN.VBK"), found);
+  ASSERT_EQ(found.found.size(), 1u);
+  EXPECT_EQ(found.Keyword(found.found[0]), "Wendlex");
+  EXPECT_EQ(found.found[0].line, 1);
+}
+
 }  // namespace
 }  // namespace access_test

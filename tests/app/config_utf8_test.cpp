@@ -20,6 +20,22 @@ std::vector<std::string> NamesOf(Configuration& p) {
   return names;
 }
 
+// The text in UTF-16 little-endian with its byte order mark, as a Windows editor writes it.
+std::string Utf16Le(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = c;
+    size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+    if (n == 2) cp = (c & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
+    if (n == 3) cp = (c & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
+    out.push_back(static_cast<char>(cp & 0xFF));
+    out.push_back(static_cast<char>(cp >> 8));
+    i += n;
+  }
+  return out;
+}
+
 struct ConfigUtf8Test : AppTest, ::testing::Test {
   ConfigUtf8Test() { Start(); }
 };
@@ -41,6 +57,10 @@ TEST_F(ConfigUtf8Test, NamesAreReadInCodePage437AndWrittenBackInUtf8) {
        ";Jeroen\xE2\x80\x99s\r\n1\r\n",
        {},
        kHeader + "1\r\nFinanci\xC3\xABn\r\nPersoneel \r\nGebouwen\r\nOnderwijs\r\nDiversen \r\n"},
+      {"UTF-16 with its mark is read, and written back in UTF-8",
+       Utf16Le(";Jeroen\r\n0\r\nFinanci\xC3\xABn\r\nRecepten \xE2\x82\xAC\r\n"),
+       {"Financi\x89n", "Recepten \xFE"},
+       kHeader + "0\r\nFinanci\xC3\xABn\r\nRecepten \xE2\x82\xAC\r\n"},
       {"code page 437 stays code page 437",
        "1\r\nFinanci\x89n\r\n\x15 Wetten\r\n",
        {"Financi\x89n", "\x15 Wetten"},

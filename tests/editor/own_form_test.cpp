@@ -136,6 +136,11 @@ TEST(OwnForm, SplitsAndJoinsKeepTheLineEndsAndTheOtherLines) {
        "ab\nc\r"},
       {"joining an empty line keeps the other's bytes", "\tx \n\ny\n",
        [](EditorState& s) { JoinLines(s, 0); }, "\tx \ny\n"},
+      // A changed line writes its letters as it did; the other lines keep theirs.
+      {"a decomposed line stays decomposed", "cafe\xCC\x81\ncaf\xC3\xA9\n",
+       [](EditorState& s) { SplitLine(s, 0, 2); }, "ca\nfe\xCC\x81\ncaf\xC3\xA9\n"},
+      {"a composed line stays composed", "cafe\xCC\x81\ncaf\xC3\xA9\n",
+       [](EditorState& s) { SplitLine(s, 1, 2); }, "cafe\xCC\x81\nca\nf\xC3\xA9\n"},
       {"the line deleted, the one below keeps its bytes", "weg\n\tblijft \rz\r",
        [](EditorState& s) {
          s.lineTable.Clear(0);
@@ -153,6 +158,20 @@ TEST(OwnForm, SplitsAndJoinsKeepTheLineEndsAndTheOtherLines) {
     ASSERT_TRUE(SaveTextFile(n.s, dos::Resolve("N.VBK")));
     EXPECT_EQ(dir.Read("N.VBK"), c.saved);
   }
+}
+
+TEST(OwnForm, AUtf16NoteIsReadButNotEdited) {
+  TempDir dir;
+  const std::string bytes("\xFF\xFEH\0a\0l\0l\0o\0\r\0\n\0", 16);
+  dir.Write("W.VBK", bytes);
+  Note n;
+  EXPECT_EQ(LoadTextFile(n.s, dos::Resolve("W.VBK")), LoadResult::Utf16);
+  EditorTest t;
+  t.terminal.PushKeys({key::ForCharacter('X'), key::kF10});
+  EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, dos::Resolve("W.VBK"), "W.VBK", 4, nullptr),
+            0);
+  EXPECT_TRUE(t.terminal.Shows("Bestand W.VBK is UTF-16 en is niet te wijzigen!"));
+  EXPECT_EQ(dir.Read("W.VBK"), bytes);
 }
 
 TEST(OwnForm, ANoteInDosFormIsStillSavedByTheEditorsRules) {

@@ -368,6 +368,44 @@ TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
   EXPECT_STREQ(line, "caf\xC3\xA9");
 }
 
+TEST(NoteFile, ReadsAUtf16NoteWithItsMarkAsText) {
+  TempDir dir;
+  // "~café~ €\r\n😀x\n" in both byte orders; then a lone surrogate.
+  const std::string le = std::string(
+      "\xFF\xFE~\0c\0a\0f\0\xE9\0~\0 \0\xAC\x20\r\0\n\0"
+      "\x3D\xD8\x00\xDE"
+      "x\0\n\0",
+      30);
+  std::string be = "\xFE\xFF";
+  for (size_t i = 2; i + 1 < le.size(); i += 2) {
+    be.push_back(le[i + 1]);
+    be.push_back(le[i]);
+  }
+  for (const std::string& bytes : {le, be}) {
+    dir.Write("W.VBK", bytes);
+    for (bool held : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (bytes == le ? "LE" : "BE") << (held ? " held" : ""));
+      notetext::NoteFile file;
+      ASSERT_TRUE(held ? file.OpenHeld(dos::Resolve("W.VBK")) : file.Open(dos::Resolve("W.VBK")));
+      EXPECT_TRUE(file.Utf16());
+      EXPECT_EQ(file.encoding(), Encoding::kUtf8);
+      EXPECT_FALSE(file.DosForm());
+      char line[160];
+      ASSERT_TRUE(ReadLine(line, sizeof line, file));
+      EXPECT_STREQ(line, "~caf\x82~ \xFE");
+      ASSERT_TRUE(ReadLine(line, sizeof line, file));
+      EXPECT_STREQ(line, "\xFEx");
+      EXPECT_FALSE(ReadLine(line, sizeof line, file));
+    }
+  }
+  EXPECT_EQ(notetext::Utf16ToUtf8(std::string("\xFF\xFE\x00\xD8"
+                                              "a\0",
+                                              6)),
+            "\xEF\xBF\xBD"
+            "a");
+  EXPECT_FALSE(notetext::IsUtf16("\xFF"));
+}
+
 TEST(NoteFile, AFileTooLargeForANoteIsReadFromTheDiskAsCodePage437) {
   TempDir dir;
   dir.Write("GROOT.VBK", "caf\xC3\xA9\r\n");
