@@ -613,6 +613,7 @@ KeyCode NcursesTerminal::ReadKey(int64_t timeoutMs) {
       if (s.paste.Ready(Pasting())) return s.paste.Take();
       KeyCode k = s.keys.front();
       s.keys.pop_front();
+      if (k == key::kClick) SetLastClick(s.decoder->TakeClick());
       return k;
     }
     if (s.restored || s.terminalGone) return key::kEscape;

@@ -231,7 +231,7 @@ KeyCode MouseButtons::Event(const MouseReport& r) {
     if (held_ == 0) chord_ = chordSent_ = false;
     return k;
   }
-  return bit == 1 ? key::kEnter : key::kEscape;
+  return bit == 1 ? key::kClick : key::kEscape;
 }
 
 namespace {
@@ -552,6 +552,13 @@ std::string InputDecoder::TakePaste() {
   return text;
 }
 
+ClickPoint InputDecoder::TakeClick() {
+  if (clicks_.empty()) return ClickPoint{};
+  const ClickPoint at = clicks_.front();
+  clicks_.pop_front();
+  return at;
+}
+
 bool InputDecoder::TakePaletteNews() {
   bool news = paletteNews_;
   paletteNews_ = false;
@@ -776,8 +783,11 @@ KeyCode InputDecoder::CsiKey(std::string_view sequence, std::string_view params,
   if (!params.empty() && params[0] == '<') {
     MouseReport report;
     if ((final == 'M' || final == 'm') &&
-        ParseSgrMouse(std::string(params.substr(1)) + final, report))
-      return mouse_.Event(report);
+        ParseSgrMouse(std::string(params.substr(1)) + final, report)) {
+      const KeyCode k = mouse_.Event(report);
+      if (k == key::kClick) clicks_.push_back({report.x, report.y});
+      return k;
+    }
     return key::kNone;
   }
   // Answers: DA1 (ESC [ ? ... c, which ends the palette query), DA2 (ESC [ > ... c), modes.

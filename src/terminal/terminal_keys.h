@@ -40,8 +40,8 @@ struct MouseReport {
 // Parses the part after "ESC [ <" ("0;12;5M"). false when it is not a whole report.
 bool ParseSgrMouse(std::string_view body, MouseReport& out);
 
-// The mouse driver: left button Enter, right button Escape, both together End, wheel Up/Down;
-// the other buttons do nothing.
+// The mouse driver: left button key::kClick (at the cell of its release), right button Escape,
+// both together End, wheel Up/Down; the other buttons do nothing.
 // A click counts on release, so that pressing the second button turns it into End.
 class MouseButtons {
  public:
@@ -138,6 +138,8 @@ class InputDecoder {
   bool TakeRefused();
   // The text of the oldest paste not yet taken (each kPaste in the queue has one), as it came.
   std::string TakePaste();
+  // The cell of the oldest click not yet taken (each key::kClick in the queue has one).
+  ClickPoint TakeClick();
 
  private:
   struct Step {
@@ -193,6 +195,7 @@ class InputDecoder {
   bool refused_ = false;
   int64_t deadline_ = -1;
   MouseButtons mouse_;
+  std::deque<ClickPoint> clicks_;
   bool pasting_ = false;  // between a paste's start marker and its end
   std::string paste_;     // the paste so far
   std::deque<std::string> pastes_;

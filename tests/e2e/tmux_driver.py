@@ -115,6 +115,12 @@ class Pane:
         self._tmux("send-keys", "-t", "e2e", "-l", s)
         time.sleep(0.05)
 
+    def click(self, x, y, button=0):
+        """A click (press and release) of a mouse button (0 left, 2 right) on the cell x, y,
+        counted from 0 at the top left, as the terminal reports it in SGR mode."""
+        report = "\x1b[<%d;%d;%d" % (button, x + 1, y + 1)
+        self.text(report + "M" + report + "m")
+
     def paste(self, text, raw=False):
         """Pastes text as a terminal does: between bracketed-paste markers when the program asked
         for them. tmux turns line feeds into carriage returns unless raw."""

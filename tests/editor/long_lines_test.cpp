@@ -193,4 +193,55 @@ TEST(EditorLongLines, ADosLineOfWidthPlusOneCharactersIsShownAndReachedWhole) {
   EXPECT_EQ(t.s.cursorColumn, 1);
 }
 
+// A click stands the cursor on the character shown in the cell clicked: in a note's own form on
+// the rows of a long line, in DOS form also on a row whose view the cursor moved.
+TEST(EditorLongLines, AClickFindsTheCharacterShownInTheCell) {
+  struct Case {
+    const char* what;
+    std::string note;
+    std::vector<KeyCode> keys;
+    int x, y;          // the cell clicked
+    int line, column;  // where the cursor stands then
+  } cases[] = {
+      {"own form: the long line's third row",
+       "boven\n" + LongLine(false) + "\nonder\n",
+       {},
+       5,
+       4,
+       1,
+       2 * 78 + 4},
+      {"own form: the line after it", "boven\n" + LongLine(false) + "\nonder\n", {}, 3, 6, 2, 2},
+      {"own form: below the text, nothing",
+       "boven\n" + LongLine(false) + "\nonder\n",
+       {kRight},
+       3,
+       7,
+       0,
+       1},
+      // End stands behind the 79th character, the row's view moved by two.
+      {"DOS form: the row shown from its third column",
+       std::string(78, 'a') + "b\r\nkort\r\n",
+       {kEnd},
+       11,
+       1,
+       0,
+       12},
+      {"DOS form: another row, shown from its start",
+       std::string(78, 'a') + "b\r\nkort\r\n",
+       {kEnd},
+       3,
+       2,
+       1,
+       2},
+  };
+  for (const Case& c : cases) {
+    LongLineEditor t;
+    for (KeyCode k : c.keys) t.terminal.PushKey(k);
+    t.terminal.PushClick(c.x, c.y);
+    t.Edit(c.note, {});
+    EXPECT_EQ(t.s.cursorLine, c.line) << c.what;
+    EXPECT_EQ(t.s.cursorColumn, c.column) << c.what;
+  }
+}
+
 }  // namespace

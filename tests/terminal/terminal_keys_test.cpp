@@ -139,16 +139,16 @@ TEST(TerminalKeys, MouseButtons) {
     std::vector<const char*> reports;
     std::vector<KeyCode> keys;
   } cases[] = {
-      {"left click", {"0;1;1M", "0;1;1m"}, {key::kEnter}},
+      {"left click", {"0;1;1M", "0;1;1m"}, {key::kClick}},
       {"right click", {"2;1;1M", "2;1;1m"}, {key::kEscape}},
       {"both", {"0;1;1M", "2;1;1M", "0;1;1m", "2;1;1m"}, {key::kEnd}},
       {"both, released the other way", {"2;1;1M", "0;1;1M", "2;1;1m", "0;1;1m"}, {key::kEnd}},
       {"wheel", {"64;3;3M", "65;3;3M", "64;3;3M"}, {key::kUp, key::kDown, key::kUp}},
-      {"drag and middle", {"0;1;1M", "32;2;2M", "0;2;2m", "1;1;1M", "1;1;1m"}, {key::kEnter}},
+      {"drag and middle", {"0;1;1M", "32;2;2M", "0;2;2m", "1;1;1M", "1;1;1m"}, {key::kClick}},
       {"release without press", {"0;1;1m"}, {}},
       {"both, then a click",
        {"0;1;1M", "2;1;1M", "2;1;1m", "0;1;1m", "0;1;1M", "0;1;1m"},
-       {key::kEnd, key::kEnter}},
+       {key::kEnd, key::kClick}},
   };
   for (const Case& c : cases) {
     termkeys::MouseButtons mouse;
@@ -493,7 +493,7 @@ TEST(InputDecoder, CharactersAndMouse) {
          "a"}},
        {kA}},
       {"Ctrl-Z is a key", {{0, "\x1a"}}, {0x2C1A}},
-      {"left click", {{0, "\x1b[<0;10;5M\x1b[<0;10;5m"}}, {key::kEnter}},
+      {"left click", {{0, "\x1b[<0;10;5M\x1b[<0;10;5m"}}, {key::kClick}},
       {"right click", {{0, "\x1b[<2;1;1M"}, {80, "\x1b[<2;1;1m"}}, {key::kEscape}},
       {"wheel", {{0, "\x1b[<65;3;3M"}}, {key::kDown}},
   };
@@ -501,6 +501,24 @@ TEST(InputDecoder, CharactersAndMouse) {
   // Backspace as the terminal sends it; the other byte is Ctrl-Backspace.
   termkeys::InputDecoder h({0x08, true, 25});
   EXPECT_EQ(Hex(Decoded(h, {{0, "\x08\x7f"}})), Hex({key::kBackspace, key::kCtrlBackspace}));
+}
+
+// Each click in the queue has the cell where the button came up (from 0, where the report counts
+// from 1), in order, however the reports are split; a click whose position was taken has none.
+TEST(InputDecoder, ClicksCarryTheirCells) {
+  termkeys::InputDecoder d({});
+  const std::vector<KeyCode> keys =
+      Decoded(d, {{0, "\x1b[<0;10;5M\x1b[<32;12;6M\x1b[<0;12;6m\x1b[<2;1;1M\x1b[<2;1;1m\x1b[<0;80"},
+                  {10, ";25M\x1b[<0;80;25m"}});
+  EXPECT_EQ(Hex(keys), Hex({key::kClick, key::kEscape, key::kClick}));
+  struct Cell {
+    int x, y;
+  } want[] = {{11, 5}, {79, 24}, {-1, -1}};
+  for (const Cell& c : want) {
+    const ClickPoint at = d.TakeClick();
+    EXPECT_EQ(at.x, c.x);
+    EXPECT_EQ(at.y, c.y);
+  }
 }
 
 // ---- what the terminal sends that is not the user's keys ----
@@ -638,7 +656,7 @@ TEST(InputDecoder, OnlyTheUsersKeysActWhateverTheTerminalSends) {
       {"the forward button", {{0, "\x1b[<129;5;5M\x1b[<129;5;5m"}}, {}},
       {"the back button, then a click",
        {{0, "\x1b[<128;5;5M\x1b[<0;5;5M\x1b[<0;5;5m"}},
-       {key::kEnter}},
+       {key::kClick}},
       // Pastes.
       {"control bytes after an end marker in the paste",
        {{0,
