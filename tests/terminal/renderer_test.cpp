@@ -668,6 +668,29 @@ TEST(Renderer, WithoutUtf8BoxLinesUseTheLineDrawingSet) {
   EXPECT_EQ(m.At(13, 0).ch, U' ');
 }
 
+// A Latin-1 terminal shows the letters it has as themselves; ISO-8859-15 has the euro sign where
+// -1 has the half.
+TEST(Renderer, ALatinTerminalShowsItsOwnLetters) {
+  struct Case {
+    int part;
+    const char* cp437;
+    std::string shown;
+  } cases[] = {
+      {1, "Financi\x89n \x82\xAB", "Financi\xEBn \xE9\xBD"},
+      {15, "Financi\x89n \x82\xAB", "Financi\xEBn \xE9"},  // no half: a stand-in
+      {0, "Financi\x89n \x82", "Financien e"},
+  };
+  for (const Case& c : cases) {
+    Renderer r(TermCaps::Ansi(), ColourMode::k16, false, 25, 80);
+    r.SetLatin(c.part);
+    Screen s;
+    for (int i = 0; c.cp437[i]; ++i) s.Put(i, 0, static_cast<uint8_t>(c.cp437[i]), 0x1F);
+    std::string out;
+    r.Present(s, out);
+    EXPECT_NE(out.find(c.shown), std::string::npos) << c.part;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -720,6 +720,49 @@ TEST(InputDecoder, TheSameKeysHoweverTheBytesAreSplit) {
   }
 }
 
+// Without UTF-8, typed text is read in the locale's encoding: ISO-8859-1 and -15 by their
+// bytes, anything else through the C library; what cannot be typed rings the bell.
+TEST(InputDecoder, TypedTextInALatinOrAnUnknownEncoding) {
+  struct Case {
+    int latin;
+    std::string bytes;
+    std::vector<KeyCode> keys;
+    bool bell;
+  } cases[] = {
+      {1,
+       "\xe9"
+       "a",
+       {0x0082, kA},
+       false},                       // e acute
+      {1, "\xbd", {0x00AB}, false},  // the half
+      {15, "\xbd", {}, true},        // oe: code page 437 has none
+      {15, "\xa4", {}, true},        // the euro sign
+      {1,
+       "\x85"
+       "a",
+       {kA},
+       false},  // a C1 control is nothing at all
+      {0,
+       "\xe9"
+       "a",
+       {kA},
+       true},  // the C locale has no such character
+  };
+  for (const Case& c : cases) {
+    termkeys::InputDecoder::Settings settings;
+    settings.utf8 = false;
+    settings.latin = c.latin;
+    termkeys::InputDecoder d(settings);
+    EXPECT_EQ(Hex(Decoded(d, {{0, c.bytes}})), Hex(c.keys))
+        << c.latin << " " << Hex({uint8_t(c.bytes[0])});
+    EXPECT_EQ(d.TakeRefused(), c.bell) << c.latin;
+  }
+  EXPECT_EQ(termkeys::ToLatin(U'\u20AC', 15), 0xA4);
+  EXPECT_EQ(termkeys::ToLatin(U'\u20AC', 1), -1);
+  EXPECT_EQ(termkeys::ToLatin(U'\u00A4', 15), -1);
+  EXPECT_EQ(termkeys::FromLatin(0xBD, 15), U'\u0153');
+}
+
 TEST(InputDecoder, TheEscapeDelayCanChangeWhileKeysAreRead) {
   termkeys::InputDecoder d({});
   std::vector<KeyCode> keys;
