@@ -127,7 +127,7 @@ TEST_F(Utf8NotesTest, ViewerShowsANoteOfCommentsOnlyEmpty) {
   for (const char* name : {"OPM.VBK", "OPMDOS.VBK"}) {
     dir.Write(name, std::string(name) == "OPM.VBK" ? ";\xC3\xA9\xC3\xA9n\n;twee\n" : ";een\r\n");
     Keys({key::kDown, key::kEnd, key::kEscape});
-    EXPECT_EQ(ViewTextFile(kit, 1, name, 3), 1) << name;
+    EXPECT_EQ(ViewTextFile(kit, 1, dos::Resolve(name), 3), 1) << name;
     EXPECT_TRUE(terminal.Shows("Beweeg scherm")) << name << terminal.Dump();
   }
 }
