@@ -34,6 +34,11 @@ void HeadlessTerminal::PushPaste(std::string bytes) {
   pastes_.push_back(std::move(bytes));
 }
 
+void HeadlessTerminal::PushClick(int x, int y) {
+  keys_.push_back(key::kClick);
+  clicks_.push_back({x, y});
+}
+
 bool HeadlessTerminal::PasteKeyReady() {
   for (;;) {
     bool ready = paste_.Ready(Pasting());
@@ -54,6 +59,10 @@ KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
     KeyCode k = keys_.front();
     keys_.pop_front();
     if (k == key::kCtrlL) continue;  // as the real terminal: a redraw, never a key
+    if (k == key::kClick) {
+      SetLastClick(clicks_.empty() ? ClickPoint{} : clicks_.front());
+      if (!clicks_.empty()) clicks_.pop_front();
+    }
     if (k != key::kNone) return k;
     if (timeoutMs >= 0) {
       clock_.Advance(timeoutMs);

@@ -9,6 +9,11 @@
 // form's field, or nowhere. A paste is not the user's keys: it never chooses, confirms or ends.
 enum class PasteTarget { kDropped, kField, kText };
 
+// A screen cell, counted from 0 at the top left; -1, -1 for none.
+struct ClickPoint {
+  int x = -1, y = -1;
+};
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -47,7 +52,14 @@ class Terminal {
   bool EscapeLosesText() const { return escapeLosesText_; }
   void SetEscapeLosesText(bool loses) { escapeLosesText_ = loses; }
 
+  // The cell of the click that ReadKey gave last as key::kClick.
+  ClickPoint LastClick() const { return lastClick_; }
+
+ protected:
+  void SetLastClick(ClickPoint at) { lastClick_ = at; }
+
  private:
+  ClickPoint lastClick_;
   friend class PasteTargetGuard;
   PasteTarget pasteTarget_ = PasteTarget::kDropped;
   bool escapeLosesText_ = false;

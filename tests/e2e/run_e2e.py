@@ -281,6 +281,67 @@ def printer_not_ready_keeps_the_print_file():
         pane.close()
 
 
+def cell_of(screen, text):
+    """The column and row where text stands on the captured screen."""
+    for row, line in enumerate(screen.split("\n")):
+        if text in line:
+            return line.index(text), row
+    raise AssertionError("%r is not on the screen:\n%s" % (text, screen))
+
+
+@e2e
+def a_click_chooses_the_row_it_falls_on():
+    pane, notes = start()
+    try:
+        s = to_main_menu(pane)
+        pane.click(*cell_of(s, "Gebouwen"))  # the bar stands on the first item
+        s = pane.wait_for("Tekst zoeken via bestanden")
+        assert s.splitlines()[0].strip() == "Gebouwen", s
+        pane.click(*cell_of(s, "Tekst zoeken via bestanden"))
+        s = pane.wait_for("3 vindbakbestanden")
+        x, y = cell_of(s, "Verhuur.vbk")
+        pane.click(x + 30, y)
+        s = pane.wait_for("BOF")
+        assert "Verhuur van de zalen" in s and "Verhuur.vbk" in s.splitlines()[1], s
+        pane.keys("Escape")
+        s = pane.wait_for("3 vindbakbestanden")
+        pane.click(x, y + 4)  # below the list: nothing
+        time.sleep(0.3)
+        assert pane.screen() == s, pane.screen()
+        # The editor: a click puts the cursor on the cell, the line is not split.
+        pane.keys("F5")
+        pane.wait_for("Wijzig bestandenlijst")
+        pane.keys("Enter")
+        s = pane.wait_for("VERHUUR.VBK")  # the note clicked has the bar
+        before = s.split("\n")
+        x, y = cell_of(s, "De grote zaal")
+        pane.click(x + 3, y)
+        pane.text("X")
+        s = pane.wait_for("De Xgrote zaal")
+        after = s.split("\n")
+        assert len([line for line in after if line.strip()]) == len([line for line in before if line.strip()]), s
+        with open(os.path.join(notes, "Gebouwen", "VERHUUR.VBK"), "rb") as f:
+            kept = f.read()
+        pane.keys("Escape")  # leaves without saving
+        pane.wait_for("3 vindbakbestanden")
+        with open(os.path.join(notes, "Gebouwen", "VERHUUR.VBK"), "rb") as f:
+            assert f.read() == kept and b"De Xgrote" not in kept
+        # The keyword list; the right button is Escape.
+        pane.click(0, 0, button=2)
+        s = pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.click(*cell_of(s, "Via zoekwoorden de tekst zoeken"))
+        s = pane.wait_for("zoekwoorden ")
+        pane.click(*cell_of(s, "Reserveringen"))  # the bar stands on "alarmcode" (Sleutels.vbk)
+        s = pane.wait_for("BOF")
+        assert "Verhuur.vbk" in s.splitlines()[1], s
+        pane.keys("Escape", "Escape", "Escape")
+        pane.wait_for("Hoofdmenu")
+        finish(pane)
+        assert pane.exit_status() == 0
+    finally:
+        pane.close()
+
+
 @e2e
 def edit_a_note_and_make_a_new_one():
     pane, notes = start()
