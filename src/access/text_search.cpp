@@ -123,7 +123,7 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
   if (!AskSearchText(kit, SearchWhere::kFolders, typed)) return;
 
   // Every folder's notes first, so that the window can say how many there are in all.
-  std::vector<std::vector<std::string>> notes;
+  std::vector<std::vector<dos::DirEntry>> notes;
   int total = 0;
   for (const SearchPlace& p : places) {
     notes.push_back(search::FolderNotes(p.folder));
@@ -133,9 +133,10 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
   // The names' column is as wide as the longest name, so that a row is made once, as it is found.
   int nameWidth = 0;
   for (size_t i = 0; i < places.size(); ++i)
-    for (const std::string& note : notes[i])
-      nameWidth = std::max(
-          nameWidth, std::min(kNameMax, static_cast<int>(places[i].shown.size() + note.size())));
+    for (const dos::DirEntry& note : notes[i])
+      nameWidth =
+          std::max(nameWidth,
+                   std::min(kNameMax, static_cast<int>(places[i].shown.size() + note.name.size())));
   const int width = kit.screen.Columns() - kWindowExtra;
   const int room = width - nameWidth - kNumberWidth - 3;
 
@@ -152,7 +153,8 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
       search::FolderResult r = search::SearchNotes(
           matcher, place.folder, notes[i], "",
           [&](const search::Hit& h) {
-            if (name.empty()) name = ShownName(place.shown, notes[i][static_cast<size_t>(current)]);
+            if (name.empty())
+              name = ShownName(place.shown, notes[i][static_cast<size_t>(current)].name);
             RowText(h, room, text);
             char number[16];
             std::snprintf(number, sizeof number, " %*d  ", kNumberWidth, h.viewerLine + 1);
@@ -205,11 +207,9 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
     if (ended == key::kEscape) return;
     if (ended == key::kEnter && selected >= 0 && selected < count) {
       const ResultRow& r = rows[static_cast<size_t>(selected)];
-      const SearchPlace& place = places[r.place];
-      const std::string path =
-          (place.folder.empty() ? std::string() : place.folder + "/") + notes[r.place][r.note];
+      const dos::DiskPath path = places[r.place].folder / notes[r.place][r.note].diskName;
       kit.searchText = typed;
-      ViewTextFile(kit, printerType, path.c_str(), static_cast<int16_t>(r.viewerLine), true);
+      ViewTextFile(kit, printerType, path, static_cast<int16_t>(r.viewerLine), true);
     }
   }
 }
