@@ -539,10 +539,11 @@ void InputDecoder::Drop(size_t n) {
   reads_.erase(reads_.begin(), reads_.begin() + static_cast<long>(n));
 }
 
-bool InputDecoder::TakeRefused() {
-  bool refused = refused_;
-  refused_ = false;
-  return refused;
+char32_t InputDecoder::TakeForeign() {
+  if (foreign_.empty()) return 0;
+  char32_t cp = foreign_.front();
+  foreign_.pop_front();
+  return cp;
 }
 
 std::string InputDecoder::TakePaste() {
@@ -704,7 +705,10 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
     size_t r = std::mbrtowc(&wc, bytes_.data() + at, bytes_.size() - at, &state);
     if (r == static_cast<size_t>(-2)) return Unfinished(at, Reach(at), nowMs, Tail::kNone);
     if (r == static_cast<size_t>(-1) || r == 0) return Step{1, key::kNone, false};
-    refused_ |= Refused(static_cast<char32_t>(wc));
+    if (Refused(static_cast<char32_t>(wc))) {
+      foreign_.push_back(static_cast<char32_t>(wc));
+      return Step{r, kForeignKey, false};
+    }
     return Step{r, FromCharacter(static_cast<char32_t>(wc), settings_.backspaceByte), false};
   }
   const size_t limit = Reach(at);
@@ -716,7 +720,10 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
   // Not a character: what fitted is passed over, the rest is read anew.
   if (length == 0) return Step{utf8::InvalidLength(rest), key::kNone, false};
   if (cp <= 0x9F) return Step{length, key::kNone, false};  // a C1 control
-  refused_ |= Refused(cp);
+  if (Refused(cp)) {
+    foreign_.push_back(cp);
+    return Step{length, kForeignKey, false};
+  }
   return Step{length, FromCharacter(cp, settings_.backspaceByte), false};
 }
 
@@ -1008,6 +1015,7 @@ InputDecoder::Step InputDecoder::Pasted(size_t at, int64_t nowMs) {
 // ---- what a paste gives ----
 
 bool PasteKeys::Ready(PasteTarget target) {
+  target_ = target;
   if (target == PasteTarget::kDropped) {
     at_ = text_.size();
     next_ = key::kNone;
@@ -1072,6 +1080,10 @@ KeyCode PasteKeys::NextOfText() {
   }
   at_ += length;
   if (Refused(cp)) {
+    if (target_ == PasteTarget::kAnyText) {
+      code_ = cp;
+      return kForeignKey;
+    }
     refused_ = true;
     return key::kNone;
   }
