@@ -25,21 +25,17 @@ bool CountShortLines(std::string_view text, std::vector<int32_t>& physical) {
   for (size_t at = 0; at < n; ++lineNumber) {
     const char* lf = static_cast<const char*>(std::memchr(s + at, '\n', n - at));
     const size_t end = lf ? static_cast<size_t>(lf - s) : n;
-    // Most lines end with CR LF: that CR alone is found without a search.
+    // Most lines end with CR LF: that CR alone is found without a search. A carriage return
+    // elsewhere may end a line of its own.
     size_t length = end - at;
     if (length > 0 && s[end - 1] == '\r') --length;
-    if (std::memchr(s + at, '\r', length))
-      length -= static_cast<size_t>(std::count(s + at, s + at + length, '\r'));
-    if (length >= kViewerLineSize - 1) {
+    if (length >= kViewerLineSize - 1 || std::memchr(s + at, '\r', length)) {
       physical.clear();
       return false;
     }
-    // Reading drops carriage returns: the first other character decides.
-    size_t first = at;
-    while (first < end && s[first] == '\r') ++first;
-    const bool hidden = first < end && s[first] == ';';
+    const bool hidden = length > 0 && s[at] == ';';
     // An end of text after the last line feed holds no line.
-    if (!hidden && (lf || first < end)) physical.push_back(lineNumber);
+    if (!hidden && (lf || length > 0)) physical.push_back(lineNumber);
     if (!lf) break;
     at = end + 1;
   }
@@ -59,19 +55,12 @@ bool NoteLines::Read(const char* name) {
   if (!file.OpenHeld(name)) return false;
   // A file too large to hold is read as no note is: its lines are taken one for one.
   if (!file.IsHeld()) return !file.Failed();
-  // A UTF-8 note's text holds one byte per character and keeps every line feed where it was.
-  const std::string_view text = file.HeldBytes();
-  TextLines lines(text, static_cast<int>(kViewerLineSize));
+  // The viewer's lines: in DOS form of at most 159 characters, longer lines in pieces; a note in
+  // its own form line by line, its lines ended by a carriage return alone as well.
+  const int size = file.DosForm() ? static_cast<int>(kViewerLineSize) : notetext::kLongLineMax + 1;
+  TextLines lines(file.HeldBytes(), size);
   std::string_view line;
-  size_t counted = 0;  // line feeds before `counted` are in `line_number`
-  int32_t lineNumber = 1;
-  while (lines.Next(line)) {
-    const size_t start = lines.LineStart();
-    lineNumber += static_cast<int32_t>(std::count(text.begin() + static_cast<long>(counted),
-                                                  text.begin() + static_cast<long>(start), '\n'));
-    counted = start;
-    physical.push_back(lineNumber);
-  }
+  while (lines.Next(line)) physical.push_back(static_cast<int32_t>(lines.FileLine()));
   const bool failed = file.Failed();
   file.Close();
   return !failed;

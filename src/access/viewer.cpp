@@ -260,7 +260,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   if (rows < pageHeight) pageHeight = rows;
   const int bottom = rows - pageHeight;  // the highest top row
   auto lineOfRow = [&](int row) {
-    if (!wrap) return row;
+    if (!wrap || count == 0) return row;  // no line, no table of rows
     const uint32_t* first = &rowStart[0];
     return static_cast<int>(std::upper_bound(first, first + count, static_cast<uint32_t>(row)) -
                             first) -

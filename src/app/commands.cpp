@@ -26,6 +26,7 @@
 #include "platform/locale_text.h"
 #include "platform/note_text.h"
 #include "search/search.h"
+#include "ui/program_messages.h"
 
 namespace {
 
@@ -132,23 +133,54 @@ bool ChooseFolders(const CommandLine& command, localetext::Encoder& encoder, std
   return true;
 }
 
-// Calls work(i) for every i below count, in threads of its own beside the caller's for more than
-// a handful: most of the time goes to opening files.
-template <typename Work>
-void ForEachNote(size_t count, Work work) {
+// How many threads read notes side by side: most of the time goes to opening files and folding
+// their text.
+size_t ReaderThreads(size_t count) {
   constexpr size_t kNotesPerThread = 64;
   constexpr size_t kMaxThreads = 8;
+  return std::min<size_t>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
+                           count / kNotesPerThread + 1});
+}
+
+// Calls work(i, state) for every i below count in threads of their own (each with its own state
+// from makeState()), and take(i) in the caller's thread for every i in order as soon as work(i)
+// is done.
+template <typename MakeState, typename Work, typename Take>
+void InOrder(size_t count, MakeState makeState, Work work, Take take) {
+  const size_t threads = ReaderThreads(count);
+  if (threads <= 1) {
+    auto state = makeState();
+    for (size_t i = 0; i < count; ++i) {
+      work(i, state);
+      take(i);
+    }
+    return;
+  }
+  std::unique_ptr<std::atomic<bool>[]> done(new std::atomic<bool>[count]);
+  for (size_t i = 0; i < count; ++i) done[i].store(false, std::memory_order_relaxed);
   std::atomic<size_t> next{0};
   auto run = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
+    auto state = makeState();
+    for (size_t i; (i = next.fetch_add(1)) < count;) {
+      work(i, state);
+      done[i].store(true, std::memory_order_release);
+      done[i].notify_one();
+    }
   };
-  const size_t threads =
-      std::min<size_t>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
-                        count / kNotesPerThread + 1});
   std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
-  run();
+  for (size_t t = 0; t < threads; ++t) helpers.emplace_back(run);
+  for (size_t i = 0; i < count; ++i) {
+    done[i].wait(false, std::memory_order_acquire);
+    take(i);
+  }
   for (std::thread& h : helpers) h.join();
+}
+
+// Calls work(i) for every i below count, several at a time.
+template <typename Work>
+void ForEachNote(size_t count, Work work) {
+  InOrder(
+      count, [] { return 0; }, [&](size_t i, int) { work(i); }, [](size_t) {});
 }
 
 // Enters a folder for reading; false (after the message) when it cannot be read.
@@ -256,17 +288,14 @@ bool ReadWholeLine(const char* note, long number, NoteLine& line) {
   return true;
 }
 
-// Appends part of a line in the locale's encoding; a UTF-8 note's part takes its code points from
-// codes, which moves past them.
-void AppendText(localetext::Encoder& encoder, std::string_view part, notetext::Encoding encoding,
-                std::u32string_view& codes, std::string& out) {
-  if (encoding != notetext::Encoding::kUtf8) {
-    encoder.AppendCp437(part, out);
-    return;
-  }
-  std::string utf8;
-  notetext::Encode(part, codes, utf8);
-  encoder.Append(utf8, out);
+// Appends part of a line as UTF-8; a UTF-8 note's part takes its code points from codes, which
+// moves past them.
+void AppendText(std::string_view part, notetext::Encoding encoding, std::u32string_view& codes,
+                std::string& out) {
+  if (encoding == notetext::Encoding::kUtf8)
+    notetext::Encode(part, codes, out);
+  else
+    localetext::AppendCp437AsUtf8(part, out);
 }
 
 }  // namespace
@@ -338,86 +367,110 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
     std::fprintf(err, "vindbak: zoek: geen woord om te zoeken\n");
     return 2;
   }
-  search::Matcher matcher(query);
-  search::Matcher wholeLines(query);
   const bool colour = WantColour(command.colour, out);
   const GrepColours colours = GrepColours::FromEnvironment();
   const std::string home = dos::CurrentDir();
   Output output(out, err);
   bool found = false, failed = false;
 
-  // Where a hit's path starts: "Map/NAAM.VBK" and its separator, coloured or not.
-  auto name = [&](const std::string& shown, std::string& text) {
-    if (colour) colours.Start(colours.name, text);
-    text += shown;
-    if (colour) colours.End(colours.name, text);
+  // What one note gives: its lines as printed (UTF-8), or that it could not be read.
+  struct NoteOutput {
+    std::string text;
+    bool unreadable = false;
   };
-  auto separator = [&](std::string& text) {
-    if (colour) colours.Start(colours.separator, text);
-    text += ':';
-    if (colour) colours.End(colours.separator, text);
+  // Each reader thread folds with matchers of its own.
+  struct Matchers {
+    search::Matcher lines, wholeLines;
   };
-
   for (const Folder& folder : folders) {
     if (!EnterFolder(folder, err)) {
       failed = true;
       continue;
     }
-    std::string note, shown;
-    long lastLine = 0;
-    NoteLine whole;
-    const search::FolderResult result =
-        search::SearchFolder(matcher, "", "", [&](const search::Hit& hit) {
+    const std::vector<std::string> notes = search::FolderNotes("");
+    std::vector<NoteOutput> outputs(notes.size());
+    // Where a line's path starts: "Map/NAAM.VBK" and its separator, coloured or not.
+    auto name = [&](const std::string& shown, std::string& text) {
+      if (colour) colours.Start(colours.name, text);
+      text += shown;
+      if (colour) colours.End(colours.name, text);
+    };
+    auto separator = [&](std::string& text) {
+      if (colour) colours.Start(colours.separator, text);
+      text += ':';
+      if (colour) colours.End(colours.separator, text);
+    };
+    auto search = [&](size_t i, Matchers& m) {
+      const std::string& note = notes[i];
+      std::string& text = outputs[i].text;
+      // An ASCII name is on disk as it is here.
+      const bool ascii = std::all_of(note.begin(), note.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      std::string shown;
+      long lastLine = 0;
+      NoteLine whole;
+      const search::NoteResult result =
+          search::SearchNote(m.lines, note.c_str(), note, [&](const search::Hit& hit) {
+            if (shown.empty()) {
+              shown = folder.shown + "/" + (ascii ? note : dos::ResolvePath(note.c_str()));
+              if (command.namesOnly) {
+                name(shown, text);
+                text += '\n';
+              }
+            }
+            // A line longer than the viewer's holds several of its lines: printed once, whole.
+            if (command.namesOnly || hit.fileLine == lastLine) return;
+            lastLine = hit.fileLine;
+            std::string_view line = hit.text;
+            std::u32string_view codes = hit.codes;
+            const std::vector<search::Span>* spans = hit.spans;
+            if (hit.piece && ReadWholeLine(note.c_str(), hit.fileLine, whole)) {
+              line = whole.text;
+              codes = whole.codes;
+              spans = &m.wholeLines.Find(line, hit.encoding, codes).spans;
+            }
+            name(shown, text);
+            separator(text);
+            if (colour) colours.Start(colours.line, text);
+            text += std::to_string(hit.fileLine);
+            if (colour) colours.End(colours.line, text);
+            separator(text);
+            size_t at = 0;
+            if (colour) {
+              for (const search::Span& span : *spans) {
+                if (span.begin < at || span.end > line.size()) continue;
+                AppendText(line.substr(at, span.begin - at), hit.encoding, codes, text);
+                colours.Start(colours.match, text);
+                AppendText(line.substr(span.begin, span.end - span.begin), hit.encoding, codes,
+                           text);
+                colours.End(colours.match, text);
+                at = span.end;
+              }
+            }
+            AppendText(line.substr(at), hit.encoding, codes, text);
+            text += '\n';
+          });
+      outputs[i].unreadable = result == search::NoteResult::kUnreadable;
+    };
+    InOrder(
+        notes.size(),
+        [&query] {
+          return Matchers{search::Matcher(query), search::Matcher(query)};
+        },
+        search,
+        [&](size_t i) {
+          NoteOutput& o = outputs[i];
+          if (o.unreadable) {
+            std::fprintf(err, "vindbak: %s/%s is niet te lezen\n", folder.shown.c_str(),
+                         dos::ResolvePath(notes[i].c_str()).c_str());
+            failed = true;
+          }
+          if (o.text.empty()) return;
           found = true;
-          std::string& text = output.text();
-          if (hit.note != note) {
-            note.assign(hit.note);
-            shown = folder.shown + "/" + dos::ResolvePath(note.c_str());
-            lastLine = 0;
-            if (command.namesOnly) {
-              name(shown, text);
-              text += '\n';
-              output.MaybeFlush();
-            }
-          }
-          // A line longer than the viewer's holds several of its lines: printed once, whole.
-          if (command.namesOnly || hit.fileLine == lastLine) return;
-          lastLine = hit.fileLine;
-          std::string_view line = hit.text;
-          std::u32string_view codes = hit.codes;
-          const std::vector<search::Span>* spans = hit.spans;
-          if (hit.piece && ReadWholeLine(note.c_str(), hit.fileLine, whole)) {
-            line = whole.text;
-            codes = whole.codes;
-            spans = &wholeLines.Find(line, hit.encoding, codes).spans;
-          }
-          name(shown, text);
-          separator(text);
-          if (colour) colours.Start(colours.line, text);
-          text += std::to_string(hit.fileLine);
-          if (colour) colours.End(colours.line, text);
-          separator(text);
-          size_t at = 0;
-          if (colour) {
-            for (const search::Span& span : *spans) {
-              if (span.begin < at || span.end > line.size()) continue;
-              AppendText(encoder, line.substr(at, span.begin - at), hit.encoding, codes, text);
-              colours.Start(colours.match, text);
-              AppendText(encoder, line.substr(span.begin, span.end - span.begin), hit.encoding,
-                         codes, text);
-              colours.End(colours.match, text);
-              at = span.end;
-            }
-          }
-          AppendText(encoder, line.substr(at), hit.encoding, codes, text);
-          text += '\n';
+          encoder.Append(o.text, output.text());
+          std::string().swap(o.text);
           output.MaybeFlush();
         });
-    for (const std::string& unread : result.unreadable) {
-      std::fprintf(err, "vindbak: %s/%s is niet te lezen\n", folder.shown.c_str(),
-                   dos::ResolvePath(unread.c_str()).c_str());
-      failed = true;
-    }
     dos::ChangeDir(home.c_str());
   }
   if (!output.Flush()) return 2;
@@ -447,6 +500,13 @@ bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error) {
   }
   long start = command.line > 0 ? lines.ViewerLine(command.line) : 0;
   plan.startLine = static_cast<int16_t>(start > INT16_MAX ? INT16_MAX : start);
+  if (!command.word.empty()) {
+    // As if typed in the viewer's search form.
+    plan.searchText = cp437::FromUtf8(encoder.ToUtf8(command.word));
+    search::Matcher matcher(search::Query::Parse(plan.searchText));
+    plan.found = search::SearchNote(matcher, plan.name.c_str(), plan.name,
+                                    [](const search::Hit&) {}) == search::NoteResult::kFound;
+  }
   return true;
 }
 
@@ -460,7 +520,13 @@ int RunShow(Kit& kit, const ShowPlan& plan) {
     SetBackground(kit, 0x8F, ' ');
     FadePalette(kit, palettes.programPalette, 64);
   }
-  int16_t shown = ViewTextFile(kit, plan.printerType, plan.name.c_str(), plan.startLine);
+  const bool searching = !plan.searchText.empty();
+  if (searching) {
+    kit.searchText = plan.searchText;
+    // The viewer then opens at its start, as its own search says it.
+    if (!plan.found) ShowError(kit, "Niet gevonden: %.49s", plan.searchText.c_str());
+  }
+  int16_t shown = ViewTextFile(kit, plan.printerType, plan.name.c_str(), plan.startLine, searching);
   SetBlink(kit, true);
   RestoreStartScreen(kit);
   if (vga) FadePalette(kit, palettes.savedPalette, 64);

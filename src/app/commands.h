@@ -21,6 +21,9 @@ struct ShowPlan {
   std::string name;  // the note in the current directory, CP437
   int16_t startLine = 0;
   int printerType = 1;
+  // +/WOORD: the search that stands in the viewer (CP437), and whether the note holds it.
+  std::string searchText;
+  bool found = false;
 };
 // false, with the message in error (without the program's name), when the note cannot be shown.
 bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error);

@@ -66,6 +66,7 @@ class EditorLoop {
   void Tab();
   void NextWord();
   void PreviousWord();
+  void PlaceAtClick();
   void KeepHeldLine();
 
   Kit& kit_;
@@ -596,6 +597,9 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
     case key::kCtrlRight:
       NextWord();
       break;
+    case key::kClick:
+      PlaceAtClick();
+      break;
     case key::kCtrlLeft:
       PreviousWord();
       break;
@@ -614,6 +618,32 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
     }
   }
   return 0;
+}
+
+// A click on a line of the text puts the cursor on the clicked cell; elsewhere it does nothing.
+void EditorLoop::PlaceAtClick() {
+  const ClickPoint at = LastClick(kit_);
+  if (at.x < s_.left || at.x >= s_.left + s_.width || at.y < s_.top || at.y >= s_.top + s_.height)
+    return;
+  int line = s_.topLine, row = 0, column = at.x - s_.left;
+  if (s_.ownForm) {
+    // The rows as DrawWrapped lays them out from the window's top row.
+    row = s_.topRow;
+    for (int r = at.y - s_.top; r > 0 && line < s_.lineCount; --r) {
+      if (++row >= RowsOf(line)) {
+        ++line;
+        row = 0;
+      }
+    }
+  } else {
+    line += at.y - s_.top;
+    // The cursor's row may show its line from a later column.
+    if (line == s_.cursorLine && line == s_.heldLine) column += CursorShift();
+  }
+  if (line >= s_.lineCount) return;
+  CommitLine(s_);
+  s_.cursorLine = line;
+  s_.cursorColumn = row * s_.width + column;
 }
 
 // The cursor has left the held line: store it and take up the new one. When the edit cannot be

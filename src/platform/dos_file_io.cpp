@@ -245,7 +245,7 @@ bool File::OpenReplace(const char* path, bool textMode, bool throughLinks, bool 
 bool File::Commit(bool durable) {
   if (!IsOpen() || tempPath_.empty()) return false;
   bool ok = !failed_ && FlushBuffer();
-  if (ok && (InjectedFailure() || (durable && fsync(fd_) != 0))) ok = false;
+  if (ok && (InjectedFailure() || (durable && !SyncToDisk(fd_)))) ok = false;
   if (ok) {
     mode_t mode = replaceMode_ >= 0 ? static_cast<mode_t>(replaceMode_) : CreationMode();
     if (InjectedFailure() || fchmod(fd_, mode) != 0) ok = false;
@@ -616,6 +616,15 @@ bool File::Close() {
   writing_ = false;
   pos_ = len_ = 0;
   return !failed_;
+}
+
+bool SyncToDisk(int fd) {
+#ifdef VINDBAK_FUZZING
+  (void)fd;
+  return true;
+#else
+  return fsync(fd) == 0;
+#endif
 }
 
 }  // namespace dos

@@ -216,6 +216,10 @@ bool WriteFaultNow();
 // Test seam: makes the nth read(2) of a File from now fail with errnoValue (EIO); 0 turns it off.
 void FailNthRead(long n, int errnoValue);
 
+// fsync: the bytes of fd on the disk; whether they are. Fuzz builds, which write thousands of
+// files a second that nobody keeps, skip it (and say yes).
+bool SyncToDisk(int fd);
+
 }  // namespace dos
 
 // Room for any path the file system allows plus a file name, for path buffers such as the file

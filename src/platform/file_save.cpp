@@ -129,7 +129,7 @@ ByteSource SourceOf(std::string_view bytes) {
 }
 
 bool SyncFd(int fd) {
-  return !WriteFaultNow() && fsync(fd) == 0;
+  return !WriteFaultNow() && SyncToDisk(fd);
 }
 
 bool CloseFd(int fd) {
@@ -152,7 +152,8 @@ void SyncDirectoryOf(const std::string& path) {
   std::string dir = DirectoryOf(path);
   int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
-  fsync(fd);  // the rename is then on disk too; where it cannot be, the save stands all the same
+  SyncToDisk(
+      fd);  // the rename is then on disk too; where it cannot be, the save stands all the same
   close(fd);
 }
 
@@ -191,7 +192,7 @@ bool OverwriteInPlace(int fd, const ByteSource& source, std::string_view old,
   int reason = errno;
   if (!ok) {
     bool restored = WriteAllAt(fd, old, 0) && ftruncate(fd, static_cast<off_t>(old.size())) == 0 &&
-                    fsync(fd) == 0;
+                    SyncToDisk(fd);
     if (!restored) {
       errno = reason;
       return false;  // the copy stays: it holds the only whole old text

@@ -73,6 +73,9 @@ constexpr KeyCode kCtrlBackslash = 0x2B1C;
 constexpr KeyCode kCtrlRightBracket = 0x1B1D;
 constexpr KeyCode kCtrlCaret = 0x071E;
 constexpr KeyCode kCtrlUnderscore = 0x0C1F;
+// A click of the left mouse button; the terminal tells on which cell (Terminal::LastClick). No
+// key of the keyboard has this code, and it holds no character.
+constexpr KeyCode kClick = 0xFE00;
 
 constexpr bool IsFunctionKey(KeyCode k) {
   return (k >= kF1 && k <= kF10) || (k >= kShiftF1 && k <= kShiftF10);

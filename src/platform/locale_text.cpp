@@ -55,6 +55,16 @@ size_t OneByte(std::string_view) {
 
 }  // namespace
 
+void AppendCp437AsUtf8(std::string_view cp437Text, std::string& out) {
+  for (char c : cp437Text) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (b < 0x80)
+      out.push_back(c);
+    else
+      cp437::AppendUtf8(b, out);
+  }
+}
+
 bool IsTerminal(std::FILE* stream) {
   return stream && isatty(fileno(stream)) == 1;
 }
@@ -88,16 +98,13 @@ void Encoder::Append(std::string_view utf8, std::string& out) {
 }
 
 void Encoder::AppendCp437(std::string_view cp437Text, std::string& out) {
-  std::string utf8;
-  std::string& target = convert_ ? utf8 : out;
-  for (char c : cp437Text) {
-    const uint8_t b = static_cast<uint8_t>(c);
-    if (b < 0x80)
-      target.push_back(c);
-    else
-      cp437::AppendUtf8(b, target);
+  if (!convert_) {
+    AppendCp437AsUtf8(cp437Text, out);
+    return;
   }
-  if (convert_) Append(utf8, out);
+  std::string utf8;
+  AppendCp437AsUtf8(cp437Text, utf8);
+  Append(utf8, out);
 }
 
 std::string Encoder::ToUtf8(std::string_view typed) {

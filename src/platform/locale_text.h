@@ -7,6 +7,10 @@
 
 namespace localetext {
 
+// Appends code page 437 text as UTF-8: its letters as their characters, a control byte (a tab) as
+// itself.
+void AppendCp437AsUtf8(std::string_view cp437Text, std::string& out);
+
 // Whether the stream goes to a terminal.
 bool IsTerminal(std::FILE* stream);
 

@@ -34,6 +34,11 @@ void HeadlessTerminal::PushPaste(std::string bytes) {
   pastes_.push_back(std::move(bytes));
 }
 
+void HeadlessTerminal::PushClick(int x, int y) {
+  keys_.push_back(key::kClick);
+  clicks_.push_back({x, y});
+}
+
 bool HeadlessTerminal::PasteKeyReady() {
   for (;;) {
     bool ready = paste_.Ready(Pasting());
@@ -69,6 +74,10 @@ KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
       if (TakeForeign(code)) return k;
       ++bells;  // refused, as the real terminal rings its bell
       continue;
+    }
+    if (k == key::kClick) {
+      SetLastClick(clicks_.empty() ? ClickPoint{} : clicks_.front());
+      if (!clicks_.empty()) clicks_.pop_front();
     }
     if (k != key::kNone) return k;
     if (timeoutMs >= 0) {

@@ -25,6 +25,8 @@ class HeadlessTerminal : public Terminal {
   // A paste of these bytes (UTF-8), between the keys pushed before and after it; it gives its
   // keys where it lands when it is read, as the real terminal's paste does.
   void PushPaste(std::string bytes);
+  // A left click on the cell x, y (from 0 at the top left).
+  void PushClick(int x, int y);
   // Bells rung for characters a paste left out.
   int bells = 0;
   // Whether the screen that read each key would lose typed text to an Escape.
@@ -76,6 +78,7 @@ class HeadlessTerminal : public Terminal {
   std::deque<KeyCode> keys_;
   std::deque<std::string> pastes_;
   std::deque<char32_t> foreign_;  // the code point of each kForeignKey in keys_
+  std::deque<ClickPoint> clicks_;  // one for each key::kClick pushed with PushClick
   termkeys::PasteKeys paste_;
   Screen shown_;
 };

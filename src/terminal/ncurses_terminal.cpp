@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -87,6 +88,27 @@ extern "C" void OnResize(int) {
 volatile std::sig_atomic_t continuePending = 0;
 extern "C" void OnContinue(int) {
   continuePending = 1;
+}
+
+// Whether the locale's character set is ISO-8859-1 or -15 (1, 15; else 0). A locale that is not
+// installed leaves the C locale's ASCII: its name (LC_ALL, LC_CTYPE, LANG) still says what the
+// terminal sends, "nl_NL.ISO-8859-15", "de_DE@euro", "en_US.iso88591".
+int LatinPart(const char* codeset) {
+  auto part = [](std::string name) {
+    std::string plain;
+    for (char c : name)
+      if (c != '-' && c != '_')
+        plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (plain.find("iso885915") != std::string::npos || plain.find("@euro") != std::string::npos)
+      return 15;
+    return plain.find("iso88591") != std::string::npos ? 1 : 0;
+  };
+  if (codeset != nullptr && std::strcmp(codeset, "ANSI_X3.4-1968") != 0) return part(codeset);
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return part(value);
+  }
+  return 0;
 }
 
 // ESCDELAY in the environment sets the escape delay, everywhere, as it does for ncurses
@@ -205,6 +227,7 @@ struct NcursesTerminal::State {
   TermCaps caps;
   ColourMode mode = ColourMode::k16;
   bool utf8 = true;
+  int latin = 0;  // without UTF-8: ISO-8859-1 or -15 (1, 15)
   int adapter = 0;
   std::unique_ptr<Renderer> renderer;
   Screen last;  // what was presented last, for a redraw after a resize
@@ -307,6 +330,7 @@ bool NcursesTerminal::Setup(std::string& error) {
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   s.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  s.latin = s.utf8 ? 0 : LatinPart(codeset);
 
   // Our handlers first: ncurses then leaves SIGINT, SIGTERM and SIGWINCH alone.
   InstallInterruptHandlers();
@@ -389,6 +413,7 @@ bool NcursesTerminal::Setup(std::string& error) {
            : s.adapter == 2 ? ColourMode::k16
                             : ColourMode::k16Fixed;
   s.renderer = std::make_unique<Renderer>(c, s.mode, s.utf8, s.terminalRows, s.terminalColumns);
+  s.renderer->SetLatin(s.latin);
   s.last.Resize(s.rows, kColumns);
 
   // Backspace: what the tty's erase character says the key sends; the other byte is then
@@ -400,6 +425,7 @@ bool NcursesTerminal::Setup(std::string& error) {
                         : (kbs.size() == 1 && (kbs[0] == 0x08 || kbs[0] == 0x7F)) ? kbs[0]
                                                                                   : 0x7F;
   input.utf8 = s.utf8;
+  input.latin = s.latin;
   input.pasteBursts = true;
   if (int given = EscapeDelayFromEnvironment(); given >= 0)
     s.escapeDelayMs = s.carefulEscapeDelayMs = given;
@@ -527,7 +553,7 @@ bool NcursesTerminal::KeyReady() {
     if (s.keys.empty()) return false;
     if (s.keys.front() != termkeys::kPaste) return true;
     s.keys.pop_front();
-    s.paste = termkeys::PasteKeys(s.decoder->TakePaste(), s.utf8);
+    s.paste = termkeys::PasteKeys(s.decoder->TakePaste(), s.utf8, s.latin);
   }
 }
 
@@ -584,6 +610,11 @@ bool NcursesTerminal::Poll(int waitMs) {
     Redraw();
   }
   s.lastPollEnd = NowMs();
+  // A byte the program cannot take is not dropped unnoticed.
+  if (s.decoder->TakeRefused()) {
+    s.out += '\a';
+    Flush();
+  }
   // A palette answer that came late still makes the restore exact.
   if (s.decoder->TakePaletteNews()) PrepareCrashRestore();
   return came;
@@ -612,6 +643,7 @@ KeyCode NcursesTerminal::ReadKey(int64_t timeoutMs) {
       }
       KeyCode k = s.keys.front();
       s.keys.pop_front();
+      if (k == key::kClick) SetLastClick(s.decoder->TakeClick());
       if (k != kForeignKey) return k;
       if (TakeForeign(s.decoder->TakeForeign())) return k;
       // A character code page 437 lacks, where the screen cannot hold it: not dropped unnoticed.

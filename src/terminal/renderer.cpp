@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "terminal/terminal_keys.h"
 
 TermCaps TermCaps::Ansi() {
   TermCaps c;
@@ -405,6 +406,9 @@ Renderer::Glyph Renderer::FallbackGlyph(uint8_t ch) const {
     g.ascii = '^';
   } else if (ch < 0x80) {
     g.ascii = static_cast<char>(ch);
+  } else if (int latin = latin_ != 0 ? termkeys::ToLatin(cp437::ToUnicode(ch), latin_) : -1;
+             latin >= 0xA0) {
+    g.ascii = static_cast<char>(latin);
   } else {
     g.ascii = kHigh[ch - 0x80];
     if (ch >= 0xB0 && ch <= 0xDB && !caps_.smacs.empty()) {

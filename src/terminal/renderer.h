@@ -68,6 +68,9 @@ class Renderer {
   void SetTerminalSize(int rowCount, int columnCount);
   // Blink on: the attribute's high bit blinks; off: it gives a bright background.
   void SetBlink(bool on);
+  // A terminal without UTF-8 that shows ISO-8859-1 or -15 (part 1 or 15; 0 neither): the
+  // characters those have are written as themselves, not as an ASCII stand-in.
+  void SetLatin(int part) { latin_ = part; }
   // Someone else wrote to the terminal: its contents, pen and cursor are unknown.
   void Forget();
 
@@ -151,6 +154,7 @@ class Renderer {
   void MakePens();
   const Pen& PenOf(uint8_t attr) const { return pens_[attr]; }
   bool utf8_;
+  int latin_ = 0;
   bool blink_ = true;
   int terminalRows_, terminalColumns_;
   int rows_ = 0, width_ = 0;  // the part of the screen the terminal can show

@@ -13,6 +13,11 @@
 enum class PasteTarget { kDropped, kField, kText, kAnyText };
 constexpr KeyCode kForeignKey = 0xFFFE;
 
+// A screen cell, counted from 0 at the top left; -1, -1 for none.
+struct ClickPoint {
+  int x = -1, y = -1;
+};
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -53,7 +58,14 @@ class Terminal {
   bool EscapeLosesText() const { return escapeLosesText_; }
   void SetEscapeLosesText(bool loses) { escapeLosesText_ = loses; }
 
+  // The cell of the click that ReadKey gave last as key::kClick.
+  ClickPoint LastClick() const { return lastClick_; }
+
+ protected:
+  void SetLastClick(ClickPoint at) { lastClick_ = at; }
+
  private:
+  ClickPoint lastClick_;
   friend class PasteTargetGuard;
   PasteTarget pasteTarget_ = PasteTarget::kDropped;
 

@@ -183,6 +183,32 @@ KeyCode FromCharacter(char32_t ch, uint8_t backspaceByte) {
   return key::ForCharacter(static_cast<uint8_t>(b));
 }
 
+namespace {
+// Where ISO-8859-15 differs from ISO-8859-1.
+constexpr std::pair<uint8_t, char32_t> kLatin9[] = {
+    {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
+    {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178},
+};
+}  // namespace
+
+char32_t FromLatin(uint8_t byte, int part) {
+  if (part == 15)
+    for (const auto& [b, ch] : kLatin9)
+      if (b == byte) return ch;
+  return byte;
+}
+
+int ToLatin(char32_t ch, int part) {
+  if (ch < 0x80) return static_cast<int>(ch);
+  if (part == 15) {
+    for (const auto& [b, c] : kLatin9) {
+      if (c == ch) return b;
+      if (b == ch) return -1;  // the place another character took
+    }
+  }
+  return ch >= 0xA0 && ch <= 0xFF ? static_cast<int>(ch) : -1;
+}
+
 bool Refused(char32_t ch) {
   if (ch < 0x80) return false;
   int b = cp437::FromUnicode(ch);
@@ -231,7 +257,7 @@ KeyCode MouseButtons::Event(const MouseReport& r) {
     if (held_ == 0) chord_ = chordSent_ = false;
     return k;
   }
-  return bit == 1 ? key::kEnter : key::kEscape;
+  return bit == 1 ? key::kClick : key::kEscape;
 }
 
 namespace {
@@ -539,6 +565,12 @@ void InputDecoder::Drop(size_t n) {
   reads_.erase(reads_.begin(), reads_.begin() + static_cast<long>(n));
 }
 
+bool InputDecoder::TakeRefused() {
+  bool refused = refused_;
+  refused_ = false;
+  return refused;
+}
+
 char32_t InputDecoder::TakeForeign() {
   if (foreign_.empty()) return 0;
   char32_t cp = foreign_.front();
@@ -551,6 +583,13 @@ std::string InputDecoder::TakePaste() {
   std::string text = std::move(pastes_.front());
   pastes_.pop_front();
   return text;
+}
+
+ClickPoint InputDecoder::TakeClick() {
+  if (clicks_.empty()) return ClickPoint{};
+  const ClickPoint at = clicks_.front();
+  clicks_.pop_front();
+  return at;
 }
 
 bool InputDecoder::TakePaletteNews() {
@@ -700,11 +739,22 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
   if (lead < 0x80) return Step{1, FromCharacter(lead, settings_.backspaceByte), false};
   if (!settings_.utf8) {
     if (lead <= 0x9F) return Step{1, key::kNone, false};  // a C1 control
+    if (settings_.latin != 0) {
+      char32_t ch = FromLatin(lead, settings_.latin);
+      if (Refused(ch)) {
+        foreign_.push_back(ch);
+        return Step{1, kForeignKey, false};
+      }
+      return Step{1, FromCharacter(ch, settings_.backspaceByte), false};
+    }
     wchar_t wc = 0;
     std::mbstate_t state{};
     size_t r = std::mbrtowc(&wc, bytes_.data() + at, bytes_.size() - at, &state);
     if (r == static_cast<size_t>(-2)) return Unfinished(at, Reach(at), nowMs, Tail::kNone);
-    if (r == static_cast<size_t>(-1) || r == 0) return Step{1, key::kNone, false};
+    if (r == static_cast<size_t>(-1) || r == 0) {
+      refused_ = true;  // no character of the locale's: it cannot be typed, and the bell says so
+      return Step{1, key::kNone, false};
+    }
     if (Refused(static_cast<char32_t>(wc))) {
       foreign_.push_back(static_cast<char32_t>(wc));
       return Step{r, kForeignKey, false};
@@ -783,8 +833,11 @@ KeyCode InputDecoder::CsiKey(std::string_view sequence, std::string_view params,
   if (!params.empty() && params[0] == '<') {
     MouseReport report;
     if ((final == 'M' || final == 'm') &&
-        ParseSgrMouse(std::string(params.substr(1)) + final, report))
-      return mouse_.Event(report);
+        ParseSgrMouse(std::string(params.substr(1)) + final, report)) {
+      const KeyCode k = mouse_.Event(report);
+      if (k == key::kClick) clicks_.push_back({report.x, report.y});
+      return k;
+    }
     return key::kNone;
   }
   // Answers: DA1 (ESC [ ? ... c, which ends the palette query), DA2 (ESC [ > ... c), modes.
@@ -1065,6 +1118,11 @@ KeyCode PasteKeys::NextOfText() {
   size_t length = 0;
   if (utf8_) {
     length = utf8::Decode(std::string_view(text_).substr(at_), cp);
+  } else if (latin_ != 0) {
+    if (lead >= 0xA0) {
+      cp = FromLatin(lead, latin_);
+      length = 1;
+    }
   } else {
     wchar_t wc = 0;
     std::mbstate_t state{};

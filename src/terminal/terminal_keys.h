@@ -27,6 +27,10 @@ KeyCode FromFunctionKey(int code, const char* name);
 // this terminal (its erase character, 0x7F or 0x08); the other of the two is then Ctrl-Backspace.
 // Characters code page 437 lacks give key::kNone.
 KeyCode FromCharacter(char32_t ch, uint8_t backspaceByte);
+// ISO-8859-1 (part 1) and ISO-8859-15 (part 15), the encodings of Latin-1 terminals: a byte's
+// character, and a character's byte (-1 where the part has none).
+char32_t FromLatin(uint8_t byte, int part);
+int ToLatin(char32_t ch, int part);
 // Whether a typed character is one that code page 437 lacks ("€", "—"), or a glyph whose byte a
 // text file takes for its structure ("→" is the end-of-text byte, "◙" a line feed): it gives no
 // key, and the terminal rings its bell so that it is not dropped unnoticed.
@@ -40,8 +44,8 @@ struct MouseReport {
 // Parses the part after "ESC [ <" ("0;12;5M"). false when it is not a whole report.
 bool ParseSgrMouse(std::string_view body, MouseReport& out);
 
-// The mouse driver: left button Enter, right button Escape, both together End, wheel Up/Down;
-// the other buttons do nothing.
+// The mouse driver: left button key::kClick (at the cell of its release), right button Escape,
+// both together End, wheel Up/Down; the other buttons do nothing.
 // A click counts on release, so that pressing the second button turns it into End.
 class MouseButtons {
  public:
@@ -90,6 +94,7 @@ class InputDecoder {
     bool utf8 = true;              // else the locale's multibyte characters
     int escapeDelayMs = 25;
     bool pasteBursts = false;  // a long read of text alone is a paste
+    int latin = 0;  // without UTF-8: 1 or 15, typed text is ISO-8859-1 or -15 (else the locale's)
   };
   // The longest a report may pause between two of its pieces before what came of it is dropped.
   static constexpr int kReportGapMs = 500;
@@ -134,11 +139,16 @@ class InputDecoder {
   const PaletteReply& Palette() const { return reply_; }
   // Whether a palette colour was learnt since the last call.
   bool TakePaletteNews();
+  // Whether a byte that is no character of the locale's was passed over since the last call: the
+  // bell is due.
+  bool TakeRefused();
   // A refused character (see Refused) gives kForeignKey: the code point of the oldest one not yet taken (each
   // kForeignKey in the queue has one), for the screen that takes it or rings the bell.
   char32_t TakeForeign();
   // The text of the oldest paste not yet taken (each kPaste in the queue has one), as it came.
   std::string TakePaste();
+  // The cell of the oldest click not yet taken (each key::kClick in the queue has one).
+  ClickPoint TakeClick();
 
  private:
   struct Step {
@@ -191,9 +201,11 @@ class InputDecoder {
   std::vector<std::pair<std::string, KeyCode>> bound_;  // sorted by sequence
   PaletteReply reply_;
   bool paletteNews_ = false;
+  bool refused_ = false;
   std::deque<char32_t> foreign_;  // the code points of the kForeignKey keys given
   int64_t deadline_ = -1;
   MouseButtons mouse_;
+  std::deque<ClickPoint> clicks_;
   bool pasting_ = false;  // between a paste's start marker and its end
   std::string paste_;     // the paste so far
   std::deque<std::string> pastes_;
@@ -213,7 +225,8 @@ class InputDecoder {
 class PasteKeys {
  public:
   PasteKeys() = default;
-  PasteKeys(std::string text, bool utf8) : text_(std::move(text)), utf8_(utf8) {}
+  PasteKeys(std::string text, bool utf8, int latin = 0)
+      : text_(std::move(text)), utf8_(utf8), latin_(latin) {}
   // Whether a key is left for target; what target would not take is passed over.
   bool Ready(PasteTarget target);
   // The key Ready found.
@@ -230,6 +243,7 @@ class PasteKeys {
   std::string text_;
   size_t at_ = 0;
   bool utf8_ = true;
+  int latin_ = 0;
   KeyCode next_ = key::kNone;
   bool refused_ = false, rung_ = false;
 };

@@ -134,6 +134,7 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
     if (k == key::kEscape || k == key::kPgUp || k == key::kPgDn ||
         (k >= key::kF1 && k <= key::kF10))
       break;
+    if (k == key::kClick) continue;  // a form has no rows to choose
     int n = static_cast<int>(inputs.size());
     if (k == key::kEnter) {
       if (active + 1 >= n) break;

@@ -132,6 +132,8 @@ void Present(Kit& kit);     // puts the screen on the display now
 KeyCode ReadKey(Kit& kit);  // presents, then waits for a key
 // Presents, then waits at most ticks clock ticks; key::kNone when none came.
 KeyCode ReadKeyTimed(Kit& kit, int ticks);
+// The screen cell of the click that the last key::kClick read came from.
+ClickPoint LastClick(Kit& kit);
 bool KeyWaiting(Kit& kit);
 
 // ---- texts ----

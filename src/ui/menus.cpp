@@ -132,6 +132,16 @@ KeyCode RunMenu(Kit& kit, int x, int y, const Rows& menu, int& choice, bool shad
       case key::kEnd:
         moved = NextSelectable(menu, rows, rows, -1);
         break;
+      case key::kClick: {
+        // A selectable row clicked is chosen; a click anywhere else does nothing.
+        const ClickPoint at = LastClick(kit);
+        const int row = at.y - y + 1;
+        if (at.x >= x && at.x < x + w && row >= 1 && row <= rows && Selectable(menu[row])) {
+          moved = row;
+          chosen = true;
+        }
+        break;
+      }
       default:
         if (k >= key::kF1 && k <= key::kF10) return k;
         if (kit_detail::IsPrintableKey(k)) {

@@ -38,7 +38,8 @@ KeyCode MessageBox(Kit& kit, StringTable message, StringTable statusLine, int ti
   if (statusLine) StatusLine(kit, statusLine);
   KeyCode k = ticks > 0 ? ReadKeyTimed(kit, ticks) : ReadKey(kit);
   if (saved) RestoreScreen(kit, *saved);
-  return k;
+  // A box has no rows to choose: a click anywhere closes it as Enter.
+  return k == key::kClick ? key::kEnter : k;
 }
 
 void ShowNotice(Kit& kit, StringTable message) {

@@ -89,6 +89,15 @@ WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* t
     DrawItems(kit, view, top, selected, search, searchLen);
 
     KeyCode k = ReadKey(kit);
+    if (k == key::kClick) {
+      // A row of the list clicked is chosen as Enter chooses the bar's; elsewhere nothing.
+      const ClickPoint at = LastClick(kit);
+      const int item = top + at.y - y;
+      if (at.x < x || at.x >= x + w || at.y < y || at.y >= y + shown || item >= count) continue;
+      selected = item;
+      DrawItems(kit, view, top, selected, search, 0);
+      k = key::kEnter;
+    }
     if (EndsList(k)) {
       key = k;
       return saved;

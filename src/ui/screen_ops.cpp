@@ -311,6 +311,10 @@ KeyCode ReadKey(Kit& kit) {
   return kit.terminal.ReadKey(-1);
 }
 
+ClickPoint LastClick(Kit& kit) {
+  return kit.terminal.LastClick();
+}
+
 KeyCode ReadKeyTimed(Kit& kit, int ticks) {
   Present(kit);
   return kit.terminal.ReadKey(ticks < 0 ? -1 : TicksToMillis(ticks));

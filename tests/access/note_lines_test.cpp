@@ -28,14 +28,18 @@ TEST(NoteLines, EachShownLineCarriesItsLineOfTheFile) {
       {"comments pass", ";x\r\na\r\n;y\r\n;z\r\nb\r\n", {2, 5}},
       {"a CR before the ';'", "\r;x\r\na\r\n", {2}},
       {"a CR inside a line", "a\rb\r\nc\r\n", {1, 2}},
-      {"only CRs at the end", "a\n\r\r", {1}},
+      // More carriage returns alone than line feeds: they end lines too.
+      {"carriage returns at the end", "a\n\r\r", {1, 2, 3}},
       {"Ctrl-Z ends the text",
        "a\r\nb\r\n\x1A"
        "c\r\nd\r\n",
        {1, 2}},
       {"159 characters: one piece", y159 + "\r\nb\r\n", {1, 2}},
       {"200 characters: two pieces", ";c\r\n" + y200 + "\r\nb\r\n", {2, 2, 3}},
-      {"a long UTF-8 line counts characters", e100 + "\nb\n", {1, 2}},
+      // A note in its own form shows its lines whole, and a carriage return alone ends one.
+      {"a long UTF-8 line is one", e100 + e100 + "\nb\n", {1, 2}},
+      {"a long line ended by LF is one", ";c\n" + y200 + "\nb\n", {2, 3}},
+      {"carriage returns alone", "a\rb\r;c\rd\r", {1, 2, 4}},
       {"a byte order mark is no text", "\xEF\xBB\xBF;x\n\xC3\xA9\n", {2}},
       {"empty note", "", {}},
   };

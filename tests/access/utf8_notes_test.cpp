@@ -111,7 +111,7 @@ TEST_F(Utf8NotesTest, ViewerCountsOneColumnPerCharacter) {
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(RowText(*viewer, 3).substr(2, 76), std::string(76, '\x82'));
   EXPECT_EQ(RowText(*viewer, 4).substr(2, 76), std::string(76, '\x82'));
-  EXPECT_EQ(RowText(*viewer, 5).substr(2, 2), "\xFE ");  // the 77th character: the euro sign
+  EXPECT_EQ(RowText(*viewer, 5).substr(2, 2), "\xFE ");    // the 77th character: the euro sign
   EXPECT_EQ(RowText(*viewer, 6).substr(2, 4), "  \xFE ");  // a tab at column 0 is two blanks
 
   // The code page 437 note shows its bytes as they are.
@@ -119,6 +119,17 @@ TEST_F(Utf8NotesTest, ViewerCountsOneColumnPerCharacter) {
   Keys({key::kEscape});
   EXPECT_EQ(ViewTextFile(kit, 1, "OUD.VBK", 0), 1);
   EXPECT_EQ(RowText(Shown(), 3).substr(2, 21), "Financi\x89n  Begroting ");
+}
+
+// A note in its own form whose every line is a comment has no line to show: the viewer opens on
+// the empty window and leaves on Escape, as it does for a code page 437 note.
+TEST_F(Utf8NotesTest, ViewerShowsANoteOfCommentsOnlyEmpty) {
+  for (const char* name : {"OPM.VBK", "OPMDOS.VBK"}) {
+    dir.Write(name, std::string(name) == "OPM.VBK" ? ";\xC3\xA9\xC3\xA9n\n;twee\n" : ";een\r\n");
+    Keys({key::kDown, key::kEnd, key::kEscape});
+    EXPECT_EQ(ViewTextFile(kit, 1, name, 3), 1) << name;
+    EXPECT_TRUE(terminal.Shows("Beweeg scherm")) << name << terminal.Dump();
+  }
 }
 
 }  // namespace

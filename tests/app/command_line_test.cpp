@@ -273,6 +273,38 @@ TEST(CommandLine, WithoutATerminalAnyOtherArgumentStopsBeforeTheConfiguration) {
   }
 }
 
+TEST(CommandLine, TheCommandsRunWithoutATerminalAndTellMistakesWithStatusTwo) {
+  TempDir outputs;
+  TempDir cwd;
+  cwd.Write("VINDBAK.CFG", ";c\r\n1\r\nMap\r\n");
+  cwd.Write("Map/A.VBK", "Een ~wendlex~ motor\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, errStart;
+  } cases[] = {
+      {{"zoek", "motor"}, 0, "Map/A.VBK:1:Een ~wendlex~ motor\n", ""},
+      {{"zoek", "fiets"}, 1, "", ""},
+      {{"trefwoorden"}, 0, "Map/A.VBK:1:wendlex\n", ""},
+      {{"zoek"}, 2, "", "vindbak: zoek: geen woord om te zoeken\nMeer uitleg: vindbak --help\n"},
+      {{"toon", "Map/WEG.VBK"}, 2, "", "vindbak: toon: Map/WEG.VBK is niet te openen"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = RunProgram(c.args, outputs.path() + "/out", outputs.path() + "/err");
+    EXPECT_EQ(o.status, c.status) << c.args[0] << "\n" << o.err;
+    EXPECT_EQ(o.out, c.out) << c.args[0];
+    EXPECT_EQ(o.err.substr(0, c.errStart.size()), c.errStart) << c.args[0];
+    if (c.errStart.empty()) {
+      EXPECT_EQ(o.err, "") << c.args[0];
+    }
+  }
+  EXPECT_FALSE(cwd.Exists("Map/VINDBAK.DAT"));
+  // A search whose lines cannot be written is an error, not a find.
+  Outcome full = RunProgram({"zoek", "motor"}, "/dev/full", outputs.path() + "/err");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_NE(full.err.find("vindbak: standaarduitvoer: "), std::string::npos) << full.err;
+}
+
 TEST(CommandLine, AFailedWriteOfTheTextIsReportedAndNotAnExitOfZero) {
   TempDir outputs;
   TempDir cwd;

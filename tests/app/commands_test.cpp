@@ -352,6 +352,46 @@ TEST_F(Show, TheNoteOpensAtTheFilesLineAndEscapeGivesTheTerminalBack) {
   }
 }
 
+TEST_F(Show, AWordOpensTheNoteAtItsFirstMatchWithTheMatchesColoured) {
+  std::string note;
+  for (int i = 1; i <= 60; ++i)
+    note += i == 30 || i == 33 ? "regel " + std::to_string(i) + " de Caf\x82 motor\r\n"
+                               : "regel " + std::to_string(i) + "\r\n";
+  app.dir.Write("Map/LANG.VBK", note);
+  struct Case {
+    const char* position;
+    int topRow;  // the screen row of "regel 30", -1: not on the first screen
+    bool told;   // "Niet gevonden: ..." before the viewer
+  } cases[] = {
+      {"+/cafe", 3, false},
+      {"+/CAF\xC3\x89", 3, false},
+      {"+/wendlex", -1, true},
+  };
+  for (const Case& c : cases) {
+    fs::current_path(app.dir.path());
+    ShowPlan plan;
+    std::string error;
+    ASSERT_TRUE(PlanShow(Command({"toon", "Map/LANG.VBK", c.position}), plan, error)) << error;
+    const size_t readsBefore = app.terminal.reads.size();
+    // A key for the message box, where there is one, and Escape for the viewer.
+    if (c.told) app.Keys({key::kEnter});
+    app.Keys({key::kEscape});
+    EXPECT_EQ(RunShow(app.kit, plan), 0);
+    ASSERT_GT(app.terminal.reads.size(), readsBefore);
+    const RecordingTerminal::KeyRead& shown = app.terminal.reads.back();
+    EXPECT_EQ(RowOf(shown.text, "regel 30 "), c.topRow) << c.position << "\n" << shown.text;
+    const bool told =
+        app.terminal.reads[readsBefore].text.find("Niet gevonden: wendlex") != std::string::npos;
+    EXPECT_EQ(told, c.told) << c.position;
+    if (c.topRow < 0) continue;
+    // The match in a colour of its own, the text beside it in the text's.
+    const int x = static_cast<int>(RowText(shown.screen, c.topRow).find("Caf"));
+    ASSERT_GT(x, 0);
+    EXPECT_NE(shown.screen.At(x, c.topRow).attr, shown.screen.At(x - 2, c.topRow).attr)
+        << c.position;
+  }
+}
+
 TEST_F(Show, ANoteThatCannotBeOpenedIsToldBeforeTheScreenIsTaken) {
   app.dir.Write("Map/ER.VBK", "tekst\r\n");
   for (const char* path : {"Map/WEG.VBK", "Elders/ER.VBK", "Map"}) {

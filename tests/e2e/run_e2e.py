@@ -165,6 +165,69 @@ def keyword_list_viewer_and_file_list_road():
 
 
 @e2e
+def search_every_folder_then_in_the_viewer():
+    pane, notes = start()
+    def folders():  # the files of the folders (the submenu's own index aside), time and size
+        return {os.path.join(d, f): (os.stat(os.path.join(d, f)).st_mtime_ns,
+                                     os.stat(os.path.join(d, f)).st_size)
+                for d, _, files in os.walk(notes) if d != notes
+                for f in files if f != "VINDBAK.DAT"}
+    before = folders()
+    try:
+        to_main_menu(pane)
+        pane.keys("z")
+        s = pane.wait_for(" Zoeken in de teksten ")
+        assert "Hoofdletters en accenten tellen niet mee." in s, s
+        pane.text("JAAR")
+        pane.keys("Enter")
+        s = pane.wait_for("10 treffers in 8 teksten")
+        assert any("\u2502Personeel/Verlof.vbk       6  " in l and
+                   "Niet opgenomen dagen vervallen na twee jaar." in l for l in s.splitlines()), s
+        pane.keys("Down", "Down", "Down", "Enter")
+        s = pane.wait_for("Personeel/verlof.vbk")
+        assert " 2/2 " in s.splitlines()[1] and "F3 Zoek" in s.splitlines()[-1], s
+        coloured = pane.screen_with_colours()
+        row = [l for l in coloured.splitlines() if "na twee" in l][0]
+        before_match, _, _ = row.partition("jaar")
+        assert before_match.rstrip(" ").endswith("m"), row  # the match starts its own colour run
+        pane.keys("n")
+        pane.wait_for(" 1/2 ")
+        pane.keys("/")
+        pane.wait_for(" Zoeken in de tekst ")
+        pane.text("verlof")  # typed over the text offered
+        pane.keys("Enter")
+        pane.wait_for(" 2/3 ")  # forward from the line after the top one
+        pane.text("/")
+        pane.wait_for(" Zoek naar: ")
+        pane.text("xyzzy")
+        pane.keys("Enter")
+        pane.wait_for("Niet gevonden: ")
+        pane.keys("Escape")
+        pane.wait_gone("Niet gevonden")
+        pane.keys("Escape")
+        s = pane.wait_for("10 treffers in 8 teksten")
+        pane.keys("Escape")
+        pane.wait_for("Informatie over het programma")
+        # In one folder: its notes by their own names.
+        pane.keys("f")
+        pane.wait_for("Zoeken in de teksten")
+        pane.keys("z")
+        pane.wait_for(" Zoek naar: ")
+        pane.text("begroting")
+        pane.keys("Enter")
+        s = pane.wait_for("treffer")
+        assert "Begroot.vbk" in s and "Financi" not in s.split("treffer")[1], s
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("Escape")
+        finish(pane)
+        assert pane.exit_status() == 0
+    finally:
+        pane.close()
+    assert folders() == before, "the search wrote nothing"
+
+
+@e2e
 def print_from_the_viewer():
     port = os.path.join(temp_dir("vindbak-lpt-"), "lpt1")
     open(port, "wb").close()  # a printer that writes to a file: a missing one is not ready
@@ -214,6 +277,67 @@ def printer_not_ready_keeps_the_print_file():
         assert "Wis?" not in s
         prns = [n for n in os.listdir(os.path.join(notes, "Gebouwen")) if n.endswith(".PRN")]
         assert len(prns) == 1, prns
+    finally:
+        pane.close()
+
+
+def cell_of(screen, text):
+    """The column and row where text stands on the captured screen."""
+    for row, line in enumerate(screen.split("\n")):
+        if text in line:
+            return line.index(text), row
+    raise AssertionError("%r is not on the screen:\n%s" % (text, screen))
+
+
+@e2e
+def a_click_chooses_the_row_it_falls_on():
+    pane, notes = start()
+    try:
+        s = to_main_menu(pane)
+        pane.click(*cell_of(s, "Gebouwen"))  # the bar stands on the first item
+        s = pane.wait_for("Tekst zoeken via bestanden")
+        assert s.splitlines()[0].strip() == "Gebouwen", s
+        pane.click(*cell_of(s, "Tekst zoeken via bestanden"))
+        s = pane.wait_for("3 vindbakbestanden")
+        x, y = cell_of(s, "Verhuur.vbk")
+        pane.click(x + 30, y)
+        s = pane.wait_for("BOF")
+        assert "Verhuur van de zalen" in s and "Verhuur.vbk" in s.splitlines()[1], s
+        pane.keys("Escape")
+        s = pane.wait_for("3 vindbakbestanden")
+        pane.click(x, y + 4)  # below the list: nothing
+        time.sleep(0.3)
+        assert pane.screen() == s, pane.screen()
+        # The editor: a click puts the cursor on the cell, the line is not split.
+        pane.keys("F5")
+        pane.wait_for("Wijzig bestandenlijst")
+        pane.keys("Enter")
+        s = pane.wait_for("VERHUUR.VBK")  # the note clicked has the bar
+        before = s.split("\n")
+        x, y = cell_of(s, "De grote zaal")
+        pane.click(x + 3, y)
+        pane.text("X")
+        s = pane.wait_for("De Xgrote zaal")
+        after = s.split("\n")
+        assert len([line for line in after if line.strip()]) == len([line for line in before if line.strip()]), s
+        with open(os.path.join(notes, "Gebouwen", "VERHUUR.VBK"), "rb") as f:
+            kept = f.read()
+        pane.keys("Escape")  # leaves without saving
+        pane.wait_for("3 vindbakbestanden")
+        with open(os.path.join(notes, "Gebouwen", "VERHUUR.VBK"), "rb") as f:
+            assert f.read() == kept and b"De Xgrote" not in kept
+        # The keyword list; the right button is Escape.
+        pane.click(0, 0, button=2)
+        s = pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.click(*cell_of(s, "Via zoekwoorden de tekst zoeken"))
+        s = pane.wait_for("zoekwoorden ")
+        pane.click(*cell_of(s, "Reserveringen"))  # the bar stands on "alarmcode" (Sleutels.vbk)
+        s = pane.wait_for("BOF")
+        assert "Verhuur.vbk" in s.splitlines()[1], s
+        pane.keys("Escape", "Escape", "Escape")
+        pane.wait_for("Hoofdmenu")
+        finish(pane)
+        assert pane.exit_status() == 0
     finally:
         pane.close()
 

@@ -115,6 +115,12 @@ class Pane:
         self._tmux("send-keys", "-t", "e2e", "-l", s)
         time.sleep(0.05)
 
+    def click(self, x, y, button=0):
+        """A click (press and release) of a mouse button (0 left, 2 right) on the cell x, y,
+        counted from 0 at the top left, as the terminal reports it in SGR mode."""
+        report = "\x1b[<%d;%d;%d" % (button, x + 1, y + 1)
+        self.text(report + "M" + report + "m")
+
     def paste(self, text, raw=False):
         """Pastes text as a terminal does: between bracketed-paste markers when the program asked
         for them. tmux turns line feeds into carriage returns unless raw."""
@@ -134,56 +140,37 @@ class Pane:
     def screen_with_colours(self):
         return self._tmux("capture-pane", "-p", "-e", "-t", "e2e")
 
-    def wait_for(self, text, timeout=5.0):
+    def wait_until(self, shown, what, timeout=5.0):
+        """Waits until shown(screen) holds for what the pane shows; that screen, or a failure that
+        says what was awaited and what the pane showed."""
         deadline = time.time() + timeout * TIMEOUT_SCALE
         while time.time() < deadline:
             s = self.screen()
-            if text in s:
+            if shown(s):
                 return s
             time.sleep(0.05)
-        raise AssertionError("did not see %r within %.1fs; screen:\n%s" % (text, timeout, self.screen()))
+        raise AssertionError("%s: not within %.1fs; screen:\n%s" % (what, timeout, self.screen()))
+
+    def wait_for(self, text, timeout=5.0):
+        return self.wait_until(lambda s: text in s, "did not see %r" % text, timeout)
 
     def wait_rows(self, rows, timeout=5.0):
         """Waits until the pane shows rows rows (a resize has reached it)."""
-        deadline = time.time() + timeout * TIMEOUT_SCALE
-        while time.time() < deadline:
-            s = self.screen()
-            if s.count("\n") == rows:
-                return s
-            time.sleep(0.05)
-        raise AssertionError("not %d rows after %.1fs; screen:\n%s" % (rows, timeout, self.screen()))
+        return self.wait_until(lambda s: s.count("\n") == rows, "%d rows" % rows, timeout)
 
     def wait_cropped(self, whole, width, height, timeout=5.0):
         """Waits until the pane, made width x height, shows the top left of the screen whole."""
         wanted = [line[:width].rstrip() for line in whole.split("\n")[:height]]
-        deadline = time.time() + timeout * TIMEOUT_SCALE
-        while time.time() < deadline:
-            s = self.screen()
-            if [line.rstrip() for line in s.split("\n")[:height]] == wanted:
-                return s
-            time.sleep(0.05)
-        raise AssertionError("not the top left of the screen within %.1fs; screen:\n%s\nwanted:\n%s"
-                             % (timeout, self.screen(), "\n".join(wanted)))
+        return self.wait_until(
+            lambda s: [line.rstrip() for line in s.split("\n")[:height]] == wanted,
+            "the top left of the screen:\n%s\n" % "\n".join(wanted), timeout)
 
     def wait_screen(self, whole, timeout=5.0):
         """Waits until the pane shows exactly the screen whole."""
-        deadline = time.time() + timeout * TIMEOUT_SCALE
-        while time.time() < deadline:
-            s = self.screen()
-            if s == whole:
-                return s
-            time.sleep(0.05)
-        raise AssertionError("not the screen again within %.1fs; screen:\n%s\nwanted:\n%s"
-                             % (timeout, self.screen(), whole))
+        return self.wait_until(lambda s: s == whole, "the screen again:\n%s\n" % whole, timeout)
 
     def wait_gone(self, text, timeout=5.0):
-        deadline = time.time() + timeout * TIMEOUT_SCALE
-        while time.time() < deadline:
-            s = self.screen()
-            if text not in s:
-                return s
-            time.sleep(0.05)
-        raise AssertionError("still see %r after %.1fs; screen:\n%s" % (text, timeout, self.screen()))
+        return self.wait_until(lambda s: text not in s, "still see %r" % text, timeout)
 
     def exit_status(self, timeout=5.0):
         deadline = time.time() + timeout * TIMEOUT_SCALE

@@ -62,12 +62,25 @@ TEST(EditorLongLines, AUtf8LineOf300CharactersShowsWholeAndIsMovedThroughByRows)
       {"at the start", {}, 0, 0, 1, 1},
       {"Down: the long line's first row", {kDown}, 1, 0, 1, 2},
       {"Down twice: its second row", {kDown, kDown}, 1, 78, 1, 3},
-      {"End: behind its last character, on its fourth row", {kDown, kEnd}, 1, 300, 1 + 300 - 234, 5},
+      {"End: behind its last character, on its fourth row",
+       {kDown, kEnd},
+       1,
+       300,
+       1 + 300 - 234,
+       5},
       {"Down from its last row: the next line", {kDown, kDown, kDown, kDown, kDown}, 2, 0, 1, 6},
       {"Up from there: its last row, same column",
-       {kDown, kDown, kDown, kDown, kDown, kRight, kRight, kUp}, 1, 236, 3, 5},
-      {"Left at column 0: the end of the line above", {kDown, kDown, kDown, kDown, kDown, kLeft},
-       1, 300, 67, 5},
+       {kDown, kDown, kDown, kDown, kDown, kRight, kRight, kUp},
+       1,
+       236,
+       3,
+       5},
+      {"Left at column 0: the end of the line above",
+       {kDown, kDown, kDown, kDown, kDown, kLeft},
+       1,
+       300,
+       67,
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -132,16 +145,35 @@ TEST(EditorLongLines, ADosLineOfWidthPlusOneCharactersIsShownAndReachedWhole) {
     std::string row;  // the cursor's row as shown
   } cases[] = {
       {"End: behind the 79th character, the view moved by two",
-       {kEnd}, {line79, "z"}, 79, 78, line79.substr(2) + " "},
-      {"Right reaches the 79th character", std::vector<KeyCode>(78, kRight), {line79, "z"}, 78, 78,
+       {kEnd},
+       {line79, "z"},
+       79,
+       78,
+       line79.substr(2) + " "},
+      {"Right reaches the 79th character",
+       std::vector<KeyCode>(78, kRight),
+       {line79, "z"},
+       78,
+       78,
        line79.substr(1)},
-      {"Right behind the last character goes to the next line", std::vector<KeyCode>(80, kRight),
-       {line79, "z"}, 0, 1, "z" + Repeat(' ', 77)},
-      {"Home shows the row from its start", {kEnd, kHome}, {line79, "z"}, 0, 1,
+      {"Right behind the last character goes to the next line",
+       std::vector<KeyCode>(80, kRight),
+       {line79, "z"},
+       0,
+       1,
+       "z" + Repeat(' ', 77)},
+      {"Home shows the row from its start",
+       {kEnd, kHome},
+       {line79, "z"},
+       0,
+       1,
        line79.substr(0, 78)},
       // Typing behind it keeps lines of at most 79: the word moves down with what was typed.
       {"typing behind the 79th character wraps the word",
-       {kEnd, key::ForCharacter('!')}, {Repeat('x', 70) + " woord ", "79!", "z"}, 3, 4,
+       {kEnd, key::ForCharacter('!')},
+       {Repeat('x', 70) + " woord ", "79!", "z"},
+       3,
+       4,
        "79!" + Repeat(' ', 75)},
   };
   for (const Case& c : cases) {
@@ -159,6 +191,57 @@ TEST(EditorLongLines, ADosLineOfWidthPlusOneCharactersIsShownAndReachedWhole) {
   t.Edit(Repeat('y', 79) + "\r\n", {kEnd, key::ForCharacter('!')});
   EXPECT_EQ(t.Lines(), (std::vector<std::string>{Repeat('y', 79), "!"}));
   EXPECT_EQ(t.s.cursorColumn, 1);
+}
+
+// A click stands the cursor on the character shown in the cell clicked: in a note's own form on
+// the rows of a long line, in DOS form also on a row whose view the cursor moved.
+TEST(EditorLongLines, AClickFindsTheCharacterShownInTheCell) {
+  struct Case {
+    const char* what;
+    std::string note;
+    std::vector<KeyCode> keys;
+    int x, y;          // the cell clicked
+    int line, column;  // where the cursor stands then
+  } cases[] = {
+      {"own form: the long line's third row",
+       "boven\n" + LongLine(false) + "\nonder\n",
+       {},
+       5,
+       4,
+       1,
+       2 * 78 + 4},
+      {"own form: the line after it", "boven\n" + LongLine(false) + "\nonder\n", {}, 3, 6, 2, 2},
+      {"own form: below the text, nothing",
+       "boven\n" + LongLine(false) + "\nonder\n",
+       {kRight},
+       3,
+       7,
+       0,
+       1},
+      // End stands behind the 79th character, the row's view moved by two.
+      {"DOS form: the row shown from its third column",
+       std::string(78, 'a') + "b\r\nkort\r\n",
+       {kEnd},
+       11,
+       1,
+       0,
+       12},
+      {"DOS form: another row, shown from its start",
+       std::string(78, 'a') + "b\r\nkort\r\n",
+       {kEnd},
+       3,
+       2,
+       1,
+       2},
+  };
+  for (const Case& c : cases) {
+    LongLineEditor t;
+    for (KeyCode k : c.keys) t.terminal.PushKey(k);
+    t.terminal.PushClick(c.x, c.y);
+    t.Edit(c.note, {});
+    EXPECT_EQ(t.s.cursorLine, c.line) << c.what;
+    EXPECT_EQ(t.s.cursorColumn, c.column) << c.what;
+  }
 }
 
 }  // namespace

@@ -144,6 +144,58 @@ TEST(RunEditor, CursorMovement) {
   });
 }
 
+// A click on the text puts the cursor on the clicked cell (beyond a line's end too, where typing
+// fills up with blanks) and changes nothing; the next key acts there. A click on the frame, the
+// title or below the last line does nothing. The window's text starts at column 1, row 1.
+TEST(RunEditor, AClickPlacesTheCursorAndSplitsNothing) {
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> before;  // keys before the click
+    int x, y;
+    Strings lines;  // after an X typed
+    int cursorLine, cursorColumn;
+  } cases[] = {
+      {"inside a line", {}, 4, 2, {"eerste regel", "tweXede", "derde"}, 1, 4},
+      {"its first column", {kDown, kEnd}, 1, 1, {"Xeerste regel", "tweede", "derde"}, 0, 1},
+      {"beyond the end", {}, 11, 3, {"eerste regel", "tweede", "derde     X"}, 2, 11},
+      {"the left frame", {kRight}, 0, 2, {"eXerste regel", "tweede", "derde"}, 0, 2},
+      {"the title row", {kRight}, 5, 0, {"eXerste regel", "tweede", "derde"}, 0, 2},
+      {"below the last line", {kRight}, 5, 4, {"eXerste regel", "tweede", "derde"}, 0, 2},
+      {"the right frame", {kRight}, 79, 1, {"eXerste regel", "tweede", "derde"}, 0, 2},
+  };
+  for (const Case& c : cases) {
+    EditorTest t;
+    t.SetText({"eerste regel", "tweede", "derde"});
+    for (KeyCode k : c.before) t.terminal.PushKey(k);
+    t.terminal.PushClick(c.x, c.y);
+    t.terminal.PushKeys({Char('X'), kF10});
+    EXPECT_EQ(RunEditor(t.kit, t.s, "", nullptr), kF10) << c.what;
+    EXPECT_EQ(t.Lines(), c.lines) << c.what;
+    EXPECT_EQ(t.s.cursorLine, c.cursorLine) << c.what;
+    EXPECT_EQ(t.s.cursorColumn, c.cursorColumn) << c.what;
+  }
+  // The click alone: the text as it was, not even marked as changed.
+  EditorTest t;
+  t.SetText({"eerste regel", "tweede"});
+  t.terminal.PushClick(4, 1);
+  EXPECT_EQ(t.Run({kEscape}), kEscape);
+  EXPECT_EQ(t.Lines(), (Strings{"eerste regel", "tweede"}));
+  EXPECT_FALSE(t.s.textChanged);
+  EXPECT_EQ(t.s.cursorColumn, 3);
+  // In a text scrolled down, the row clicked is the line shown there.
+  EditorTest scrolled;
+  std::vector<std::string> many;
+  for (int i = 0; i < 40; ++i) many.push_back("regel " + std::to_string(i));
+  scrolled.SetText({});
+  for (const std::string& l : many) ASSERT_TRUE(AppendLine(scrolled.s, l.data(), l.size()));
+  scrolled.terminal.PushKey(key::kCtrlPgDn);
+  scrolled.terminal.PushClick(7, 3);
+  EXPECT_EQ(scrolled.Run({kEscape}), kEscape);
+  EXPECT_EQ(scrolled.s.topLine, 18);
+  EXPECT_EQ(scrolled.s.cursorLine, 20);
+  EXPECT_EQ(scrolled.s.cursorColumn, 6);
+}
+
 TEST(RunEditor, PagingAndScrolling) {
   struct Case {
     const char* what;

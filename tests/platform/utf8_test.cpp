@@ -45,8 +45,11 @@ TEST(Utf8, DecodesWellFormedSequencesOnlyAndSaysWhereOneIsCutShort) {
     bool cut = false;
     EXPECT_EQ(utf8::Decode(c.bytes, cp, &cut), c.length) << c.what;
     EXPECT_EQ(cut, c.cut) << c.what;
-    if (c.length > 0) EXPECT_EQ(static_cast<uint32_t>(cp), static_cast<uint32_t>(c.cp)) << c.what;
-    if (c.length == 0) EXPECT_EQ(utf8::InvalidLength(c.bytes), c.passOver) << c.what;
+    if (c.length > 0) {
+      EXPECT_EQ(static_cast<uint32_t>(cp), static_cast<uint32_t>(c.cp)) << c.what;
+    } else {
+      EXPECT_EQ(utf8::InvalidLength(c.bytes), c.passOver) << c.what;
+    }
   }
 }
 

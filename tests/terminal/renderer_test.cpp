@@ -382,85 +382,86 @@ void FramedLayout(Screen& s, std::mt19937& rng) {
 
 TEST(Renderer, ModelShowsTheCellsAfterAnySequenceOfPresents) {
   for (ColourMode mode : {ColourMode::k16, ColourMode::kMono})
-  for (const Variant& v : Variants()) {
-    SCOPED_TRACE(testing::Message() << v.name << (mode == ColourMode::kMono ? ", mono" : ""));
-    std::mt19937 rng(1234);
-    Renderer r(v.caps, mode, true, v.rows, v.columns);
-    TerminalModel m(v.rows, v.columns, v.caps.bce);
-    Screen s(25, 80);
-    bool blink = true;
-    FramedLayout(s, rng);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int step = 0; step < 400; ++step) {
-      switch (pick(0, 7)) {
-        case 0:  // scattered cells, any byte and attribute
-          for (int k = pick(1, 40); k > 0; --k)
-            s.Put(pick(0, 79), pick(0, 24), static_cast<uint8_t>(pick(0, 255)),
-                  static_cast<uint8_t>(pick(0, 255)));
-          break;
-        case 1:
-        case 2: {  // a region scrolls, with its hint
-          int top = pick(0, 20), bottom = pick(top + 1, 24), n = pick(1, 3) * (pick(0, 1) ? 1 : -1);
-          Screen before = s;
-          for (int y = top; y <= bottom; ++y) {
-            int from = y + n;
-            for (int x = 0; x < 80; ++x)
-              s.At(x, y) = (from >= top && from <= bottom)
-                               ? before.At(x, from)
-                               : Cell{static_cast<uint8_t>('A' + y), 0x1F};
+    for (const Variant& v : Variants()) {
+      SCOPED_TRACE(testing::Message() << v.name << (mode == ColourMode::kMono ? ", mono" : ""));
+      std::mt19937 rng(1234);
+      Renderer r(v.caps, mode, true, v.rows, v.columns);
+      TerminalModel m(v.rows, v.columns, v.caps.bce);
+      Screen s(25, 80);
+      bool blink = true;
+      FramedLayout(s, rng);
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      for (int step = 0; step < 400; ++step) {
+        switch (pick(0, 7)) {
+          case 0:  // scattered cells, any byte and attribute
+            for (int k = pick(1, 40); k > 0; --k)
+              s.Put(pick(0, 79), pick(0, 24), static_cast<uint8_t>(pick(0, 255)),
+                    static_cast<uint8_t>(pick(0, 255)));
+            break;
+          case 1:
+          case 2: {  // a region scrolls, with its hint
+            int top = pick(0, 20), bottom = pick(top + 1, 24),
+                n = pick(1, 3) * (pick(0, 1) ? 1 : -1);
+            Screen before = s;
+            for (int y = top; y <= bottom; ++y) {
+              int from = y + n;
+              for (int x = 0; x < 80; ++x)
+                s.At(x, y) = (from >= top && from <= bottom)
+                                 ? before.At(x, from)
+                                 : Cell{static_cast<uint8_t>('A' + y), 0x1F};
+            }
+            s.AddHint({ScreenHint::kScroll, static_cast<int16_t>(top), static_cast<int16_t>(bottom),
+                       static_cast<int16_t>(n)});
+            // Often the same scroll is expected next.
+            if (pick(0, 1))
+              s.AddHint({ScreenHint::kScrollNext, static_cast<int16_t>(top),
+                         static_cast<int16_t>(bottom), static_cast<int16_t>(n > 0 ? 1 : -1)});
+            break;
           }
-          s.AddHint({ScreenHint::kScroll, static_cast<int16_t>(top), static_cast<int16_t>(bottom),
-                     static_cast<int16_t>(n)});
-          // Often the same scroll is expected next.
-          if (pick(0, 1))
-            s.AddHint({ScreenHint::kScrollNext, static_cast<int16_t>(top),
-                       static_cast<int16_t>(bottom), static_cast<int16_t>(n > 0 ? 1 : -1)});
-          break;
+          case 3: {  // a character typed into a line, with its hint
+            int y = pick(1, 23), x = pick(1, 70);
+            for (int i = 78; i > x; --i) s.At(i, y) = s.At(i - 1, y);
+            s.Put(x, y, static_cast<uint8_t>(pick('a', 'z')), 0x1F);
+            ScreenHint h{ScreenHint::kInsertChar};
+            h.x = static_cast<int16_t>(x), h.y = static_cast<int16_t>(y);
+            s.AddHint(h);
+            break;
+          }
+          case 4: {  // a hint that does not describe the change
+            ScreenHint h{ScreenHint::kScroll, static_cast<int16_t>(pick(0, 10)),
+                         static_cast<int16_t>(pick(12, 24)), static_cast<int16_t>(pick(-2, 2))};
+            s.AddHint(h);
+            if (pick(0, 1))
+              s.AddHint({ScreenHint::kInsertChar, 0, 0, 0, static_cast<int16_t>(pick(0, 79)),
+                         static_cast<int16_t>(pick(0, 24))});
+            if (pick(0, 1))
+              s.AddHint({ScreenHint::kScrollNext, static_cast<int16_t>(pick(0, 10)),
+                         static_cast<int16_t>(pick(11, 24)), static_cast<int16_t>(pick(-1, 1))});
+            break;
+          }
+          case 5:  // a colour change over a block (a menu bar moving)
+            for (int x = 10; x < 40; ++x)
+              s.At(x, pick(2, 20)).attr = static_cast<uint8_t>(pick(0, 255));
+            break;
+          case 6:
+            blink = !blink;
+            r.SetBlink(blink);
+            break;
+          case 7:
+            if (pick(0, 9) == 0) FramedLayout(s, rng);
+            for (int x = pick(0, 40); x < 80; ++x) s.Put(x, pick(0, 24), ' ', 0x1F);  // to line end
+            break;
         }
-        case 3: {  // a character typed into a line, with its hint
-          int y = pick(1, 23), x = pick(1, 70);
-          for (int i = 78; i > x; --i) s.At(i, y) = s.At(i - 1, y);
-          s.Put(x, y, static_cast<uint8_t>(pick('a', 'z')), 0x1F);
-          ScreenHint h{ScreenHint::kInsertChar};
-          h.x = static_cast<int16_t>(x), h.y = static_cast<int16_t>(y);
-          s.AddHint(h);
-          break;
-        }
-        case 4: {  // a hint that does not describe the change
-          ScreenHint h{ScreenHint::kScroll, static_cast<int16_t>(pick(0, 10)),
-                       static_cast<int16_t>(pick(12, 24)), static_cast<int16_t>(pick(-2, 2))};
-          s.AddHint(h);
-          if (pick(0, 1))
-            s.AddHint({ScreenHint::kInsertChar, 0, 0, 0, static_cast<int16_t>(pick(0, 79)),
-                       static_cast<int16_t>(pick(0, 24))});
-          if (pick(0, 1))
-            s.AddHint({ScreenHint::kScrollNext, static_cast<int16_t>(pick(0, 10)),
-                       static_cast<int16_t>(pick(11, 24)), static_cast<int16_t>(pick(-1, 1))});
-          break;
-        }
-        case 5:  // a colour change over a block (a menu bar moving)
-          for (int x = 10; x < 40; ++x)
-            s.At(x, pick(2, 20)).attr = static_cast<uint8_t>(pick(0, 255));
-          break;
-        case 6:
-          blink = !blink;
-          r.SetBlink(blink);
-          break;
-        case 7:
-          if (pick(0, 9) == 0) FramedLayout(s, rng);
-          for (int x = pick(0, 40); x < 80; ++x) s.Put(x, pick(0, 24), ' ', 0x1F);  // to line end
-          break;
+        s.cursorVisible = pick(0, 2) != 0;
+        s.cursorX = pick(0, 79), s.cursorY = pick(0, 24);
+        std::string out;
+        r.Present(s, out);
+        s.ClearHints();
+        m.Feed(out);
+        std::string d = Difference(m, s, v.rows, v.columns, blink, mode);
+        ASSERT_EQ(d, "") << "after step " << step;
       }
-      s.cursorVisible = pick(0, 2) != 0;
-      s.cursorX = pick(0, 79), s.cursorY = pick(0, 24);
-      std::string out;
-      r.Present(s, out);
-      s.ClearHints();
-      m.Feed(out);
-      std::string d = Difference(m, s, v.rows, v.columns, blink, mode);
-      ASSERT_EQ(d, "") << "after step " << step;
     }
-  }
 }
 
 TEST(Renderer, WritesNothingWhenNothingChangedAndOnlyTheChangedColour) {
@@ -566,7 +567,8 @@ TEST(Renderer, ScrollRegionIsKeptOnlyWhileItServes) {
           s.At(x, y) = (from >= top && from <= bottom) ? before.At(x, from) : Cell{' ', 0x1F};
       }
       int fresh = n > 0 ? bottom : top;
-      for (int x = 2; x < 60; ++x) s.Put(x, fresh, static_cast<uint8_t>('a' + (x + line) % 26), 0x1F);
+      for (int x = 2; x < 60; ++x)
+        s.Put(x, fresh, static_cast<uint8_t>('a' + (x + line) % 26), 0x1F);
       ++line;
       s.AddHint({ScreenHint::kScroll, static_cast<int16_t>(top), static_cast<int16_t>(bottom),
                  static_cast<int16_t>(n)});
@@ -666,6 +668,29 @@ TEST(Renderer, WithoutUtf8BoxLinesUseTheLineDrawingSet) {
   EXPECT_EQ(m.At(13, 0).ch, U' ');
 }
 
+// A Latin-1 terminal shows the letters it has as themselves; ISO-8859-15 has the euro sign where
+// -1 has the half.
+TEST(Renderer, ALatinTerminalShowsItsOwnLetters) {
+  struct Case {
+    int part;
+    const char* cp437;
+    std::string shown;
+  } cases[] = {
+      {1, "Financi\x89n \x82\xAB", "Financi\xEBn \xE9\xBD"},
+      {15, "Financi\x89n \x82\xAB", "Financi\xEBn \xE9"},  // no half: a stand-in
+      {0, "Financi\x89n \x82", "Financien e"},
+  };
+  for (const Case& c : cases) {
+    Renderer r(TermCaps::Ansi(), ColourMode::k16, false, 25, 80);
+    r.SetLatin(c.part);
+    Screen s;
+    for (int i = 0; c.cp437[i]; ++i) s.Put(i, 0, static_cast<uint8_t>(c.cp437[i]), 0x1F);
+    std::string out;
+    r.Present(s, out);
+    EXPECT_NE(out.find(c.shown), std::string::npos) << c.part;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -760,7 +785,7 @@ TEST(Renderer, ViewerDownOnEveryTerminal) {
                                         << (utf8 ? " utf8" : " ascii"));
         Renderer r(kind.caps, mode, utf8, 25, 80);
         TerminalModel m(25, 80, kind.caps.bce);
-        m.wrap = !kind.caps.am      ? TerminalModel::Wrap::kNone
+        m.wrap = !kind.caps.am    ? TerminalModel::Wrap::kNone
                  : kind.caps.xenl ? TerminalModel::Wrap::kDelayed
                                   : TerminalModel::Wrap::kImmediate;
         Screen s(25, 80);

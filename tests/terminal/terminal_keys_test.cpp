@@ -139,16 +139,16 @@ TEST(TerminalKeys, MouseButtons) {
     std::vector<const char*> reports;
     std::vector<KeyCode> keys;
   } cases[] = {
-      {"left click", {"0;1;1M", "0;1;1m"}, {key::kEnter}},
+      {"left click", {"0;1;1M", "0;1;1m"}, {key::kClick}},
       {"right click", {"2;1;1M", "2;1;1m"}, {key::kEscape}},
       {"both", {"0;1;1M", "2;1;1M", "0;1;1m", "2;1;1m"}, {key::kEnd}},
       {"both, released the other way", {"2;1;1M", "0;1;1M", "2;1;1m", "0;1;1m"}, {key::kEnd}},
       {"wheel", {"64;3;3M", "65;3;3M", "64;3;3M"}, {key::kUp, key::kDown, key::kUp}},
-      {"drag and middle", {"0;1;1M", "32;2;2M", "0;2;2m", "1;1;1M", "1;1;1m"}, {key::kEnter}},
+      {"drag and middle", {"0;1;1M", "32;2;2M", "0;2;2m", "1;1;1M", "1;1;1m"}, {key::kClick}},
       {"release without press", {"0;1;1m"}, {}},
       {"both, then a click",
        {"0;1;1M", "2;1;1M", "2;1;1m", "0;1;1m", "0;1;1M", "0;1;1m"},
-       {key::kEnd, key::kEnter}},
+       {key::kEnd, key::kClick}},
   };
   for (const Case& c : cases) {
     termkeys::MouseButtons mouse;
@@ -496,7 +496,7 @@ TEST(InputDecoder, CharactersAndMouse) {
          "a"}},
        {kA}},
       {"Ctrl-Z is a key", {{0, "\x1a"}}, {0x2C1A}},
-      {"left click", {{0, "\x1b[<0;10;5M\x1b[<0;10;5m"}}, {key::kEnter}},
+      {"left click", {{0, "\x1b[<0;10;5M\x1b[<0;10;5m"}}, {key::kClick}},
       {"right click", {{0, "\x1b[<2;1;1M"}, {80, "\x1b[<2;1;1m"}}, {key::kEscape}},
       {"wheel", {{0, "\x1b[<65;3;3M"}}, {key::kDown}},
   };
@@ -504,6 +504,24 @@ TEST(InputDecoder, CharactersAndMouse) {
   // Backspace as the terminal sends it; the other byte is Ctrl-Backspace.
   termkeys::InputDecoder h({0x08, true, 25});
   EXPECT_EQ(Hex(Decoded(h, {{0, "\x08\x7f"}})), Hex({key::kBackspace, key::kCtrlBackspace}));
+}
+
+// Each click in the queue has the cell where the button came up (from 0, where the report counts
+// from 1), in order, however the reports are split; a click whose position was taken has none.
+TEST(InputDecoder, ClicksCarryTheirCells) {
+  termkeys::InputDecoder d({});
+  const std::vector<KeyCode> keys =
+      Decoded(d, {{0, "\x1b[<0;10;5M\x1b[<32;12;6M\x1b[<0;12;6m\x1b[<2;1;1M\x1b[<2;1;1m\x1b[<0;80"},
+                  {10, ";25M\x1b[<0;80;25m"}});
+  EXPECT_EQ(Hex(keys), Hex({key::kClick, key::kEscape, key::kClick}));
+  struct Cell {
+    int x, y;
+  } want[] = {{11, 5}, {79, 24}, {-1, -1}};
+  for (const Cell& c : want) {
+    const ClickPoint at = d.TakeClick();
+    EXPECT_EQ(at.x, c.x);
+    EXPECT_EQ(at.y, c.y);
+  }
 }
 
 // ---- what the terminal sends that is not the user's keys ----
@@ -641,7 +659,7 @@ TEST(InputDecoder, OnlyTheUsersKeysActWhateverTheTerminalSends) {
       {"the forward button", {{0, "\x1b[<129;5;5M\x1b[<129;5;5m"}}, {}},
       {"the back button, then a click",
        {{0, "\x1b[<128;5;5M\x1b[<0;5;5M\x1b[<0;5;5m"}},
-       {key::kEnter}},
+       {key::kClick}},
       // Pastes.
       {"control bytes after an end marker in the paste",
        {{0,
@@ -703,6 +721,50 @@ TEST(InputDecoder, TheSameKeysHoweverTheBytesAreSplit) {
     ExpectSameWhereverSplit({}, bytes, Hex({}) + bytes);
     ExpectSameWhereverSplit(careful, bytes, "careful " + bytes);
   }
+}
+
+// Without UTF-8, typed text is read in the locale's encoding: ISO-8859-1 and -15 by their
+// bytes, anything else through the C library; what cannot be typed rings the bell.
+TEST(InputDecoder, TypedTextInALatinOrAnUnknownEncoding) {
+  struct Case {
+    int latin;
+    std::string bytes;
+    std::vector<KeyCode> keys;
+    bool bell;
+  } cases[] = {
+      {1,
+       "\xe9"
+       "a",
+       {0x0082, kA},
+       false},                       // e acute
+      {1, "\xbd", {0x00AB}, false},  // the half
+      // Characters code page 437 has none for: the foreign key, which the screen takes or rings for.
+      {15, "\xbd", {kForeignKey}, false},  // oe
+      {15, "\xa4", {kForeignKey}, false},  // the euro sign
+      {1,
+       "\x85"
+       "a",
+       {kA},
+       false},  // a C1 control is nothing at all
+      {0,
+       "\xe9"
+       "a",
+       {kA},
+       true},  // the C locale has no such character
+  };
+  for (const Case& c : cases) {
+    termkeys::InputDecoder::Settings settings;
+    settings.utf8 = false;
+    settings.latin = c.latin;
+    termkeys::InputDecoder d(settings);
+    EXPECT_EQ(Hex(Decoded(d, {{0, c.bytes}})), Hex(c.keys))
+        << c.latin << " " << Hex({uint8_t(c.bytes[0])});
+    EXPECT_EQ(d.TakeRefused(), c.bell) << c.latin;
+  }
+  EXPECT_EQ(termkeys::ToLatin(U'\u20AC', 15), 0xA4);
+  EXPECT_EQ(termkeys::ToLatin(U'\u20AC', 1), -1);
+  EXPECT_EQ(termkeys::ToLatin(U'\u00A4', 15), -1);
+  EXPECT_EQ(termkeys::FromLatin(0xBD, 15), U'\u0153');
 }
 
 TEST(InputDecoder, TheEscapeDelayCanChangeWhileKeysAreRead) {

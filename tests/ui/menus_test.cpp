@@ -101,6 +101,43 @@ TEST(PopupMenu, HotKeysInEitherCaseButNotOnInactiveRows) {
   }
 }
 
+// A click chooses the row it falls on, wherever the bar stands; on a row that cannot be chosen,
+// the frame, the divider or outside the menu it does nothing (the Escape after it ends the menu).
+TEST(PopupMenu, AClickChoosesTheRowClicked) {
+  struct Case {
+    const char* what;
+    int x, y;
+    KeyCode result;
+    int choice;
+  } cases[] = {
+      {"Informatie, first column", kX, kY + 1, key::kEnter, 2},
+      {"Alpha, last column", kX + kWidth - 1, kY + 5, key::kEnter, 6},
+      {"the bar's own row", kX + 3, kY + 3, key::kEnter, 4},
+      {"inactive Beta", kX + 4, kY + 7, key::kEscape, 4},
+      {"an empty row", kX + 4, kY + 2, key::kEscape, 4},
+      {"the divider", kX + 4, kY + 4, key::kEscape, 4},
+      {"the left frame", kX - 1, kY + 1, key::kEscape, 4},
+      {"the right frame", kX + kWidth, kY + 1, key::kEscape, 4},
+      {"the title", kX + 4, kY - 1, key::kEscape, 4},
+      {"below the menu", kX + 4, kY + kRows + 1, key::kEscape, 4},
+      {"nowhere", -1, -1, key::kEscape, 4},
+  };
+  for (const Case& c : cases) {
+    ScreenTest t;
+    t.Start();
+    t.terminal.PushClick(c.x, c.y);
+    MenuRun r = RunMenu(t, 4, {});
+    EXPECT_EQ(r.result, c.result) << c.what;
+    EXPECT_EQ(r.choice, c.choice) << c.what;
+    if (c.result == key::kEnter) {
+      // The bar stands on the row chosen.
+      EXPECT_EQ(t.kit.screen.At(kX, kY + c.choice - 1).attr, t.kit.settings.menuSelectColour)
+          << c.what;
+      EXPECT_EQ(t.terminal.PendingKeys(), 1u) << c.what;
+    }
+  }
+}
+
 TEST(PopupMenu, FunctionKeysEndTheMenu) {
   for (KeyCode k : {key::kF1, key::kF5, key::kF10}) {
     ScreenTest t;

@@ -107,6 +107,7 @@ TEST(MessageBox, TimesOutOrReturnsTheKeyAndRestoresTheScreen) {
       {"any key", {key::ForCharacter('q')}, 50, key::ForCharacter('q'), 0},
       {"no time-out waits for a key", {key::kNone, key::kEscape}, 0, key::kEscape, 0},
       {"a negative time-out too", {key::kNone, key::kF1}, -1, key::kF1, 0},
+      {"a left click anywhere is Enter", {key::kClick}, 50, key::kEnter, 0},
   };
   for (const Case& c : cases) {
     ScreenTest t;

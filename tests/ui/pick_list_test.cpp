@@ -110,6 +110,52 @@ TEST(PickList, TypingJumpsToTheNextLineThatContainsTheText) {
   }
 }
 
+// A click on a line of the list chooses that line as Enter chooses the bar's, whatever the bar
+// and the search were; a click on the frame, the title or beside the list does nothing.
+TEST(PickList, AClickChoosesTheLineClicked) {
+  const List list = Numbered(30);
+  // Where the list stands: its first line shown (item 5, the top) is found on the screen.
+  int x = -1, y = -1;
+  {
+    ScreenTest t;
+    t.Start();
+    Pick(t, list, 10, 5, 7, {}, key::kEscape);
+    for (int row = 0; row < 25 && y < 0; ++row) {
+      size_t at = t.terminal.Row(row).find(" regel 105 ");
+      if (at != std::string::npos) x = static_cast<int>(at), y = row;
+    }
+    ASSERT_GE(y, 0) << t.terminal.Dump();
+  }
+  struct Case {
+    const char* what;
+    int x, y;
+    KeyCode key;
+    int selected;
+  } cases[] = {
+      {"the top line", x, y, key::kEnter, 5},
+      {"the last line shown, its last column", x + 19, y + 9, key::kEnter, 14},
+      {"the bar's line", x + 5, y + 2, key::kEnter, 7},
+      {"the left frame", x - 1, y + 3, key::kEscape, 7},
+      {"the right frame", x + 20, y + 3, key::kEscape, 7},
+      {"the title row", x + 5, y - 1, key::kEscape, 7},
+      {"below the list", x + 5, y + 10, key::kEscape, 7},
+  };
+  for (const Case& c : cases) {
+    ScreenTest t;
+    t.Start();
+    t.terminal.PushKeys({key::ForCharacter('1')});  // a search underway
+    t.terminal.PushClick(c.x, c.y);
+    Outcome o = Pick(t, list, 10, 5, 7, {}, key::kEscape);
+    EXPECT_EQ(o.key, c.key) << c.what;
+    EXPECT_EQ(o.selected, c.selected) << c.what;
+    EXPECT_EQ(o.top, 5) << c.what;
+    if (c.key == key::kEnter) {
+      EXPECT_EQ(t.kit.screen.At(x, y + c.selected - 5).attr, t.kit.settings.pickSelectColour)
+          << c.what;
+    }
+  }
+}
+
 TEST(PickList, EndsOnItsKeysOnly) {
   const List list = Numbered(5);
   for (KeyCode end : {key::kEnter, key::kEscape, key::kF1, key::kF5, key::kF10, key::kShiftF1,
