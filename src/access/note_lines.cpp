@@ -44,7 +44,7 @@ bool CountShortLines(std::string_view text, std::vector<int32_t>& physical) {
 
 }  // namespace
 
-bool NoteLines::Read(const char* name) {
+bool NoteLines::Read(const dos::DiskPath& name) {
   physical.clear();
   {
     dos::File raw;

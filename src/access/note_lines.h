@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/disk_path.h"
+
 struct NoteLines {
   // physical[i]: the 1-based line of the file that the viewer's line i (0-based) begins in.
   std::vector<int32_t> physical;
 
   // Reads the note (a name in the current directory, or a path); false when it cannot be read.
-  bool Read(const char* name);
+  bool Read(const dos::DiskPath& name);
   // The file's line of viewer line i; i + 1 where the note holds no such line.
   long PhysicalLine(long i) const;
   // The viewer line that shows file line `line` (1-based), or the first shown line after it where
