@@ -186,7 +186,7 @@ TEST(OwnForm, EveryCharacterTypedOrPastedIntoAUtf8NoteIsKept) {
     t.terminal.PushKey(key::kEnd);
     t.terminal.PushPaste(c.paste);
     t.terminal.PushKey(key::kF10);
-    ASSERT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "N.VBK", "N.VBK", 4, nullptr), key::kF10);
+    ASSERT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, dos::Resolve("N.VBK"), "N.VBK", 4, nullptr), key::kF10);
     EXPECT_EQ(dir.Read("N.VBK"), c.saved);
     EXPECT_EQ(t.terminal.bells, c.bells);
   }
