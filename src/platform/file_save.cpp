@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/dos_files.h"
 
@@ -256,13 +257,37 @@ RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
 
 }  // namespace
 
-FileVersion VersionOf(const DiskPath& path) {
+FileVersion VersionOf(const DiskPath& path, bool hashBytes) {
   FileVersion v;
   struct stat st;
   if (path.Empty() || stat(path.c_str(), &st) != 0) return v;
   v.exists = true;
+  v.device = static_cast<uint64_t>(st.st_dev);
+  v.inode = static_cast<uint64_t>(st.st_ino);
   v.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  v.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   v.size = st.st_size;
+  // Whole-second times, or a change within the last second: a second change of the same size
+  // in that second would carry the same times.
+  const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+  const bool recent =
+      st.st_mtim.tv_sec + 1 >= time(nullptr) || st.st_ctim.tv_sec + 1 >= time(nullptr);
+  if (!S_ISREG(st.st_mode) || !(hashBytes || wholeSeconds || recent)) return v;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return v;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  unsigned char buffer[kSaveBufferSize];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) hash = (hash ^ buffer[i]) * 1099511628211ull;
+  }
+  close(fd);
+  v.hashed = ok;
+  v.hash = hash;
   return v;
 }
 
