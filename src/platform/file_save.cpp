@@ -371,29 +371,54 @@ DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, const ByteSo
   return DiskPath();
 }
 
-DiskPath StateDirectory(bool make) {
-  std::string base;
+namespace {
+
+// The state directory under the user's home: $XDG_STATE_HOME/vindbak, by default
+// ~/.local/state/vindbak; "" where neither names an absolute folder.
+std::string HomeStateDirectory() {
   const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') {
-    base = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* pw = getpwuid(getuid());
-      home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return DiskPath();
-    base = std::string(home) + "/.local/state";
+  if (state && state[0] == '/') return std::string(state) + "/vindbak";
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* pw = getpwuid(getuid());
+    home = pw ? pw->pw_dir : nullptr;
   }
-  std::string dir = base + "/vindbak";
-  // Each missing directory on the way, private to the user as the state directory is meant to be.
+  if (!home || home[0] != '/') return "";
+  return std::string(home) + "/.local/state/vindbak";
+}
+
+// Makes each missing directory of dir, private to the user; then whether dir is a directory the
+// user can write (a link there counts as what it points at: the user's own choice of place).
+bool UsableDirectory(const std::string& dir, bool make) {
   for (size_t at = 1; make && at <= dir.size(); ++at) {
     if (at != dir.size() && dir[at] != '/') continue;
-    std::string part = dir.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return DiskPath();
+    if (mkdir(dir.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DiskPath::FromDisk(dir) : DiskPath();
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK) == 0;
+}
+
+// The fallback in a folder every user can write: only a directory of the user's own, itself no
+// link, open to nobody else, is taken (another user may have made the name first).
+bool PrivateDirectory(const std::string& dir, bool make) {
+  if (make && mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+DiskPath StateDirectory(bool make) {
+  const std::string home = HomeStateDirectory();
+  if (!home.empty() && UsableDirectory(home, make)) return DiskPath::FromDisk(home);
+  // No home to keep it in (unset, read-only, a file in its place): a private folder in the
+  // system's temporary folder, so that a hang-up still keeps the text.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string dir = base + "/vindbak-" + std::to_string(geteuid());
+  return PrivateDirectory(dir, make) ? DiskPath::FromDisk(dir) : DiskPath();
 }
 
 std::vector<DiskPath> NamesIn(const DiskPath& dir) {

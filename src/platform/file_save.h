@@ -73,8 +73,9 @@ DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, std::string_
 DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, const ByteSource& source);
 
 // Where the program keeps what it cannot keep beside a note: $XDG_STATE_HOME/vindbak, by default
-// ~/.local/state/vindbak. With make, made (private to the user) when missing; "" when it is not
-// there.
+// ~/.local/state/vindbak; where that cannot be had (no home, a read-only one), a private folder
+// $TMPDIR/vindbak-UID (else /tmp/vindbak-UID), taken only when it is the user's own directory,
+// mode 0700. With make, made (private to the user) when missing; none when it is not there.
 DiskPath StateDirectory(bool make = true);
 // The names of the entries of a directory on disk (none is the current one), "." and ".." left
 // out.
