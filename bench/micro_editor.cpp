@@ -17,13 +17,13 @@ void BM_EditorLoadSave(benchmark::State& state) {
     EditorState s;
     s.width = 78;
     s.height = 22;
-    if (!AllocateText(s, 30000) || LoadTextFile(s, "edit.VBK") != LoadResult::Loaded ||
-        s.lineCount != 30000)
+    if (!AllocateText(s, 30000) ||
+        LoadTextFile(s, dos::Resolve("edit.VBK")) != LoadResult::Loaded || s.lineCount != 30000)
       return state.SkipWithError("edit.VBK did not load as 30000 lines");
-    if (!SaveTextFile(s, "saved.VBK")) return state.SkipWithError("the save failed");
+    if (!SaveTextFile(s, dos::Resolve("saved.VBK"))) return state.SkipWithError("the save failed");
     ReleaseText(s);
   }
-  dos::Delete("saved.VBK");
+  dos::Delete(dos::Resolve("saved.VBK"));
 }
 BENCHMARK(BM_EditorLoadSave)->Unit(benchmark::kMillisecond);
 
@@ -35,7 +35,7 @@ void BM_EditorTypedCharacter(benchmark::State& state) {
   EditorState s;
   s.width = 78;
   s.height = 22;
-  if (!AllocateText(s, 30000) || LoadTextFile(s, "edit.VBK") != LoadResult::Loaded)
+  if (!AllocateText(s, 30000) || LoadTextFile(s, dos::Resolve("edit.VBK")) != LoadResult::Loaded)
     return state.SkipWithError("edit.VBK did not load");
 
   int step = 0;

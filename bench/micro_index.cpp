@@ -53,7 +53,7 @@ void BM_IndexBuild(benchmark::State& state) {
   if (!EnterNotes(state)) return;
   bench::HeadlessProgram h;
   for (auto _ : state) {
-    dos::Delete("VINDBAK.DAT");
+    dos::Delete(dos::Resolve("VINDBAK.DAT"));
     if (!UpdateIndex(*h.table).ok) state.SkipWithError("UpdateIndex failed");
   }
   state.counters["keywords"] = h.table->keywordCount;
@@ -63,7 +63,7 @@ BENCHMARK(BM_IndexBuild)->Unit(benchmark::kMillisecond);
 void BM_IndexLoad(benchmark::State& state) {
   if (!EnterNotes(state)) return;
   bench::HeadlessProgram h;
-  dos::Delete("VINDBAK.DAT");
+  dos::Delete(dos::Resolve("VINDBAK.DAT"));
   UpdateIndex(*h.table);  // now current
   for (auto _ : state) {
     if (!UpdateIndex(*h.table).ok) state.SkipWithError("UpdateIndex failed");

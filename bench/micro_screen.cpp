@@ -18,7 +18,7 @@ std::vector<std::string> ViewLines() {
   std::vector<std::string> lines;
   std::string dir = bench::FixtureDir();
   dos::File file;
-  if (dir.empty() || !file.Open((dir + "/view.VBK").c_str(), "rt")) return lines;
+  if (dir.empty() || !file.Open(dos::DiskPath::FromDisk(dir + "/view.VBK"), "rt")) return lines;
   char line[160];
   while (ReadLine(line, sizeof line, file)) lines.emplace_back(line);
   return lines;
@@ -94,7 +94,8 @@ void BM_ViewerLoad(benchmark::State& state) {
   bench::HeadlessProgram h;
   for (auto _ : state) {
     h.terminal.PushKey(key::kEscape);
-    if (ViewTextFile(h.kit, 1, "view.VBK", 0) != 1) state.SkipWithError("the viewer failed");
+    if (ViewTextFile(h.kit, 1, dos::Resolve("view.VBK"), 0) != 1)
+      state.SkipWithError("the viewer failed");
   }
 }
 BENCHMARK(BM_ViewerLoad)->Unit(benchmark::kMillisecond);

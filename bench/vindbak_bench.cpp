@@ -43,17 +43,17 @@ std::string EnterDirectoryOf(const std::string& path) {
 bool RunOnce(Kit& kit, KeywordTable& table, HeadlessTerminal& terminal, const std::string& what,
              const std::string& name) {
   if (what == "index") {
-    dos::Delete("VINDBAK.DAT");
+    dos::Delete(dos::Resolve("VINDBAK.DAT"));
     return UpdateIndex(table).ok && table.keywordCount > 0;
   }
   if (what == "load") return UpdateIndex(table).ok && table.keywordCount > 0;
   if (what == "view") {
     terminal.PushKey(key::kEscape);
-    return ViewTextFile(kit, 1, name.c_str(), 0) == 1;
+    return ViewTextFile(kit, 1, dos::Resolve(name.c_str()), 0) == 1;
   }
   terminal.PushKey(key::kF10);
   return EditTextFile(kit, 1, 1, kit.screen.Columns() - 2, kit.screen.Rows() - 3, 30000,
-                      name.c_str(), name.c_str(), 4, kMainStatusLine) == key::kF10;
+                      dos::Resolve(name.c_str()), name.c_str(), 4, kMainStatusLine) == key::kF10;
 }
 
 }  // namespace

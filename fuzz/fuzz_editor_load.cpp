@@ -8,6 +8,8 @@
 #include "editor/text_buffer.h"
 #include "fuzz_support.h"
 
+using namespace dos::literals;
+
 namespace {
 std::string Slurp(const char* name) {
   std::ifstream in(name, std::ios::binary);
@@ -24,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.width = 20 + settings % 64;
   s.tabSize = (settings & 0x40) ? 8 : 4;
   if (!AllocateText(s, 400)) __builtin_trap();
-  LoadResult r = LoadTextFile(s, "NOTITIE.VBK");
+  LoadResult r = LoadTextFile(s, "NOTITIE.VBK"_disk);
   if (r == LoadResult::Loaded) {
     if (s.lineCount < 0 || s.lineCount > s.capacity) __builtin_trap();
     for (int i = 0; i < s.lineCount; ++i) {
@@ -33,15 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (static_cast<int>(std::strlen(LineText(s, i))) != n) __builtin_trap();
     }
     // A saved text, loaded and saved again, is the same file.
-    if (!SaveTextFile(s, "EERSTE.VBK")) __builtin_trap();
-    if (s.ownForm && Slurp("EERSTE.VBK") != std::string(reinterpret_cast<const char*>(in.data), in.size))
+    if (!SaveTextFile(s, "EERSTE.VBK"_disk)) __builtin_trap();
+    if (s.ownForm &&
+        Slurp("EERSTE.VBK") != std::string(reinterpret_cast<const char*>(in.data), in.size))
       __builtin_trap();
     EditorState again;
     again.width = s.width;
     again.tabSize = s.tabSize;
     if (!AllocateText(again, 400)) __builtin_trap();
-    if (LoadTextFile(again, "EERSTE.VBK") != LoadResult::Loaded) __builtin_trap();
-    if (!SaveTextFile(again, "TWEEDE.VBK")) __builtin_trap();
+    if (LoadTextFile(again, "EERSTE.VBK"_disk) != LoadResult::Loaded) __builtin_trap();
+    if (!SaveTextFile(again, "TWEEDE.VBK"_disk)) __builtin_trap();
     if (Slurp("EERSTE.VBK") != Slurp("TWEEDE.VBK")) __builtin_trap();
     ReleaseText(again);
   } else if (r == LoadResult::HoldsNul) {

@@ -5,6 +5,8 @@
 #include "fuzz_support.h"
 #include "platform/dos_files.h"
 
+using namespace dos::literals;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshDir();
   fuzz::WriteFile("FUZZ.VBK", data, size);
@@ -15,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BrowseFiles(m.kit, -1, -1, 15, " 2 vindbakbestanden ", "*.VBK", path);
 
   dos::File file;
-  if (!file.Open("FUZZ.VBK", "rb")) __builtin_trap();
+  if (!file.Open("FUZZ.VBK"_disk, "rb")) __builtin_trap();
   char line[151];
   for (int limit : {0, 1, 40, 150}) {
     file.Seek(size > 0 ? data[0] % (size + 1) : 0);

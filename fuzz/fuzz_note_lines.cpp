@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshDir();
   fuzz::WriteFile("NOTITIE.VBK", data, size);
   NoteLines quick, read;
-  if (!quick.Read("NOTITIE.VBK") || !read.Read("NOTITIE.VBK", false)) __builtin_trap();
+  const dos::DiskPath note = dos::Resolve("NOTITIE.VBK");
+  if (!quick.Read(note) || !read.Read(note, false)) __builtin_trap();
   if (quick.physical != read.physical) __builtin_trap();
   // Lines end at line feeds and at carriage returns: no more lines of the file than those and one.
   const long ends =

@@ -25,23 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint64_t seen = 0;
   int lastLine = -1;
-  search::NoteResult r = search::SearchNote(matcher, "NOTITIE.VBK", "n", [&](const search::Hit& h) {
-    if (h.viewerLine <= lastLine || h.fileLine < 1) __builtin_trap();
-    lastLine = h.viewerLine;
-    if (h.spans->empty()) __builtin_trap();
-    uint32_t after = 0;
-    for (const search::Span& s : *h.spans) {
-      if (s.begin < after || s.end <= s.begin || s.end > h.text.size()) __builtin_trap();
-      after = s.end;
-      // The span by itself, with the code points of its own ambiguous bytes.
-      const std::string_view piece = h.text.substr(s.begin, s.end - s.begin);
-      const size_t before = notetext::CountAmbiguous(h.text.substr(0, s.begin));
-      const std::u32string_view codes = h.codes.substr(std::min(before, h.codes.size()));
-      const search::LineMatches& m = again.Find(piece, h.encoding, codes);
-      if (m.terms == 0) __builtin_trap();
-      seen |= m.terms;
-    }
-  });
+  search::NoteResult r = search::SearchNote(
+      matcher, dos::DiskPath::Spelled("NOTITIE.VBK"), "n", [&](const search::Hit& h) {
+        if (h.viewerLine <= lastLine || h.fileLine < 1) __builtin_trap();
+        lastLine = h.viewerLine;
+        if (h.spans->empty()) __builtin_trap();
+        uint32_t after = 0;
+        for (const search::Span& s : *h.spans) {
+          if (s.begin < after || s.end <= s.begin || s.end > h.text.size()) __builtin_trap();
+          after = s.end;
+          // The span by itself, with the code points of its own ambiguous bytes.
+          const std::string_view piece = h.text.substr(s.begin, s.end - s.begin);
+          const size_t before = notetext::CountAmbiguous(h.text.substr(0, s.begin));
+          const std::u32string_view codes = h.codes.substr(std::min(before, h.codes.size()));
+          const search::LineMatches& m = again.Find(piece, h.encoding, codes);
+          if (m.terms == 0) __builtin_trap();
+          seen |= m.terms;
+        }
+      });
   if (r == search::NoteResult::kFound && seen != matcher.query().AllTerms()) __builtin_trap();
   if (r == search::NoteResult::kFound && matcher.query().Empty()) __builtin_trap();
   return 0;

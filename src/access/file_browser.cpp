@@ -30,7 +30,7 @@ const char* const kFileListStatusLine[] = {
     "Escape ",           "Stop  ", "F5", " Wijzigen  ", "   ", "     ", VINDBAK_CREDIT_KEY,
     VINDBAK_CREDIT_TEXT, ""};
 
-// One listed note: the line shown and its whole name as on disk, kept together when sorted.
+// One listed note: the line shown and its whole name, kept together when sorted.
 struct ListedFile {
   HeapString line;
   HeapString name;
@@ -74,10 +74,10 @@ void CleanDescription(const char* raw, size_t n, char* out, const notetext::Note
 }
 
 // The description of one note, or "" when it has none; false when the file cannot be opened.
-bool ReadDescription(const std::string& name, char* description, int limit) {
+bool ReadDescription(const dos::DiskPath& name, char* description, int limit) {
   description[0] = 0;
   notetext::NoteFile file;
-  if (!file.Open(name.c_str(), "rb")) return false;
+  if (!file.Open(name, "rb")) return false;
   unsigned char header[10];
   size_t got = file.Read(header, sizeof header);
   file.Seek(0);
@@ -107,8 +107,8 @@ bool ReadDescription(const std::string& name, char* description, int limit) {
 
 }  // namespace
 
-void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int printerType,
-                     char* path) {
+void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int printerType, char* path,
+                     dos::DiskPath& chosen) {
   for (;;) {
     ClearScreen(kit);
     StatusLine(kit, kFileListStatusLine);
@@ -117,22 +117,22 @@ void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int prin
     // its end).
     char title[kTitleSize];
     std::snprintf(title, sizeof title, " %zu vindbakbestanden ", dos::FindFiles("*.vbk", 0).size());
-    KeyCode k = BrowseFiles(kit, -1, -1, 15, title, "*.vbk", path);
+    KeyCode k = BrowseFiles(kit, -1, -1, 15, title, "*.vbk", path, &chosen);
     if (k == 0) {
       ShowError(kit, "Geen VINDBAK-bestanden gevonden!");
       return;
     }
     if (k == key::kEscape) return;
-    // The name as on disk: in capitals it could open another note that differs only in case.
+    // The note as listed: its name in capitals could open another that differs only in case.
     if (k == key::kEnter)
-      ViewTextFile(kit, printerType, FileNamePart(path), 0);
+      ViewTextFile(kit, printerType, chosen.Name(), 0);  // in the current directory
     else if (k == key::kF5)
-      EditFromList(kit, table, path);
+      EditFromList(kit, table, path, chosen);
   }
 }
 
 KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const char* pattern,
-                    char* path) {
+                    char* path, dos::DiskPath* chosenNote) {
   // The remembered name: what stands behind the last '/', moved to the front of the buffer.
   size_t rememberedLength = 0;
   {
@@ -145,8 +145,9 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   }
 
   // As it stands on disk: in another case it could name a twin directory beside it.
-  std::string directory = dos::CurrentDir();
-  if (directory.empty() || directory.back() != '/') directory += '/';
+  const dos::DiskPath directory = dos::CurrentDir();
+  std::string shownDirectory = dos::Shown(directory);
+  if (shownDirectory.empty() || shownDirectory.back() != '/') shownDirectory += '/';
 
   std::vector<dos::DirEntry> entries = dos::FindFiles(pattern, 0);
   if (entries.empty()) return 0;
@@ -174,7 +175,7 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
     const dos::DirEntry& entry = entries[e];
     std::snprintf(line.data(), line.size(), "  %-*s ", static_cast<int>(column),
                   ColumnName(shownNames[e], column).c_str());
-    if (ReadDescription(entry.name, description.data(), limit)) {
+    if (ReadDescription(entry.diskName, description.data(), limit)) {
       size_t used = std::strlen(line.data());
       std::snprintf(line.data() + used, line.size() - used, "  %s  ", description.data());
       int w = 20 + extra + static_cast<int>(std::strlen(description.data()));
@@ -184,6 +185,7 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
     f.entry = e;
     if (!f.line.Assign(line.data()) || !f.name.Assign(entry.name.c_str(), entry.name.size())) {
       f.line.Reset();
+      f.name.Reset();
       failed = true;
       continue;
     }
@@ -199,10 +201,13 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
     keys[e] = shownNames[e];
     if (keys[e].size() < column) keys[e].resize(column, ' ');
   }
-  std::sort(files.data(), files.data() + stored, [&keys](const ListedFile& a, const ListedFile& b) {
-    int c = keys[a.entry].compare(keys[b.entry]);
-    return c != 0 ? c < 0 : std::strcmp(a.name.c_str(), b.name.c_str()) < 0;
-  });
+  std::sort(files.data(), files.data() + stored,
+            [&keys, &entries](const ListedFile& a, const ListedFile& b) {
+              int c = keys[a.entry].compare(keys[b.entry]);
+              if (c != 0) return c < 0;
+              c = std::strcmp(a.name.c_str(), b.name.c_str());
+              return c != 0 ? c < 0 : entries[a.entry].diskName < entries[b.entry].diskName;
+            });
 
   HeapArray<const char*> items;
   if (!items.Allocate(stored)) return 0;
@@ -230,12 +235,14 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   CloseWindow(kit, std::move(window));
   if (selected < 0 || selected >= static_cast<int>(stored)) selected = 0;
   std::string chosen = files[selected].name.c_str();
+  const dos::DiskPath chosenDisk = entries[files[selected].entry].diskName;
   items.Reset();
   files.Reset();
 
   if (ended == key::kEscape) return ended;
   // The whole name from the table, never cut out of the display line.
-  std::snprintf(path, kPathBufferSize, "%s%s", directory.c_str(), chosen.c_str());
+  std::snprintf(path, kPathBufferSize, "%s%s", shownDirectory.c_str(), chosen.c_str());
+  if (chosenNote) *chosenNote = directory / chosenDisk;
   return ended;
 }
 

@@ -6,6 +6,7 @@
 
 #include "access/viewer.h"
 #include "index/index_file.h"
+#include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "ui/kit.h"
 #include "ui/program_messages.h"
@@ -66,8 +67,11 @@ int16_t ShowKeywordList(Kit& kit, KeywordTable& ix, const char* subdir, int prin
       // The entry, not the display line, names the file: a long name is not cut, and the name
       // as on disk opens this note even where another differs from it only in case.
       const KeywordEntry& entry = ix.table[selected];
-      const HeapString& name = entry.diskName.size() > 0 ? entry.diskName : entry.fileName;
-      ViewTextFile(kit, printerType, name.c_str(), entry.line);
+      // An entry without its disk name has only the recorded one, which is a name as typed.
+      const dos::DiskPath note = entry.diskName.size() > 0
+                                     ? dos::DiskPath::FromDisk(entry.diskName.c_str())
+                                     : dos::Resolve(entry.fileName.c_str());
+      ViewTextFile(kit, printerType, note, entry.line);
       viewed = true;
     }
     CloseWindow(kit, std::move(window));

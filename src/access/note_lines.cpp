@@ -47,7 +47,7 @@ bool CountShortLines(std::string_view text, std::vector<int32_t>& physical) {
 
 }  // namespace
 
-bool NoteLines::Read(const char* name, bool quick) {
+bool NoteLines::Read(const dos::DiskPath& name, bool quick) {
   physical.clear();
   if (quick) {
     dos::File raw;

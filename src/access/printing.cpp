@@ -54,15 +54,12 @@ const char* MessageName(const char* name, bool twin, char* buffer, size_t size) 
   return twin ? FileNamePart(buffer) : UpperCasePathToName(buffer);
 }
 
-// Whether the folder holds another note of the note's name but for case.
-bool HasTwin(const char* name) {
-  const std::string_view base = FileNamePart(name);
-  int alike = 0;
-  // The name as a pattern finds every name alike to it, and perhaps others where it holds a
-  // wildcard.
-  for (const dos::DirEntry& e : dos::FindFiles(name, 0))
-    alike += cp437::SameIgnoringAsciiCase(base, e.name);
-  return alike > 1;
+// The print file of a note: its name on disk with the extension .PRN, in the current folder.
+dos::DiskPath PrintFileOf(const dos::DiskPath& note) {
+  std::string name = note.Name().Bytes();
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return dos::DiskPath::FromDisk(name + ".PRN");
 }
 
 // Reads the print file through a buffer of its own, so that the file is read in large pieces
@@ -184,7 +181,7 @@ void DrawProgressBar(Kit& kit, int x, int y, int width, uint8_t barColour, uint8
   }
 }
 
-int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
+int16_t SendFileToDevice(Kit& kit, const dos::DiskPath& fileName, const char* deviceName,
                          const char* caption, int flags, const char* afterStop) {
   dos::File file;
   if (!file.Open(fileName, "rb")) return 0;
@@ -210,7 +207,8 @@ int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
                 kit.settings.windowTextColour);
       char text[2 * kPathBufferSize + 16];
       if (!caption) {
-        std::snprintf(text, sizeof text, "%s \xCD\xCD\x10 %s", fileName, deviceName);
+        std::snprintf(text, sizeof text, "%s \xCD\xCD\x10 %s", dos::Shown(fileName).c_str(),
+                      deviceName);
         caption = text;
       }
       PutText(kit, -1, rows / 2 - 2, kit.settings.windowTextColour, caption);
@@ -268,14 +266,17 @@ int16_t SendFileToDevice(Kit& kit, const char* fileName, const char* deviceName,
 
 // The names in the messages are cut where a long one would push the end of the message out of
 // the 64-character error box.
-void PrintTextFile(Kit& kit, int printerType, const char* name) {
+void PrintTextFile(Kit& kit, int printerType, const dos::DiskPath& note) {
   char message[kPathBufferSize + 8];
+  bool complete = true;
+  const std::string shownName = dos::Shown(note.Name(), &complete);
+  const char* name = shownName.c_str();
   // A note with a twin gets its print file under exactly the name made from its own, beside the
   // twin's. Without one, a print file of that name in another case is the one replaced, as on DOS.
-  const bool twin = HasTwin(name);
+  const bool twin = dos::HasCaseTwin(note);
   // A UTF-8 note is printed as its CP437 text, with the stand-in for what the printer cannot show.
   notetext::NoteFile text;
-  if (!text.Open(name, "rt", notetext::Reader::kPrinter)) {
+  if (!text.Open(note, "rt", notetext::Reader::kPrinter)) {
     ShowError(kit, "Bestand %.37s is niet te openen!",
               MessageName(name, twin, message, sizeof message));
     return;
@@ -283,7 +284,9 @@ void PrintTextFile(Kit& kit, int printerType, const char* name) {
 
   // The print file stands in the current directory, whatever directory the text's name holds.
   char printName[kPathBufferSize + 8];
-  std::snprintf(printName, kPathBufferSize, "%s", FileNamePart(name));
+  // Named as the viewer's header shows the note: capitalised, unless its twin would look alike.
+  std::snprintf(printName, kPathBufferSize, "%s", name);
+  if (!twin) CapitaliseName(printName);
   ReplaceExtension(printName, ".PRN");
 
   // A text that is itself named .PRN would be replaced by its own print file. The print file is
@@ -291,9 +294,11 @@ void PrintTextFile(Kit& kit, int printerType, const char* name) {
   // replaced, never written through. Once made, its exact name finds it again: the port, the
   // question and the delete take the file written.
   dos::File out;
-  const std::string printPath =
-      twin ? dos::ResolvePathKeepingName(printName) : dos::ResolvePath(printName);
-  if (printPath == dos::ResolvePath(name) || !out.OpenReplace(printName, true, false, twin)) {
+  // A name shown with a stand-in is made from the note's own name on disk instead.
+  const dos::DiskPath printPath = twin       ? PrintFileOf(note)
+                                  : complete ? dos::Resolve(printName)
+                                             : dos::WithCaseOnDisk(PrintFileOf(note));
+  if (printPath == note.Name() || printPath == note || !out.OpenReplace(printPath, true, false)) {
     ShowError(kit, "Printbestand %.33s is niet te maken!",
               MessageName(printName, twin, message, sizeof message));
     return;
@@ -315,10 +320,10 @@ void PrintTextFile(Kit& kit, int printerType, const char* name) {
   }
 
   const PrinterCodes& codes = printerType == 0 ? kEpsonCodes : kDeskjetCodes;
-  if (SendFileToDevice(kit, printName, kPrinterDevice, nullptr, kFlagFormFeed | kFlagProgress,
+  if (SendFileToDevice(kit, printPath, kPrinterDevice, nullptr, kFlagFormFeed | kFlagProgress,
                        codes.keywordOff) == 0) {
     ShowError(kit, "Printer is niet gereed...");
     return;
   }
-  if (AskYesNo(kit, "Wis?")) dos::Delete(printName);
+  if (AskYesNo(kit, "Wis?")) dos::Delete(printPath);
 }

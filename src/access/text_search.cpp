@@ -28,8 +28,8 @@ const char* const kResultStatusLine[] = {"Escape", " Stop", VINDBAK_CREDIT_KEY, 
                                          ""};
 
 struct ResultRow {
-  std::string path;  // the note, for the viewer
-  std::string name;  // as the list shows it
+  dos::DiskPath path;  // the note, for the viewer
+  std::string name;    // as the list shows it
   int viewerLine;
   std::string text;       // the line without tildes, tabs as blanks
   size_t firstMatch = 0;  // in text
@@ -111,7 +111,7 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
   if (!AskSearchText(kit, SearchWhere::kFolders, typed)) return;
 
   // Every folder's notes first, so that the window can say how many there are in all.
-  std::vector<std::vector<std::string>> notes;
+  std::vector<std::vector<dos::DirEntry>> notes;
   int total = 0;
   for (const SearchPlace& p : places) {
     notes.push_back(search::FolderNotes(p.folder));
@@ -126,12 +126,11 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
     int before = 0;
     for (size_t i = 0; i < places.size(); ++i) {
       const SearchPlace& place = places[i];
-      const std::string dir = place.folder.empty() ? std::string() : place.folder + "/";
       search::FolderResult r = search::SearchNotes(
           matcher, place.folder, notes[i], "",
           [&](const search::Hit& h) {
             ResultRow row;
-            row.path = dir + std::string(h.note);
+            row.path = *h.path;
             char name[kPathBufferSize];
             std::snprintf(name, sizeof name, "%.*s", static_cast<int>(h.note.size()),
                           h.note.data());
@@ -198,7 +197,7 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
     if (ended == key::kEnter && selected >= 0 && selected < count) {
       const ResultRow& r = rows[static_cast<size_t>(selected)];
       kit.searchText = typed;
-      ViewTextFile(kit, printerType, r.path.c_str(), static_cast<int16_t>(r.viewerLine), true);
+      ViewTextFile(kit, printerType, r.path, static_cast<int16_t>(r.viewerLine), true);
     }
   }
 }

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk_path.h"
 #include "ui/kit.h"
 
 struct SearchPlace {
-  std::string folder;  // "" for the current directory; else its path from there (CP437)
-  std::string shown;   // what the list puts before the notes' names: "" or "Map/"
+  dos::DiskPath folder;  // none for the current directory; else its path from there
+  std::string shown;     // what the list puts before the notes' names: "" or "Map/"
 };
 
 // Searches the notes of places for a text the user gives; Escape in the list ends it. subdir,

@@ -157,13 +157,15 @@ size_t ExpandedWidth(const char* line, size_t length, std::string& expanded) {
 
 }  // namespace
 
-int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startLine,
+int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16_t startLine,
                      bool searchStanding) {
   const KitSettings& s = kit.settings;
   HideCursor(kit);
+  const std::string shownName = dos::Shown(note);
+  const char* name = shownName.c_str();
 
   notetext::NoteFile file;
-  if (!file.Open(name)) {
+  if (!file.Open(note)) {
     char upper[kPathBufferSize];
     std::snprintf(upper, sizeof upper, "%s", name);
     // A long name is cut, not the end of the message (the box holds 64 characters).
@@ -276,7 +278,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
   // note of the folder would then show alike.
   char shown[kPathBufferSize];
   std::snprintf(shown, sizeof shown, "%s", name);
-  if (dos::FindFiles(name, 0).size() < 2) CapitaliseName(shown);
+  if (!dos::HasCaseTwin(note)) CapitaliseName(shown);
 
   ClearScreen(kit);
   DrawHeaderFrame(kit, 0, 0, 80, pageHeight + 4, s.windowMarkColour);
@@ -384,7 +386,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const char* name, int16_t startL
     KeyCode k = ReadKey(kit);
     if (k == key::kEscape) break;
     if (k == key::kF7) {
-      PrintTextFile(kit, printerType, shown);
+      PrintTextFile(kit, printerType, note);
       break;
     }
     // The search: F3 or '/' asks for a text, F4 or 'n' goes to the next match, Shift-F4 or 'N' to

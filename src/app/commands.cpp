@@ -58,16 +58,27 @@ class Output {
 
 // A folder of VINDBAK.CFG that a command reads.
 struct Folder {
-  std::string entry;  // the directory's name as the program enters it, CP437
-  std::string shown;  // the same as on disk, for the paths printed
-  std::string name;   // the configured name, for messages (UTF-8)
+  dos::DiskPath entry;  // the directory as the program enters it
+  std::string shown;    // the same, for the paths printed
+  std::string name;     // the configured name, for messages (UTF-8)
 };
 
 // Whether a typed folder name stands for configured name `name`, entered as `entry`: the name or
 // the directory, without regard to ASCII case; a '/' behind it (from completion) is no part of it.
-bool NamesFolder(std::string_view typed, const char* name, const std::string& entry) {
+bool NamesFolder(std::string_view typed, const char* name, const dos::DiskPath& entry) {
   while (typed.size() > 1 && typed.back() == '/') typed.remove_suffix(1);
-  return cp437::SameIgnoringAsciiCase(typed, name) || cp437::SameIgnoringAsciiCase(typed, entry);
+  return cp437::SameIgnoringAsciiCase(typed, name) ||
+         cp437::SameIgnoringAsciiCase(typed, dos::Shown(entry));
+}
+
+// A path typed on the command line (UTF-8): as given where it exists, else resolved as a typed
+// name is, without regard to case, where code page 437 can spell it.
+dos::DiskPath TypedPath(const std::string& utf8) {
+  const dos::DiskPath given = dos::DiskPath::FromDisk(utf8);
+  if (dos::Exists(given)) return given;
+  bool lossless = false;
+  const std::string cp = cp437::FromUtf8(utf8, &lossless);
+  return lossless ? dos::Resolve(cp) : given;
 }
 
 // The folders a command reads: those given with --map, each once, in the order given; else every
@@ -94,13 +105,14 @@ bool ChooseFolders(const CommandLine& command, localetext::Encoder& encoder, std
       return false;
   }
   struct Configured {
-    std::string name, entry;
+    std::string name;
+    dos::DiskPath entry;
     bool exists;
   };
   std::vector<Configured> configured;
   for (int i = 0; i < config.subdirCount; ++i) {
-    char entry[kPathBufferSize];
-    const bool exists = SubdirEntryName(config.subdirNames[i].c_str(), entry, sizeof entry);
+    dos::DiskPath entry;
+    const bool exists = SubdirEntryName(config.subdirNames[i].c_str(), entry);
     configured.push_back({config.subdirNames[i].c_str(), entry, exists});
   }
   std::vector<size_t> chosen;
@@ -128,7 +140,7 @@ bool ChooseFolders(const CommandLine& command, localetext::Encoder& encoder, std
   }
   for (size_t i : chosen) {
     const Configured& c = configured[i];
-    folders.push_back({c.entry, dos::ResolvePath(c.entry.c_str()), cp437::ToUtf8(c.name)});
+    folders.push_back({c.entry, c.entry.Bytes(), cp437::ToUtf8(c.name)});
   }
   return true;
 }
@@ -185,7 +197,7 @@ void ForEachNote(size_t count, Work work) {
 
 // Enters a folder for reading; false (after the message) when it cannot be read.
 bool EnterFolder(const Folder& folder, std::FILE* err) {
-  if (dos::CanList(folder.entry.c_str()) && dos::ChangeDir(folder.entry.c_str())) return true;
+  if (dos::CanList(folder.entry) && dos::ChangeDir(folder.entry)) return true;
   std::fprintf(err, "vindbak: map %s is niet te lezen: %s\n", folder.shown.c_str(),
                std::strerror(errno));
   return false;
@@ -258,7 +270,7 @@ struct NoteLine {
 };
 
 // Line `number` (1-based) of the note as a whole, for a line the viewer holds in pieces.
-bool ReadWholeLine(const char* note, long number, NoteLine& line) {
+bool ReadWholeLine(const dos::DiskPath& note, long number, NoteLine& line) {
   notetext::NoteFile file;
   if (!file.OpenHeld(note) || !file.IsHeld()) return false;
   std::string_view text = file.HeldBytes();
@@ -304,7 +316,7 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
   localetext::Encoder encoder;
   std::vector<Folder> folders;
   if (!ChooseFolders(command, encoder, err, folders)) return 2;
-  const std::string home = dos::CurrentDir();
+  const dos::DiskPath home = dos::CurrentDir();
   // On the heap: the keyword table is large.
   auto table = std::make_unique<KeywordTable>();
   Output output(out, err);
@@ -331,11 +343,9 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
     std::vector<NoteLines> lines(names.size());
     std::vector<std::string> shown(names.size());
     ForEachNote(names.size(), [&](size_t i) {
-      lines[i].Read(names[i]);
-      // An ASCII name is on disk as it is here.
-      const bool ascii = std::all_of(names[i], names[i] + std::strlen(names[i]),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      shown[i] = folder.shown + "/" + (ascii ? std::string(names[i]) : dos::ResolvePath(names[i]));
+      // The entry's name is the note's name on disk.
+      lines[i].Read(dos::DiskPath::FromDisk(names[i]));
+      shown[i] = folder.shown + "/" + names[i];
     });
     for (int k = 0; k < table->keywordCount; ++k) {
       const KeywordEntry& e = table->table[k];
@@ -351,7 +361,7 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
     }
     // Each folder tells its own unreadable notes.
     table->Leave();
-    dos::ChangeDir(home.c_str());
+    dos::ChangeDir(home);
   }
   if (!output.Flush()) return 2;
   return status;
@@ -369,7 +379,7 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
   }
   const bool colour = WantColour(command.colour, out);
   const GrepColours colours = GrepColours::FromEnvironment();
-  const std::string home = dos::CurrentDir();
+  const dos::DiskPath home = dos::CurrentDir();
   Output output(out, err);
   bool found = false, failed = false;
 
@@ -387,7 +397,7 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
       failed = true;
       continue;
     }
-    const std::vector<std::string> notes = search::FolderNotes("");
+    const std::vector<dos::DirEntry> notes = search::FolderNotes(dos::DiskPath());
     std::vector<NoteOutput> outputs(notes.size());
     // Where a line's path starts: "Map/NAAM.VBK" and its separator, coloured or not.
     auto name = [&](const std::string& shown, std::string& text) {
@@ -401,18 +411,15 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
       if (colour) colours.End(colours.separator, text);
     };
     auto search = [&](size_t i, Matchers& m) {
-      const std::string& note = notes[i];
+      const dos::DiskPath& note = notes[i].diskName;
       std::string& text = outputs[i].text;
-      // An ASCII name is on disk as it is here.
-      const bool ascii = std::all_of(note.begin(), note.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
       std::string shown;
       long lastLine = 0;
       NoteLine whole;
       const search::NoteResult result =
-          search::SearchNote(m.lines, note.c_str(), note, [&](const search::Hit& hit) {
+          search::SearchNote(m.lines, note, notes[i].name, [&](const search::Hit& hit) {
             if (shown.empty()) {
-              shown = folder.shown + "/" + (ascii ? note : dos::ResolvePath(note.c_str()));
+              shown = folder.shown + "/" + note.Bytes();
               if (command.namesOnly) {
                 name(shown, text);
                 text += '\n';
@@ -424,7 +431,7 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
             std::string_view line = hit.text;
             std::u32string_view codes = hit.codes;
             const std::vector<search::Span>* spans = hit.spans;
-            if (hit.piece && ReadWholeLine(note.c_str(), hit.fileLine, whole)) {
+            if (hit.piece && ReadWholeLine(note, hit.fileLine, whole)) {
               line = whole.text;
               codes = whole.codes;
               spans = &m.wholeLines.Find(line, hit.encoding, codes).spans;
@@ -462,7 +469,7 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
           NoteOutput& o = outputs[i];
           if (o.unreadable) {
             std::fprintf(err, "vindbak: %s/%s is niet te lezen\n", folder.shown.c_str(),
-                         dos::ResolvePath(notes[i].c_str()).c_str());
+                         notes[i].diskName.c_str());
             failed = true;
           }
           if (o.text.empty()) return;
@@ -471,7 +478,7 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
           std::string().swap(o.text);
           output.MaybeFlush();
         });
-    dos::ChangeDir(home.c_str());
+    dos::ChangeDir(home);
   }
   if (!output.Flush()) return 2;
   if (failed) return 2;
@@ -487,13 +494,13 @@ bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!dir.empty() && !dos::ChangeDir(cp437::FromUtf8(dir).c_str())) {
+  if (!dir.empty() && !dos::ChangeDir(TypedPath(dir))) {
     error = "toon: map " + dir + " is niet te openen: " + std::strerror(errno);
     return false;
   }
-  plan.name = cp437::FromUtf8(name);
+  plan.note = name.empty() ? dos::DiskPath() : TypedPath(name);
   NoteLines lines;
-  if (name.empty() || !dos::IsRegularFile(plan.name.c_str()) || !lines.Read(plan.name.c_str())) {
+  if (name.empty() || !dos::IsRegularFile(plan.note) || !lines.Read(plan.note)) {
     error = "toon: " + path + " is niet te openen" +
             (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
     return false;
@@ -504,7 +511,7 @@ bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error) {
     // As if typed in the viewer's search form.
     plan.searchText = cp437::FromUtf8(encoder.ToUtf8(command.word));
     search::Matcher matcher(search::Query::Parse(plan.searchText));
-    plan.found = search::SearchNote(matcher, plan.name.c_str(), plan.name,
+    plan.found = search::SearchNote(matcher, plan.note, dos::Shown(plan.note),
                                     [](const search::Hit&) {}) == search::NoteResult::kFound;
   }
   return true;
@@ -526,7 +533,7 @@ int RunShow(Kit& kit, const ShowPlan& plan) {
     // The viewer then opens at its start, as its own search says it.
     if (!plan.found) ShowError(kit, "Niet gevonden: %.49s", plan.searchText.c_str());
   }
-  int16_t shown = ViewTextFile(kit, plan.printerType, plan.name.c_str(), plan.startLine, searching);
+  int16_t shown = ViewTextFile(kit, plan.printerType, plan.note, plan.startLine, searching);
   SetBlink(kit, true);
   RestoreStartScreen(kit);
   if (vga) FadePalette(kit, palettes.savedPalette, 64);

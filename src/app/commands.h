@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "platform/disk_path.h"
 #include "ui/kit.h"
 
 // vindbak zoek: every line found as Map/NAAM.VBK:REGEL:tekst (or each note's path once). The
@@ -18,7 +19,7 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
 // What toon opens, settled before the terminal is taken: the note's folder is then the current
 // directory.
 struct ShowPlan {
-  std::string name;  // the note in the current directory, CP437
+  dos::DiskPath note;  // the note, in the current directory
   int16_t startLine = 0;
   int printerType = 1;
   // +/WOORD: the search that stands in the viewer (CP437), and whether the note holds it.

@@ -13,6 +13,11 @@
 namespace {
 
 constexpr const char* kConfigName = "VINDBAK.CFG";
+// The program's files as the folder names them: one copied from DOS may hold them in small
+// letters.
+dos::DiskPath ConfigPath() {
+  return dos::Resolve(kConfigName);
+}
 // Where an invalid configuration goes, so that the user's names are not lost.
 constexpr const char* kOldConfigName = "VINDBAK.OUD";
 constexpr int kLineSize = 80;
@@ -84,15 +89,16 @@ SetAside SetAsideInvalidConfig(std::string& keptAs) {
   for (int n = 1; n < 1000; ++n) {
     std::string name = kOldConfigName;
     if (n > 1) name += "." + std::to_string(n);
-    if (dos::Exists(name.c_str())) continue;
-    if (dos::Rename(kConfigName, name.c_str())) {
+    const dos::DiskPath old = dos::Resolve(name);
+    if (dos::Exists(old)) continue;
+    if (dos::Rename(ConfigPath(), old)) {
       keptAs = name;
       return SetAside::kKept;
     }
     // Taken meanwhile: the next name. Any other failure is the folder's, for every name.
     if (errno != EEXIST) break;
   }
-  return dos::Delete(kConfigName) ? SetAside::kDeleted : SetAside::kStays;
+  return dos::Delete(ConfigPath()) ? SetAside::kDeleted : SetAside::kStays;
 }
 
 }  // namespace
@@ -105,7 +111,7 @@ void Configuration::ReleaseNames() {
 
 bool WriteConfig(Clock& clock, int printerType, const char* const* names, int count) {
   dos::File file;
-  if (!file.OpenReplace(kConfigName, true)) return false;
+  if (!file.OpenReplace(ConfigPath(), true)) return false;
   file.Printf(";Dit is een Configuratiebestand bij VINDBAK.EXE (%s)\n", DateText(clock).c_str());
   file.Printf("%d\n", printerType);
   for (int i = 0; i < count; ++i) file.Printf("%s\n", names[i]);
@@ -140,7 +146,7 @@ ConfigParse ParseConfig(Configuration& config, notetext::NoteFile& file, ReadRes
 ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done) {
   ReadResult result;
   for (int pass = 0;; ++pass) {
-    if (!dos::Exists(kConfigName)) {
+    if (!dos::Exists(ConfigPath())) {
       if (!WriteConfig(clock, 1, kDefaultNames, kDefaultCount)) {
         result.Add("VINDBAK.CFG is niet te maken!");
         return result;
@@ -148,7 +154,7 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
       done.defaults = true;
     }
     notetext::NoteFile file;
-    if (!file.Open(kConfigName)) {
+    if (!file.Open(ConfigPath(), "rt")) {
       result.Add("VINDBAK.CFG is niet te openen!");
       return result;
     }
@@ -182,9 +188,10 @@ ReadResult ReadConfig(Configuration& config, Clock& clock, ConfigWrite* wrote) {
 }
 
 ConfigState ReadConfigWithoutWriting(Configuration& config) {
-  if (!dos::Exists(kConfigName)) return ConfigState::kMissing;
+  const dos::DiskPath path = ConfigPath();
+  if (!dos::Exists(path)) return ConfigState::kMissing;
   notetext::NoteFile file;
-  if (!file.Open(kConfigName)) return ConfigState::kUnreadable;
+  if (!file.Open(path)) return ConfigState::kUnreadable;
   ReadResult ignored;
   ConfigParse parsed = ParseConfig(config, file, ignored);
   const bool failed = file.Failed();

@@ -91,12 +91,11 @@ bool BuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu) {
 }
 
 void MarkMissingSubdirs(const Configuration& config, MainMenuTable& menu) {
-  char entry[kPathBufferSize];
+  dos::DiskPath entry;
   for (int row = 0; row < menu.count; ++row) {
     const int i = menu.rows[row].item - kSubdirItem;
     if (i < 0 || i >= config.subdirCount) continue;
-    if (!SubdirEntryName(config.subdirNames[i].c_str(), entry, sizeof entry))
-      menu.strings[row].data()[0] = '*';
+    if (!SubdirEntryName(config.subdirNames[i].c_str(), entry)) menu.strings[row].data()[0] = '*';
   }
 }
 
@@ -120,9 +119,9 @@ void RebuildMainMenu(Kit& kit, const Configuration& config, MainMenuTable& menu)
 void SearchAllFolders(Kit& kit, const Configuration& config) {
   // Every configured folder that can be entered, its notes shown as "Map/Naam.vbk".
   std::vector<SearchPlace> places;
-  char entry[kPathBufferSize];
+  dos::DiskPath entry;
   for (int i = 0; i < config.subdirCount; ++i) {
-    if (!SubdirEntryName(config.subdirNames[i].c_str(), entry, sizeof entry)) continue;
+    if (!SubdirEntryName(config.subdirNames[i].c_str(), entry)) continue;
     places.push_back(SearchPlace{entry, std::string(config.subdirNames[i].c_str()) + "/"});
   }
   SearchTexts(kit, config.printerType, places, nullptr);

@@ -25,8 +25,8 @@ struct MainMenuTable {
   static constexpr int kCapacity = 25;
   std::array<HeapString, kCapacity> strings;
   std::array<MenuRow, kCapacity> rows{};  // what the kit reads
-  int count = 0;                          // strings allocated: 7 + 2 x subdirCount, and 2 for the search of
-                                          // them all where there are any
+  int count = 0;  // strings allocated: 7 + 2 x subdirCount, and 2 for the search of
+                  // them all where there are any
 };
 // Builds the rows for the names read at start-up; false (after "Geheugenprobleem!") when memory
 // ran out, with nothing held.

@@ -74,14 +74,12 @@ struct RunState {
 // the file is and what goes in it. Empty when the file was not written now or a folder exists.
 std::string FirstStartNote(const Configuration& config, const ConfigWrite& wrote) {
   if (!wrote.defaults) return {};
-  char entry[kPathBufferSize];
+  dos::DiskPath entry;
   for (int i = 0; i < config.subdirCount; ++i)
-    if (SubdirEntryName(config.subdirNames[i].c_str(), entry, sizeof entry)) return {};
-  std::string dir = dos::CurrentDirOnDisk();
-  if (dir.back() != '/') dir += '/';
+    if (SubdirEntryName(config.subdirNames[i].c_str(), entry)) return {};
   std::string note =
       "vindbak: nieuw configuratiebestand: " +
-      PrintableName(dir + dos::ResolvePath("VINDBAK.CFG")) +
+      PrintableName((dos::CurrentDir() / dos::Resolve("VINDBAK.CFG")).Bytes()) +
       "\n"
       "vindbak: Geen van de mappen die erin staan, bestaat hier. Zet de namen van de\n"
       "vindbak: mappen met je notities in dat bestand (een per regel, hoogstens zes),\n"

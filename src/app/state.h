@@ -4,14 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/disk_path.h"
 #include "platform/palette.h"
 #include "ui/program_messages.h"
 
 struct Session {
   // The subdirectory being shown, as configured; empty in the main menu.
   char currentSubdir[kSubdirNameSize] = {};
-  // The directory the main menu runs in (where VINDBAK.CFG lives), CP437.
-  std::string startDir;
+  // The directory the main menu runs in (where VINDBAK.CFG lives), as it is on disk.
+  dos::DiskPath startDir;
 };
 
 struct StartupPalettes {

@@ -37,10 +37,12 @@ const MenuRow kSubdirMenu[] = {
 
 }  // namespace
 
-bool SubdirEntryName(const char* name, char* out, size_t size) {
-  std::snprintf(out, size, "%s", name);
+bool SubdirEntryName(const char* name, dos::DiskPath& out) {
+  // Resolved as a typed name: a folder stored decomposed (as some systems write accented names)
+  // is found by a name configured composed.
+  out = dos::Resolve(name);
   if (dos::IsDirectory(out)) return true;
-  std::snprintf(out, size, "%.*s", kDosNameLength, name);
+  out = dos::Resolve(std::string_view(name).substr(0, kDosNameLength));
   return dos::IsDirectory(out);
 }
 
@@ -54,9 +56,9 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
   std::snprintf(subdir, sizeof session.currentSubdir, "%s", name);
 
   // Leaving goes back to where the main menu runs, whatever the depth of the name.
-  std::string home = session.startDir.empty() ? dos::CurrentDir() : session.startDir;
-  char entry[kPathBufferSize];
-  if (!SubdirEntryName(name, entry, sizeof entry) || !dos::ChangeDir(entry)) {
+  const dos::DiskPath home = session.startDir.Empty() ? dos::CurrentDir() : session.startDir;
+  dos::DiskPath entry;
+  if (!SubdirEntryName(name, entry) || !dos::ChangeDir(entry)) {
     ShowError(kit, "Bestaat subdirectory %s wel?", cutName);
     subdir[0] = 0;
     return;
@@ -65,6 +67,7 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
   // Kept for the whole call, so that the file list comes back on the file chosen last.
   char chosenPath[kPathBufferSize];
   chosenPath[0] = 0;
+  dos::DiskPath chosenNote;
   ShowMessages(kit, UpdateIndex(table));
 
   int item = kUpdateIndexItem;
@@ -84,18 +87,18 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
       // Notes may have changed outside since the folder was entered (a colleague, a second
       // terminal): each list opens on the folder as it is.
       ShowMessages(kit, KeepIndexCurrent(table));
-      BrowseTextFiles(kit, table, subdir, config.printerType, chosenPath);
+      BrowseTextFiles(kit, table, subdir, config.printerType, chosenPath, chosenNote);
     } else if (item == kKeywordListItem) {
       ShowMessages(kit, KeepIndexCurrent(table));
       ShowSubdirTitle(kit, subdir);
       ShowKeywordList(kit, table, subdir, config.printerType);
     } else if (item == kSearchItem) {
       ShowSubdirTitle(kit, subdir);
-      SearchTexts(kit, config.printerType, {SearchPlace{"", ""}}, subdir);
+      SearchTexts(kit, config.printerType, {SearchPlace{dos::DiskPath(), ""}}, subdir);
     }
   }
 
-  dos::ChangeDir(home.c_str());
+  dos::ChangeDir(home);
   subdir[0] = 0;
   table.Leave();
 }

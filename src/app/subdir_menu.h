@@ -13,4 +13,4 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
 
 // The directory that a configured name is entered by: the whole name when such a directory
 // exists, else its first 8 characters. Written into out (size bytes); true when it is a directory.
-bool SubdirEntryName(const char* name, char* out, size_t size);
+bool SubdirEntryName(const char* name, dos::DiskPath& out);

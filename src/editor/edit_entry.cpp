@@ -90,9 +90,10 @@ const char* SaveFailureReason(int error) {
 }
 
 // "Bestand ... is niet te bewaren!" and, under it in the same box, why.
-void ShowSaveFailure(Kit& kit, const char* fileName, int error) {
+void ShowSaveFailure(Kit& kit, const dos::DiskPath& fileName, int error) {
   char line[ReadResult::kMessageSize];
-  std::snprintf(line, sizeof line, "Bestand %.34s is niet te bewaren!", FileNamePart(fileName));
+  std::snprintf(line, sizeof line, "Bestand %.34s is niet te bewaren!",
+                dos::Shown(fileName.Name()).c_str());
   const char* reason = SaveFailureReason(error);
   // Without a reason the table ends after the first line.
   const char* const table[] = {"Bericht", line, reason ? reason : "", ""};
@@ -101,8 +102,9 @@ void ShowSaveFailure(Kit& kit, const char* fileName, int error) {
 
 // Why a note that is there is not edited; false when it is edited after all. A long name is cut
 // rather than the end of the message, which says what is wrong (a message box holds 64 characters).
-bool RefusedToEdit(Kit& kit, LoadResult loaded, const char* fileName) {
-  const char* name = FileNamePart(fileName);
+bool RefusedToEdit(Kit& kit, LoadResult loaded, const dos::DiskPath& fileName) {
+  const std::string shown = dos::Shown(fileName.Name());
+  const char* name = shown.c_str();
   switch (loaded) {
     case LoadResult::Loaded:
     case LoadResult::NotFound:  // a new file
@@ -133,22 +135,21 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const char* fileName) {
 
 // Offers the text a hang-up left in recovery (a disk path) instead of the note's; true when the
 // user takes it and it is now loaded in s.
-bool TakeRecoveredText(Kit& kit, EditorState& s, const char* fileName,
-                       const std::string& recovery) {
+bool TakeRecoveredText(Kit& kit, EditorState& s, const dos::DiskPath& fileName,
+                       const dos::DiskPath& recovery) {
   char found[72], file[72];
   std::snprintf(found, sizeof found,
-                "Van %.28s is niet bewaarde tekst gevonden:", FileNamePart(fileName));
-  std::string shown = cp437::FromUtf8(recovery);
-  std::snprintf(file, sizeof file, "%.60s", FileNamePart(shown.c_str()));
+                "Van %.28s is niet bewaarde tekst gevonden:", dos::Shown(fileName.Name()).c_str());
+  std::snprintf(file, sizeof file, "%.60s", dos::Shown(recovery.Name()).c_str());
   const char* const notice[] = {
       " Bericht ", found, file, " ", "Ja: die tekst wijzigen, Nee: het bestand zelf.", ""};
   if (!AskYesNoAbout(kit, notice, "Herstel?")) return false;
   int capacity = s.capacity;
   ReleaseText(s);
   if (!AllocateText(s, capacity)) return false;
-  LoadResult loaded = LoadTextFile(s, shown.c_str());
+  LoadResult loaded = LoadTextFile(s, recovery);
   if (loaded == LoadResult::NotFound) loaded = LoadResult::Unreadable;
-  if (RefusedToEdit(kit, loaded, shown.c_str())) {
+  if (RefusedToEdit(kit, loaded, recovery)) {
     // The user asked for the recovered text, so the note is not edited in its place either.
     ReleaseText(s);
     return false;
@@ -157,22 +158,25 @@ bool TakeRecoveredText(Kit& kit, EditorState& s, const char* fileName,
 }
 
 // At F9 or F10, when the note on disk is no longer the one that was loaded (someone else saved it
-// meanwhile): true when the user wants it overwritten all the same.
-bool MayOverwrite(Kit& kit, const char* fileName) {
+// meanwhile, or moved or deleted it): true when the user wants it saved all the same, which makes
+// a note that is gone anew under its own name.
+bool MayOverwrite(Kit& kit, const dos::DiskPath& fileName, bool gone) {
   char changed[72];
-  std::snprintf(changed, sizeof changed, "Bestand %.28s is intussen gewijzigd!",
-                FileNamePart(fileName));
+  std::snprintf(
+      changed, sizeof changed,
+      gone ? "Bestand %.28s is intussen verwijderd!" : "Bestand %.28s is intussen gewijzigd!",
+      dos::Shown(fileName.Name()).c_str());
   const char* const notice[] = {" Bericht ", changed, " ",
                                 "Ja: toch bewaren, Nee: terug naar de editor.", ""};
   return AskYesNoAbout(kit, notice, "Bewaren?");
 }
 
 // Where a stop signal left the text, for the user once the terminal is back.
-void TellWhereTheTextWent(const char* fileName, bool written, const std::string& where) {
-  std::string note = PrintableName(dos::AbsolutePath(dos::ResolvePath(fileName)));
+void TellWhereTheTextWent(const dos::DiskPath& fileName, bool written, const dos::DiskPath& where) {
+  const std::string note = PrintableName(dos::AbsolutePath(fileName).Bytes());
   if (written)
     AddExitNote("vindbak: de niet bewaarde tekst van " + note + " staat in " +
-                PrintableName(dos::AbsolutePath(where)));
+                PrintableName(dos::AbsolutePath(where).Bytes()));
   else
     AddExitNote("vindbak: de niet bewaarde tekst van " + note + " kon nergens bewaard worden!");
 }
@@ -180,7 +184,8 @@ void TellWhereTheTextWent(const char* fileName, bool written, const std::string&
 }  // namespace
 
 KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int capacity,
-                     const char* fileName, const char* title, int tabSize, StringTable statusLine) {
+                     const dos::DiskPath& fileName, const char* title, int tabSize,
+                     StringTable statusLine) {
   EditorState s;
   s.left = left;
   s.top = top;
@@ -192,9 +197,9 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
   dos::FileVersion loaded = dos::VersionOf(fileName);
   if (RefusedToEdit(kit, LoadTextFile(s, fileName), fileName)) return 0;
 
-  std::string recovery = FindRecoveryFile(fileName);
+  const dos::DiskPath recovery = FindRecoveryFile(fileName);
   bool recovered = false;
-  if (!recovery.empty()) {
+  if (!recovery.Empty()) {
     recovered = TakeRecoveredText(kit, s, fileName, recovery);
     if (!recovered && s.capacity == 0) return 0;  // the recovered text was asked for but unusable
   }
@@ -204,7 +209,7 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
     // A stop signal while editing keeps the changed text in a recovery file.
     InterruptGuard guard([&s, fileName](int) {
       if (!s.textChanged && !s.lineDirty) return;
-      std::string where;
+      dos::DiskPath where;
       bool written = WriteRecoveryFile(s, fileName, &where);
       TellWhereTheTextWent(fileName, written, where);
     });
@@ -221,7 +226,7 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
     while (result != key::kEscape) {
       dos::FileVersion now = dos::VersionOf(fileName);
       if (now != loaded) {
-        if (!MayOverwrite(kit, fileName)) {
+        if (!MayOverwrite(kit, fileName, loaded.exists && !now.exists)) {
           result = RunEditor(kit, s, title, statusLine, true);
           continue;
         }
@@ -233,23 +238,22 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       // Old bytes put back in place carry a new time; they are still the text that was loaded.
       loaded = dos::VersionOf(fileName);
       ShowSaveFailure(kit, fileName, why);
-      if (!report.keptCopy.empty())
-        ShowError(kit, "De oude tekst staat in %.40s!",
-                  FileNamePart(cp437::FromUtf8(report.keptCopy).c_str()));
+      if (!report.keptCopy.Empty())
+        ShowError(kit, "De oude tekst staat in %.40s!", dos::Shown(report.keptCopy.Name()).c_str());
       result = RunEditor(kit, s, title, statusLine, true);
     }
   }
   // The recovered text is in the note now; its recovery file has done its work.
-  if (recovered && result != key::kEscape) dos::Delete(cp437::FromUtf8(recovery).c_str());
+  if (recovered && result != key::kEscape) dos::Delete(recovery);
   ReleaseText(s);
   return result;
 }
 
-void EditFromList(Kit& kit, KeywordTable& table, char* path) {
+void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chosen) {
   // path is the file list's chosen-path buffer of kPathBufferSize bytes.
   std::string offered(path);
   char* name = FileNamePart(path);
-  // The directories stay as they are on disk: in capitals they could name a twin beside them.
+  // The directories as the list shows them, for the title.
   const std::string directory(path, static_cast<size_t>(name - path));
   // Only the file name's dot: a directory on the path may hold one too.
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
@@ -275,8 +279,8 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path) {
     return;
   }
   if (offeredNote) {
-    // The offered file itself, by its name as on disk: its capitals in the form may be those of
-    // another note too.
+    // The offered file itself, as listed: its capitals in the form may be those of another note
+    // too.
     std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
   } else {
     if (const char* why = WhyNotANewName(name)) {
@@ -289,16 +293,12 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path) {
     std::string typed = UpperCaseAscii(name);
     if (!HasExtension(typed, ".VBK")) typed += ".VBK";
     std::snprintf(path, kPathBufferSize, "%s%s", directory.c_str(), typed.c_str());
+    // A typed name: an existing note of that name in another case is that note.
+    chosen = dos::CurrentDir() / dos::Resolve(typed);
   }
 
-  // Opened through the current directory where the path names it: the directory's CP437 name
-  // may not name it back on disk (a character code page 437 lacks), the note's own name does.
-  std::string current = dos::CurrentDir();
-  if (current.empty() || current.back() != '/') current += '/';
-  const char* file = directory == current ? FileNamePart(path) : path;
-
-  // The title shows the path as it stands on disk.
+  // The title shows the path.
   KeyCode result = EditTextFile(kit, 1, 1, kit.screen.Columns() - 2, kit.screen.Rows() - 3, 30000,
-                                file, path, 4, kEditorStatusLine);
+                                chosen, path, 4, kEditorStatusLine);
   if (result != 0) ShowMessages(kit, UpdateIndex(table));
 }

@@ -246,7 +246,7 @@ std::string_view RawLine(const EditorState& s, const EditorState::LineForm& f) {
 }
 
 // Reads a note in its own form: every line whole, with its line end, its bytes kept.
-LoadResult LoadOwnForm(EditorState& s, const char* fileName, notetext::Encoding encoding,
+LoadResult LoadOwnForm(EditorState& s, const dos::DiskPath& fileName, notetext::Encoding encoding,
                        const notetext::LineEnds& ends) {
   {
     dos::File file;
@@ -268,9 +268,10 @@ LoadResult LoadOwnForm(EditorState& s, const char* fileName, notetext::Encoding 
 
   s.ownForm = true;
   s.lineLimit = EditorState::kLongLineMax;
-  // Plain ASCII is written in UTF-8 as well: letters typed into it stay readable where it came from.
+  // Plain ASCII is written in UTF-8 as well: letters typed into it stay readable where it came
+  // from.
   s.encoding = encoding == notetext::Encoding::kUtf8 || IsAscii(raw) ? notetext::Encoding::kUtf8
-                                                                    : notetext::Encoding::kCp437;
+                                                                     : notetext::Encoding::kCp437;
   s.newLineEnd = ends.Common();
   const bool crEndsLine = ends.CrEndsLine();
   size_t at = 0;
@@ -288,7 +289,8 @@ LoadResult LoadOwnForm(EditorState& s, const char* fileName, notetext::Encoding 
   auto add = [&](size_t begin, size_t length, notetext::LineEnd lineEnd) {
     if (s.lineCount >= s.capacity) return LoadResult::TooLong;
     std::string text = LoadedLine(s, raw.substr(begin, length), codes, &s.decomposed);
-    if (text.size() > static_cast<size_t>(EditorState::kLongLineMax)) return LoadResult::LineTooLong;
+    if (text.size() > static_cast<size_t>(EditorState::kLongLineMax))
+      return LoadResult::LineTooLong;
     if (!AppendLine(s, text.data(), text.size())) return LoadResult::OutOfMemory;
     s.forms.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(length), true, lineEnd});
     s.keptCodes += codes;
@@ -323,7 +325,7 @@ LoadResult LoadOwnForm(EditorState& s, const char* fileName, notetext::Encoding 
 
 }  // namespace
 
-LoadResult LoadTextFile(EditorState& s, const char* fileName) {
+LoadResult LoadTextFile(EditorState& s, const dos::DiskPath& fileName) {
   s.lineCount = 0;
   s.encoding = notetext::Encoding::kCp437;
   s.byteOrderMark = false;
@@ -532,8 +534,10 @@ bool WriteOwnForm(const EditorState& s, dos::ByteSink& sink) {
       codes.remove_prefix(lineCodes.size());
     }
     EditorState::LineForm form;
-    if (static_cast<size_t>(i) < s.forms.size()) form = s.forms[i];
-    else form.end = s.newLineEnd;
+    if (static_cast<size_t>(i) < s.forms.size())
+      form = s.forms[i];
+    else
+      form.end = s.newLineEnd;
     std::string_view line;
     // A changed line writes its accented letters as the line it came from did; a new one as the
     // note does.
@@ -592,37 +596,36 @@ bool WriteSavedText(const EditorState& s, dos::ByteSink& sink) {
   return true;
 }
 
-bool SaveTextFile(const EditorState& s, const char* fileName, dos::SaveReport* report) {
+bool SaveTextFile(const EditorState& s, const dos::DiskPath& fileName, dos::SaveReport* report) {
   return dos::SaveFile(
       fileName, [&s](dos::ByteSink& sink) { return WriteSavedText(s, sink); }, report);
 }
 
-std::string RecoveryFileName(const char* fileName) {
-  // Beside the note as it is named on disk, which may differ in case from fileName.
-  return cp437::FromUtf8(dos::ResolvePath(fileName)) + kRecoverySuffix;
+dos::DiskPath RecoveryFileName(const dos::DiskPath& fileName) {
+  return fileName.Plus(kRecoverySuffix);
 }
 
-bool WriteRecoveryFile(const EditorState& s, const char* fileName, std::string* where) {
+bool WriteRecoveryFile(const EditorState& s, const dos::DiskPath& note, dos::DiskPath* where) {
   const dos::ByteSource text = [&s](dos::ByteSink& sink) { return WriteSavedText(s, sink); };
-  const std::string note = dos::ResolvePath(fileName);
-  std::string written = dos::WriteNewFile(note, kRecoverySuffix, text);
-  if (written.empty()) {
+  dos::DiskPath written = dos::WriteNewFile(note, kRecoverySuffix, text);
+  if (written.Empty()) {
     // A folder that cannot be written (read-only, full) still must not lose the text.
-    std::string spare = dos::StateDirectory();
-    if (!spare.empty())
-      written = dos::WriteNewFile(spare + "/" + dos::SpareName(note), kRecoverySuffix, text);
+    const dos::DiskPath spare = dos::StateDirectory();
+    if (!spare.Empty())
+      written = dos::WriteNewFile(spare / dos::SpareName(note), kRecoverySuffix, text);
   }
   if (where) *where = written;
-  return !written.empty();
+  return !written.Empty();
 }
 
 namespace {
 
 // The newest of the files in dir named stem + ".herstel" or stem + ".herstel." + a number.
-void NewestRecoveryIn(const std::string& dir, const std::string& stem, std::string& best,
+void NewestRecoveryIn(const dos::DiskPath& dir, const dos::DiskPath& stem, dos::DiskPath& best,
                       int64_t& bestTime) {
-  const std::string first = stem + kRecoverySuffix;
-  for (const std::string& name : dos::NamesIn(dir)) {
+  const std::string first = stem.Bytes() + kRecoverySuffix;
+  for (const dos::DiskPath& entry : dos::NamesIn(dir)) {
+    const std::string& name = entry.Bytes();
     if (name != first) {
       if (name.rfind(first + ".", 0) != 0) continue;
       std::string_view number(name);
@@ -630,9 +633,9 @@ void NewestRecoveryIn(const std::string& dir, const std::string& stem, std::stri
       if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos)
         continue;
     }
-    std::string path = dir.empty() ? name : dir + "/" + name;
-    dos::FileVersion v = dos::VersionOf(cp437::FromUtf8(path).c_str());
-    if (v.exists && (best.empty() || v.mtimeNs > bestTime)) {
+    const dos::DiskPath path = dir / entry;
+    dos::FileVersion v = dos::VersionOf(path);
+    if (v.exists && (best.Empty() || v.mtimeNs > bestTime)) {
       best = path;
       bestTime = v.mtimeNs;
     }
@@ -641,16 +644,12 @@ void NewestRecoveryIn(const std::string& dir, const std::string& stem, std::stri
 
 }  // namespace
 
-std::string FindRecoveryFile(const char* fileName) {
-  const std::string note = dos::ResolvePath(fileName);
-  size_t slash = note.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : note.substr(0, slash);
-  if (slash == 0) dir = "/";
-  std::string best;
+dos::DiskPath FindRecoveryFile(const dos::DiskPath& note) {
+  dos::DiskPath best;
   int64_t bestTime = 0;
-  NewestRecoveryIn(dir, slash == std::string::npos ? note : note.substr(slash + 1), best, bestTime);
-  std::string spare = dos::StateDirectory(false);
-  if (!spare.empty()) NewestRecoveryIn(spare, dos::SpareName(note), best, bestTime);
+  NewestRecoveryIn(note.Dir(), note.Name(), best, bestTime);
+  const dos::DiskPath spare = dos::StateDirectory(false);
+  if (!spare.Empty()) NewestRecoveryIn(spare, dos::SpareName(note), best, bestTime);
   return best;
 }
 

@@ -108,7 +108,7 @@ struct EditorState {
   };
   bool ownForm = false;
   std::string raw;
-  std::vector<LineForm> forms;  // one per line; empty in DOS form
+  std::vector<LineForm> forms;                              // one per line; empty in DOS form
   notetext::LineEnd newLineEnd = notetext::LineEnd::kCrLf;  // the note's most common line end
   bool decomposed = false;  // the note writes its accented letters decomposed
   bool endMark = false;     // it ended with a byte 0x1A, written back after the last line
@@ -149,7 +149,7 @@ bool AppendLine(EditorState& s, const char* text, size_t n);
 // Reads the file in text mode into the table: pieces of at most width + 1 characters (a line feed
 // right behind a full piece ends it), tabs expanded. NotFound leaves the text empty. A note in its
 // own form is read line by line whole, each with its line end, and its bytes are kept.
-LoadResult LoadTextFile(EditorState& s, const char* fileName);
+LoadResult LoadTextFile(EditorState& s, const dos::DiskPath& fileName);
 // Puts the text into sink as a save writes it, a line at a time: every line with its trailing
 // blanks removed, leading spaces turned into tabs when tabSize > 0, and CR LF after it. In a note's
 // own form a line the user did not change is written as the bytes it was loaded from, and every
@@ -158,19 +158,21 @@ LoadResult LoadTextFile(EditorState& s, const char* fileName);
 bool WriteSavedText(const EditorState& s, dos::ByteSink& sink);
 // Writes the saved text as the note's new content (dos::SaveFile: owner, group, mode and links
 // kept); false leaves the note as it was. The text itself is not changed.
-bool SaveTextFile(const EditorState& s, const char* fileName, dos::SaveReport* report = nullptr);
+bool SaveTextFile(const EditorState& s, const dos::DiskPath& fileName,
+                  dos::SaveReport* report = nullptr);
 // What follows a note's name on disk in the name of its recovery file.
 inline constexpr char kRecoverySuffix[] = ".herstel";
 // The first name a recovery file of the note gets: beside it, its name on disk with ".herstel".
-std::string RecoveryFileName(const char* fileName);
+dos::DiskPath RecoveryFileName(const dos::DiskPath& fileName);
 // Writes the saved text to a new recovery file, never over an earlier one: NAME.VBK.herstel beside
 // the note, else NAME.VBK.herstel.2, .3 and so on; where the note's folder takes none (read-only,
-// full), in dos::StateDirectory under the note's dos::SpareName. where gets the disk path ("" when
-// nowhere).
-bool WriteRecoveryFile(const EditorState& s, const char* fileName, std::string* where = nullptr);
-// The newest recovery file of the note, beside it or in the state directory (disk path); "" when
-// there is none.
-std::string FindRecoveryFile(const char* fileName);
+// full), in dos::StateDirectory under the note's dos::SpareName. where gets the path written (none
+// when nowhere).
+bool WriteRecoveryFile(const EditorState& s, const dos::DiskPath& fileName,
+                       dos::DiskPath* where = nullptr);
+// The newest recovery file of the note, beside it or in the state directory; none when there is
+// none.
+dos::DiskPath FindRecoveryFile(const dos::DiskPath& fileName);
 // Replaces n >= tabSize leading spaces by n / tabSize tabs and n % tabSize spaces, in place.
 void CompressLeadingSpaces(char* line, int tabSize);
 // Frees the lines and the table; lineCount and capacity become 0.

@@ -19,6 +19,11 @@
 namespace {
 
 constexpr const char* kIndexName = "VINDBAK.DAT";
+// The index of the current folder as it is named there: a folder copied from DOS may hold it in
+// small letters.
+dos::DiskPath IndexPath() {
+  return dos::Resolve(kIndexName);
+}
 // The lines that may follow it, each before the counts: a note left out because it could not be
 // read, keywords left out because the table was full, and the newest modification time of the
 // notes read where it lies after the index was written.
@@ -121,9 +126,9 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   const std::vector<std::string> recorded = RecordedNoteNames(notes);
   // Names the record cannot carry are counted but left out, so that the count of notes still
   // matches the directory.
-  std::vector<const char*> names(notes.size(), nullptr);
+  std::vector<const dos::DiskPath*> names(notes.size(), nullptr);
   for (size_t n = 0; n < notes.size(); ++n)
-    if (Recordable(notes[n].name)) names[n] = notes[n].name.c_str();
+    if (Recordable(notes[n].name)) names[n] = &notes[n].diskName;
   bool named = true;
   int64_t newest = 0;
   {
@@ -142,7 +147,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
       }
       newest = std::max(newest, note.modifiedNs);
       const int first = index.keywordCount;
-      ReadResult read = StoreKeywords(index, names[n], note);
+      ReadResult read = StoreKeywords(index, *names[n], note);
       // The reader names its entries as on disk; that name opens the note, the recorded one is
       // what the index file and the list show.
       for (int i = first; named && i < index.keywordCount; ++i) {
@@ -179,7 +184,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   // Written beside the old place and put there only when complete, so that a half-written index
   // is never found.
   dos::File file;
-  bool written = file.OpenReplace(kIndexName, false);
+  bool written = file.OpenReplace(IndexPath(), false);
   if (written) {
     // The records are put together here, lines ended as a text file's, and written at once: a
     // formatted write per record cost more than reading the notes.
@@ -401,7 +406,9 @@ class NoteNames {
     if (exact >= 0) return exact;
     return alikeCount == 1 ? alike : -1;
   }
-  const std::string& DiskName(long i) const { return notes_[static_cast<size_t>(i)].name; }
+  const std::string& DiskName(long i) const {
+    return notes_[static_cast<size_t>(i)].diskName.Bytes();
+  }
   const std::string& Recorded(long i) const { return recorded_[static_cast<size_t>(i)]; }
   bool IsRecordable(long i) const { return recordable_[static_cast<size_t>(i)]; }
 
@@ -417,7 +424,7 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
   dos::File file;
   // Held whole, as any index Build writes can be; a larger file is read from the disk.
   constexpr int64_t kHeldIndex = 4 << 20;
-  if (!file.OpenHeld(kIndexName, "rt", kHeldIndex)) {
+  if (!file.OpenHeld(IndexPath(), "rt", kHeldIndex)) {
     // A file that opened but could not be read is taken for damaged, as a reader from the disk
     // finds it.
     if (file.Failed()) return IndexLoad::kDamaged;
@@ -496,7 +503,7 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
 bool Rebuild(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes,
              bool write, bool* unwritten) {
   index.Clear();
-  if (write) dos::Delete(kIndexName);
+  if (write) dos::Delete(IndexPath());
   return Build(index, result, notes, write, unwritten);
 }
 
@@ -534,10 +541,13 @@ bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
   bool stamped = false;  // stamp is the index's as it stands
   // Under another case the index is found by the listing, so that a folder without one is
   // searched once.
-  bool indexThere = dos::ExistsAsGiven(kIndexName);
+  dos::DiskPath indexPath = dos::DiskPath::Spelled(kIndexName);
+  bool indexThere = dos::Exists(indexPath);
   std::vector<dos::DirEntry> named;
-  if (!indexThere)
+  if (!indexThere) {
     named = dos::FindFiles("*.VBK", 0, dos::Look::kNamesOnly, kIndexName, &indexThere);
+    if (indexThere) indexPath = IndexPath();
+  }
   bool built = false, unwritten = false;
   if (!indexThere) {
     // Nothing to compare: every note is opened and looked at where it is read.
@@ -545,7 +555,7 @@ bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
   } else {
     const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
     int64_t indexModified = 0, indexChanged = 0;
-    bool stale = !dos::GetStamp(kIndexName, stamp, indexModified, indexChanged) ||
+    bool stale = !dos::GetStamp(indexPath, stamp, indexModified, indexChanged) ||
                  AnyNoteNewer(notes, INT64_MAX, indexChanged, 0);
     IndexLoad loaded = IndexLoad::kDamaged;
     if (!stale) {
@@ -564,7 +574,7 @@ bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
     }
   }
   int64_t modified = 0, changed = 0;
-  if (built && write && dos::GetStamp(kIndexName, stamp, modified, changed)) {
+  if (built && write && dos::GetStamp(IndexPath(), stamp, modified, changed)) {
     stamped = index.held = index.indexWritten = true;
     index.indexModifiedNs = modified;
     index.indexChangedNs = changed;
@@ -604,7 +614,7 @@ ReadResult KeepIndexCurrent(KeywordTable& index) {
   if (index.held) {
     dos::DosStamp stamp;
     int64_t modified = 0, changed = 0;
-    const bool there = dos::GetStamp(kIndexName, stamp, modified, changed);
+    const bool there = dos::GetStamp(IndexPath(), stamp, modified, changed);
     // The file the table was filled from, unchanged (or, where none could be written, still none).
     const bool same = index.indexWritten ? there && modified == index.indexModifiedNs &&
                                                changed == index.indexChangedNs

@@ -38,7 +38,7 @@ bool FindKeyword(std::string_view line, const char*& start, size_t& length) {
 
 }  // namespace
 
-void ScanKeywords(const char* fileName, NoteKeywords& note) {
+void ScanKeywords(const dos::DiskPath& fileName, NoteKeywords& note) {
   note.found.clear();
   note.text.clear();
   note.ending = NoteKeywords::Ending::kRead;
@@ -91,7 +91,8 @@ void ScanKeywords(const char* fileName, NoteKeywords& note) {
   if (file.Failed()) note.ending = NoteKeywords::Ending::kReadFailed;
 }
 
-ReadResult StoreKeywords(KeywordTable& index, const char* fileName, const NoteKeywords& note) {
+ReadResult StoreKeywords(KeywordTable& index, const dos::DiskPath& fileName,
+                         const NoteKeywords& note) {
   ReadResult result;
   // The message goes with the failure that ends the reading.
   auto fail = [&result](const char* text) {
@@ -104,7 +105,7 @@ ReadResult StoreKeywords(KeywordTable& index, const char* fileName, const NoteKe
   char message[ReadResult::kMessageSize];
   if (note.ending == NoteKeywords::Ending::kNotOpened) {
     std::snprintf(message, sizeof message, "Bestand %.37s is niet te openen!",
-                  FileNamePart(fileName));
+                  dos::Shown(fileName.Name()).c_str());
     return fail(message);
   }
   for (const NoteKeywords::Found& found : note.found) {
@@ -117,7 +118,8 @@ ReadResult StoreKeywords(KeywordTable& index, const char* fileName, const NoteKe
       return fail("Geheugenprobleeem!");
     KeywordEntry& entry = index.table[index.keywordCount];
     const std::string_view keyword = note.Keyword(found);
-    if (!entry.keyword.Assign(keyword.data(), keyword.size()) || !entry.fileName.Assign(fileName)) {
+    if (!entry.keyword.Assign(keyword.data(), keyword.size()) ||
+        !entry.fileName.Assign(fileName.c_str())) {
       entry.keyword.Reset();
       entry.fileName.Reset();
       return fail("Geheugenprobleeem!");
@@ -129,13 +131,13 @@ ReadResult StoreKeywords(KeywordTable& index, const char* fileName, const NoteKe
   if (note.ending == NoteKeywords::Ending::kOutOfMemory) return fail("Geheugenprobleeem!");
   if (note.ending == NoteKeywords::Ending::kReadFailed) {
     std::snprintf(message, sizeof message, "Bestand %.37s is niet te openen!",
-                  FileNamePart(fileName));
+                  dos::Shown(fileName.Name()).c_str());
     return fail(message);
   }
   return result;
 }
 
-ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
+ReadResult ReadKeywords(KeywordTable& index, const dos::DiskPath& fileName) {
   NoteKeywords note;
   ScanNote(fileName, note);
   return StoreKeywords(index, fileName, note);
@@ -143,7 +145,7 @@ ReadResult ReadKeywords(KeywordTable& index, const char* fileName) {
 
 // ---- notes read side by side ----------------------------------------------------------------
 
-void ScanNote(const char* fileName, NoteKeywords& note) {
+void ScanNote(const dos::DiskPath& fileName, NoteKeywords& note) {
   try {
     ScanKeywords(fileName, note);
   } catch (const std::bad_alloc&) {
@@ -151,12 +153,12 @@ void ScanNote(const char* fileName, NoteKeywords& note) {
   }
 }
 
-KeywordScanner::KeywordScanner(std::vector<const char*> names)
+KeywordScanner::KeywordScanner(std::vector<const dos::DiskPath*> names)
     : names_(std::move(names)),
       notes_(names_.size()),
       ready_(std::make_unique<std::atomic<uint8_t>[]>(names_.size())) {
   size_t toRead = 0;
-  for (const char* name : names_) toRead += name != nullptr;
+  for (const dos::DiskPath* name : names_) toRead += name != nullptr;
   // A thread costs about as much to start as a few notes cost to read.
   unsigned cores = std::thread::hardware_concurrency();
   int threads = toRead < kNotesPerThread
@@ -185,7 +187,7 @@ void KeywordScanner::Work() {
 bool KeywordScanner::ReadNext() {
   size_t i = next_.fetch_add(1, std::memory_order_relaxed);
   if (i >= names_.size()) return false;
-  if (names_[i]) ScanNote(names_[i], notes_[i]);
+  if (names_[i]) ScanNote(*names_[i], notes_[i]);
   ready_[i].store(1, std::memory_order_release);
   return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "index/keyword_table.h"
+#include "platform/disk_path.h"
 #include "platform/read_result.h"
 
 // Lines of a note are read as the viewer reads them (up to 159 characters per display line), so
@@ -20,7 +21,7 @@ constexpr size_t kMaxKeywordLength = 62;
 
 // Appends the keywords of one note of the current directory to the table; ok when the whole file
 // was read.
-ReadResult ReadKeywords(KeywordTable& table, const char* fileName);
+ReadResult ReadKeywords(KeywordTable& table, const dos::DiskPath& fileName);
 
 // What one note holds for the index, read without the table or the program's allocator: its
 // keywords in order of their lines, and how the reading ended.
@@ -42,10 +43,11 @@ struct NoteKeywords {
 
 // Reads the keywords of one note of the current directory. Touches nothing shared, so that
 // several notes can be read at once.
-void ScanNote(const char* fileName, NoteKeywords& note);
+void ScanNote(const dos::DiskPath& fileName, NoteKeywords& note);
 // Appends what ScanNote found to the table as ReadKeywords does: the same entries, the same
 // messages in the same order, the same allocations.
-ReadResult StoreKeywords(KeywordTable& table, const char* fileName, const NoteKeywords& note);
+ReadResult StoreKeywords(KeywordTable& table, const dos::DiskPath& fileName,
+                         const NoteKeywords& note);
 
 // Reads the notes of the current directory ahead of the index, a few at a time in threads of its
 // own (none for a handful of notes) and in the caller's while it waits, while the caller stores
@@ -55,7 +57,7 @@ class KeywordScanner {
   static constexpr size_t kNotesPerThread = 16;
   static constexpr size_t kMaxThreads = 5;
   // One name per note in the order they are taken; nullptr for a note that is not read.
-  explicit KeywordScanner(std::vector<const char*> names);
+  explicit KeywordScanner(std::vector<const dos::DiskPath*> names);
   KeywordScanner(const KeywordScanner&) = delete;
   KeywordScanner& operator=(const KeywordScanner&) = delete;
   // Stops the threads (the notes not taken yet are left unread) and waits for them.
@@ -67,7 +69,7 @@ class KeywordScanner {
   void Work();
   // Reads the next note no thread has taken; false when there is none.
   bool ReadNext();
-  std::vector<const char*> names_;
+  std::vector<const dos::DiskPath*> names_;
   std::vector<NoteKeywords> notes_;
   std::unique_ptr<std::atomic<uint8_t>[]> ready_;  // note i is in notes_[i]
   std::atomic<size_t> next_{0};

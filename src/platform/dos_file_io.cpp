@@ -144,7 +144,7 @@ bool File::OpenFd(const std::string& diskPath, int flags) {
   return true;
 }
 
-bool File::Open(const char* path, const char* mode) {
+bool File::Open(const DiskPath& path, const char* mode) {
   if (!OpenDescriptor(path, mode)) return false;
   buf_.resize(kBufferSize);
   if (append_) {
@@ -154,10 +154,10 @@ bool File::Open(const char* path, const char* mode) {
   return true;
 }
 
-bool File::OpenDescriptor(const char* path, const char* mode) {
+bool File::OpenDescriptor(const DiskPath& path, const char* mode) {
   if (IsOpen()) Close();
   Reset();
-  if (!path || !mode || !*path) return false;
+  if (!mode || path.Empty()) return false;
   bool plus = std::strchr(mode, '+') != nullptr;
   int flags;
   switch (mode[0]) {
@@ -182,30 +182,18 @@ bool File::OpenDescriptor(const char* path, const char* mode) {
   }
   // Text mode unless "b" is asked for, as the DOS library does.
   text_ = std::strchr(mode, 'b') == nullptr;
-  // A name that exists as given is what ResolvePath would find too; trying it first saves a
-  // look-up per file. Only a missing name is resolved, and never for a mode that creates (the
-  // exact name would be made beside a case variant).
-  bool opened = false;
-  if (!(flags & O_CREAT)) {
-    opened = OpenFd(cp437::ToUtf8(path), flags);
-    if (!opened && errno != ENOENT) {
-      Reset();
-      return false;
-    }
-  }
-  if (!opened && !OpenFd(ResolvePath(path), flags)) {
+  if (!OpenFd(path.Bytes(), flags)) {
     Reset();
     return false;
   }
   return true;
 }
 
-bool File::OpenReplace(const char* path, bool textMode, bool throughLinks, bool exactName) {
+bool File::OpenReplace(const DiskPath& path, bool textMode, bool throughLinks) {
   if (IsOpen()) Close();
   Reset();
-  if (!path || !*path) return false;
-  std::string target = exactName ? ResolvePathKeepingName(path) : ResolvePath(path);
-  if (throughLinks) target = FollowLinks(target);
+  if (path.Empty()) return false;
+  std::string target = throughLinks ? FollowLinks(path).Bytes() : path.Bytes();
   struct stat st;
   if (throughLinks && stat(target.c_str(), &st) == 0) {
     // What cannot be opened for writing is not replaced either: a directory, a FIFO, a device, or
@@ -301,7 +289,7 @@ bool File::HoldWhole() {
   return true;
 }
 
-bool File::OpenHeld(const char* path, const char* mode, int64_t limit) {
+bool File::OpenHeld(const DiskPath& path, const char* mode, int64_t limit) {
   if (!mode || mode[0] != 'r' || std::strchr(mode, '+')) return false;
   // The buffer is made to the file's size, not the reader's.
   if (!OpenDescriptor(path, mode)) return false;

@@ -30,44 +30,25 @@ std::string Join(const std::string& dir, std::string_view name) {
   return out;
 }
 
-// The CP437 form of a name on disk, or false when the name has no exact CP437 form (then the
-// program could not name it again, so it does not show it).
-bool DiskNameToCp437(const char* diskName, std::string& cp) {
-  // Printable ASCII is its own CP437 form: most names need no conversion.
-  const char* c = diskName;
-  while (static_cast<unsigned char>(*c) >= 0x20 && static_cast<unsigned char>(*c) < 0x7F) ++c;
-  if (!*c) {
-    cp.assign(diskName, static_cast<size_t>(c - diskName));
-    return true;
-  }
-  bool lossless = false;
-  cp = cp437::FromUtf8(diskName, &lossless);
-  return lossless && cp437::ToUtf8(cp) == diskName;
-}
-
-// The entry of dir whose CP437 name equals cpName without regard to ASCII case; one scan.
+// The entry of dir whose shown name equals the typed cpName without regard to ASCII case; one
+// scan. A name shown with a stand-in matches nothing typed: the stand-in stands for many.
 bool FindCaseVariant(const std::string& dir, std::string_view cpName, std::string& diskName) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
   bool found = false;
-  std::string cp;
   while (dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    // A name is never shorter on disk than in CP437, and an ASCII name is its own CP437 form:
-    // most entries are passed over without a conversion.
+    // A name is never shorter on disk than shown, and an ASCII name is its own CP437 form: most
+    // entries are passed over without a conversion.
     std::string_view disk(e->d_name);
     if (disk.size() < cpName.size()) continue;
     bool ascii = std::all_of(disk.begin(), disk.end(), [](char c) {
       return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
     });
-    if (ascii) {
-      if (disk.size() != cpName.size() || !cp437::SameIgnoringAsciiCase(disk, cpName)) continue;
-      diskName = e->d_name;
-      found = true;
-      break;
-    }
-    if (!DiskNameToCp437(e->d_name, cp)) continue;
-    if (cp437::SameIgnoringAsciiCase(cp, cpName)) {
+    if (ascii && disk.size() != cpName.size()) continue;
+    bool complete = true;
+    const std::string shown = ascii ? std::string(disk) : Shown(disk, &complete);
+    if (complete && cp437::SameIgnoringAsciiCase(shown, cpName)) {
       diskName = e->d_name;
       found = true;
       break;
@@ -125,9 +106,8 @@ int64_t NanosecondsOf(const timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-bool StatPath(const char* path, struct stat& st) {
-  std::string disk = ResolvePath(path);
-  return !disk.empty() && stat(disk.c_str(), &st) == 0;
+bool StatPath(const DiskPath& path, struct stat& st) {
+  return !path.Empty() && stat(path.c_str(), &st) == 0;
 }
 
 // Whether we may write a regular file of the directory dfd. The mode bits answer for its owner
@@ -144,13 +124,14 @@ bool Writable(int dfd, const char* name, const struct stat& st, bool readOnlyVol
 
 // ---- paths and directories -------------------------------------------------------------------
 
-std::string FollowLinks(std::string path) {
+DiskPath FollowLinks(DiskPath diskPath) {
+  std::string path = diskPath.Bytes();
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return DiskPath::FromDisk(path);
     std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
     ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<size_t>(n) >= target.size()) return path;
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return DiskPath::FromDisk(path);
     target.resize(static_cast<size_t>(n));
     if (target.empty() || target[0] == '/') {
       path = target;
@@ -159,11 +140,10 @@ std::string FollowLinks(std::string path) {
       path = slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
     }
   }
-  return path;
+  return DiskPath::FromDisk(path);
 }
 
-std::string ResolvePath(const char* path) {
-  std::string_view p(path ? path : "");
+DiskPath Resolve(std::string_view p) {
   std::string out;
   size_t i = 0;
   if (!p.empty() && p[0] == '/') {
@@ -196,30 +176,58 @@ std::string ResolvePath(const char* path) {
       missing = true;
     }
   }
-  return out;
+  return DiskPath::FromDisk(out);
 }
 
-std::string ResolvePathKeepingName(const char* path) {
-  std::string_view p(path ? path : "");
-  const size_t slash = p.rfind('/');
-  if (slash == std::string_view::npos) return cp437::ToUtf8(p);
-  const std::string dir(p.substr(0, slash));
-  return Join(dir.empty() ? "/" : ResolvePath(dir.c_str()), cp437::ToUtf8(p.substr(slash + 1)));
+DiskPath WithCaseOnDisk(const DiskPath& path) {
+  struct stat st;
+  if (path.Empty() || lstat(path.c_str(), &st) == 0) return path;
+  const DiskPath dir = path.Dir();
+  const std::string name = path.Name().Bytes();
+  DIR* d = opendir(dir.Empty() ? "." : dir.c_str());
+  if (!d) return path;
+  DiskPath found = path;
+  while (dirent* e = readdir(d)) {
+    if (cp437::SameIgnoringAsciiCase(e->d_name, name)) {
+      found = dir / DiskPath::FromDisk(e->d_name);
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+bool HasCaseTwin(const DiskPath& path) {
+  const DiskPath dir = path.Dir();
+  const std::string name = path.Name().Bytes();
+  DIR* d = opendir(dir.Empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool twin = false;
+  while (dirent* e = readdir(d))
+    if (name != e->d_name && cp437::SameIgnoringAsciiCase(e->d_name, name)) twin = true;
+  closedir(d);
+  return twin;
 }
 
 std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look, const char* alsoName,
                                 bool* alsoFound) {
-  std::vector<DirEntry> found;
-  if (alsoFound) *alsoFound = false;
   std::string_view pat(pattern ? pattern : "");
-  std::string dir = ".";
+  DiskPath dir;
   size_t slash = pat.rfind('/');
   if (slash != std::string_view::npos) {
-    std::string dirPart(pat.substr(0, slash));
-    dir = dirPart.empty() ? "/" : ResolvePath(dirPart.c_str());
+    std::string_view dirPart = pat.substr(0, slash);
+    dir = dirPart.empty() ? DiskPath::FromDisk("/") : Resolve(dirPart);
     pat = pat.substr(slash + 1);
   }
-  DIR* d = opendir(dir.c_str());
+  return FindFilesIn(dir, std::string(pat).c_str(), attr, look, alsoName, alsoFound);
+}
+
+std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsigned attr,
+                                  Look look, const char* alsoName, bool* alsoFound) {
+  std::vector<DirEntry> found;
+  if (alsoFound) *alsoFound = false;
+  const std::string_view pat(pattern ? pattern : "");
+  DIR* d = opendir(dir.Empty() ? "." : dir.c_str());
   if (!d) return found;
   int dfd = dirfd(d);
   struct statvfs volume;
@@ -230,9 +238,12 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look, c
     if (alsoName && alsoFound && cp437::SameIgnoringAsciiCase(e->d_name, alsoName))
       *alsoFound = true;
     if (e->d_name[0] == '.') continue;  // dot-files are hidden, and "." and ".." are no entries
-    if (!DiskNameToCp437(e->d_name, cp) || !DosPatternMatch(pat, cp)) continue;
+    // Every name is listed, as it shows: the pattern ("*.VBK") is matched against that.
+    cp = Shown(std::string_view(e->d_name));
+    if (!DosPatternMatch(pat, cp)) continue;
     if (look == Look::kNamesOnly && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
-      if (e->d_type == DT_REG) found.push_back(DirEntry{cp, 0, {}, 0, 0, 0});
+      if (e->d_type == DT_REG)
+        found.push_back(DirEntry{cp, DiskPath::FromDisk(e->d_name), 0, {}, 0, 0, 0});
       if (e->d_type != DT_DIR || !(attr & kAttrDirectory)) continue;
     }
     struct stat st;
@@ -248,6 +259,7 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look, c
       continue;
     }
     entry.name = cp;
+    entry.diskName = DiskPath::FromDisk(e->d_name);
     if (look == Look::kStamped) entry.stamp = StampOf(st.st_mtim.tv_sec);
     entry.mtimeNs = NanosecondsOf(st.st_mtim);
     entry.ctimeNs = NanosecondsOf(st.st_ctim);
@@ -258,40 +270,34 @@ std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look, c
   return found;
 }
 
-bool Exists(const char* path) {
-  std::string disk = ResolvePath(path);
+bool Exists(const DiskPath& path) {
   struct stat st;
-  return !disk.empty() && lstat(disk.c_str(), &st) == 0;
+  return !path.Empty() && lstat(path.c_str(), &st) == 0;
 }
 
-bool ExistsAsGiven(const char* path) {
-  struct stat st;
-  return path && *path && lstat(cp437::ToUtf8(path).c_str(), &st) == 0;
-}
-
-bool IsRegularFile(const char* path) {
+bool IsRegularFile(const DiskPath& path) {
   struct stat st;
   return StatPath(path, st) && S_ISREG(st.st_mode);
 }
 
-bool IsDirectory(const char* path) {
+bool IsDirectory(const DiskPath& path) {
   struct stat st;
   return StatPath(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool CanList(const char* path) {
-  DIR* d = opendir(ResolvePath(path).c_str());
+bool CanList(const DiskPath& path) {
+  DIR* d = opendir(path.Empty() ? "." : path.c_str());
   if (!d) return false;
   closedir(d);
   return true;
 }
 
-bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs) {
+bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs) {
   int64_t ctimeNs;
   return GetStamp(path, stamp, mtimeNs, ctimeNs);
 }
 
-bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs, int64_t& ctimeNs) {
+bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs, int64_t& ctimeNs) {
   struct stat st;
   if (!StatPath(path, st)) return false;
   stamp = StampOf(st.st_mtim.tv_sec);
@@ -313,49 +319,38 @@ int64_t LatestClockNs() {
   return NanosecondsOf(now);
 }
 
-bool Delete(const char* path) {
-  std::string disk = ResolvePath(path);
-  return !disk.empty() && unlink(disk.c_str()) == 0;
+bool Delete(const DiskPath& path) {
+  return !path.Empty() && unlink(path.c_str()) == 0;
 }
 
-bool Rename(const char* from, const char* to) {
-  std::string src = ResolvePath(from), dst = ResolvePath(to);
+bool Rename(const DiskPath& from, const DiskPath& to) {
   struct stat a, b;
-  if (src.empty() || dst.empty() || lstat(src.c_str(), &a) != 0) return false;
-  if (lstat(dst.c_str(), &b) == 0) {
-    // As on DOS, an existing file is never overwritten; only a change of case of the same entry
-    // goes through, to the name as given.
-    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) {
-      errno = EEXIST;
-      return false;
-    }
-    std::string_view t(to);
-    size_t slash = dst.rfind('/');
-    size_t tslash = t.rfind('/');
-    std::string last = cp437::ToUtf8(tslash == std::string_view::npos ? t : t.substr(tslash + 1));
-    dst = slash == std::string::npos ? last : dst.substr(0, slash + 1) + last;
+  if (from.Empty() || to.Empty() || lstat(from.c_str(), &a) != 0) return false;
+  // As on DOS, an existing file is never overwritten; only a change of case of the same entry
+  // goes through.
+  if (lstat(to.c_str(), &b) == 0 && (a.st_dev != b.st_dev || a.st_ino != b.st_ino)) {
+    errno = EEXIST;
+    return false;
   }
   if (WriteFaultNow()) return false;
-  return rename(src.c_str(), dst.c_str()) == 0;
+  // renameat2's RENAME_NOREPLACE would refuse the change of case on a folding file system; the
+  // check above stands in for it.
+  return rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool ChangeDir(const char* path) {
-  std::string disk = ResolvePath(path);
-  return !disk.empty() && chdir(disk.c_str()) == 0;
+bool ChangeDir(const DiskPath& path) {
+  return !path.Empty() && chdir(path.c_str()) == 0;
 }
 
-std::string CurrentDirOnDisk() {
-  std::string buf(kPathBufferSize, '\0');
+DiskPath CurrentDir() {
+  // No fixed size: a folder may lie deeper than PATH_MAX bytes.
+  std::string buf(1024, '\0');
   while (!getcwd(buf.data(), buf.size())) {
-    if (errno != ERANGE) return "/";
+    if (errno != ERANGE) return DiskPath::FromDisk(".");
     buf.resize(buf.size() * 2);
   }
   buf.resize(std::strlen(buf.c_str()));
-  return buf;
-}
-
-std::string CurrentDir() {
-  return cp437::FromUtf8(CurrentDirOnDisk());
+  return DiskPath::FromDisk(buf);
 }
 
 DosStamp PackStamp(int year, int month, int day, int hour, int minute, int second) {

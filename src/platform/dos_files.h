@@ -1,6 +1,8 @@
-// DOS-like files on a Unix file system. Names inside the program are CP437; on disk they are
-// UTF-8. A path is resolved component by component: an exact name wins, else a case-insensitive
-// match in its directory, else (for a file to be created) the name as given. The separator is '/'.
+// DOS-like files on a Unix file system. Names inside the program are CP437; on disk they are bytes
+// (DiskPath), and every operation here takes the disk path it acts on, exactly. Only a name the
+// user types is resolved (Resolve), component by component: an exact name wins, else a
+// case-insensitive match in its directory, else (for a file to be created) the name as given. The
+// separator is '/'.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/disk_path.h"
 
 namespace dos {
 
@@ -25,7 +29,8 @@ struct DosStamp {
 };
 
 struct DirEntry {
-  std::string name;     // CP437, as on disk (case kept)
+  std::string name;     // CP437, as shown (case kept; the stand-in for what CP437 lacks)
+  DiskPath diskName;    // the name as it is on disk, which opens this entry and no other
   unsigned attr = 0;    // kAttr* bits
   DosStamp stamp;       // from the local modification time
   int64_t mtimeNs = 0;  // the full-precision modification time
@@ -46,30 +51,35 @@ enum class Look : uint8_t { kStamped, kTimes, kNamesOnly };
 // name without regard to case, of any kind, as Exists would find it, without a search of its own.
 std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0, Look look = Look::kStamped,
                                 const char* alsoName = nullptr, bool* alsoFound = nullptr);
+// The same in the directory dir (none: the current one), pattern without a directory.
+std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsigned attr = 0,
+                                  Look look = Look::kStamped, const char* alsoName = nullptr,
+                                  bool* alsoFound = nullptr);
 
-// Resolves a CP437 path as described above; the result is the UTF-8 path on disk.
-std::string ResolvePath(const char* path);
-// As ResolvePath, except that the last component is taken as given: the disk path of a file to be
-// made under exactly that name beside one whose name differs from it only in case.
-std::string ResolvePathKeepingName(const char* path);
+// Resolves a CP437 path the user typed as described above; the result is the path on disk.
+DiskPath Resolve(std::string_view typed);
+// The entry of path's directory named as path's last component, else one whose name differs from
+// it only in the case of ASCII letters (as DOS would take it), else path as given.
+DiskPath WithCaseOnDisk(const DiskPath& path);
+// Whether path's directory holds another entry whose name differs from path's only in the case of
+// ASCII letters.
+bool HasCaseTwin(const DiskPath& path);
 // The file a chain of symbolic links on a disk path ends at (the path itself when it is none); a
 // dangling link gives the path it points to, so that saving through it creates the file there.
-std::string FollowLinks(std::string diskPath);
-bool Exists(const char* path);         // any kind of entry
-bool ExistsAsGiven(const char* path);  // the same, the name exactly as given
-bool IsRegularFile(const char* path);  // follows symbolic links
-bool IsDirectory(const char* path);
+DiskPath FollowLinks(DiskPath path);
+bool Exists(const DiskPath& path);         // any kind of entry, the link itself included
+bool IsRegularFile(const DiskPath& path);  // follows symbolic links
+bool IsDirectory(const DiskPath& path);
 // Whether the directory's entries can be read (errno tells why not).
-bool CanList(const char* path);
-bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs);
-bool GetStamp(const char* path, DosStamp& stamp, int64_t& mtimeNs, int64_t& ctimeNs);
-bool Delete(const char* path);
-bool Rename(const char* from, const char* to);
-// Current directory, CP437, without a trailing '/' (except the root).
-bool ChangeDir(const char* path);
-std::string CurrentDir();
-// The same as it is on disk (UTF-8), for messages to the shell.
-std::string CurrentDirOnDisk();
+bool CanList(const DiskPath& path);
+bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs);
+bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs, int64_t& ctimeNs);
+bool Delete(const DiskPath& path);
+// Renames, never over another file: only a change of case of the same entry replaces a name.
+bool Rename(const DiskPath& from, const DiskPath& to);
+bool ChangeDir(const DiskPath& path);
+// The current directory as it is on disk, without a trailing '/' (except the root).
+DiskPath CurrentDir();
 DosStamp PackStamp(int year, int month, int day, int hour, int minute, int second);
 // The time now on the clock the file system stamps files with, in nanoseconds: a file changed
 // after this call carries a time no earlier.
@@ -87,16 +97,14 @@ class File {
   File& operator=(const File&) = delete;
   ~File() { Close(); }
 
-  bool Open(const char* path, const char* mode);
+  bool Open(const DiskPath& path, const char* mode);
   // Opens a temporary file beside path for writing; Commit() puts it in path's place (keeping the
   // permissions of an existing file, writing through a symbolic link to its target) only when
   // everything was written; Close() without Commit() removes it and leaves path as it was.
   // Fails for a target that is read-only to us or not a regular file, and where no temporary can
   // be made (a read-only directory). With throughLinks false the name itself is replaced: a link
-  // or a file of several links at path is put aside whole, and only a directory is refused. With
-  // exactName the last component is the name as given, never a file of another case of it.
-  bool OpenReplace(const char* path, bool textMode, bool throughLinks = true,
-                   bool exactName = false);
+  // or a file of several links at path is put aside whole, and only a directory is refused.
+  bool OpenReplace(const DiskPath& path, bool textMode, bool throughLinks = true);
   // durable: the bytes reach the disk (fsync) before the rename, so that a crash leaves the old
   // file or the new one. A file the program can make again from others (the index) skips it: a
   // crash may leave it empty or cut, which its reader takes for damaged and rebuilds.
@@ -109,7 +117,7 @@ class File {
   // Open for reading only, with the whole file read into memory at once and read from there on,
   // as after HoldWhole; a file larger than limit when opened is read from the disk instead. False,
   // and closed, when the file cannot be opened or read (Failed() tells the second).
-  bool OpenHeld(const char* path, const char* mode, int64_t limit);
+  bool OpenHeld(const DiskPath& path, const char* mode, int64_t limit);
   bool IsHeld() const { return held_; }
   // The full-precision modification time of the file as it was opened (0 before).
   int64_t OpenedModifiedNs() const { return openModifiedNs_; }
@@ -174,7 +182,7 @@ class File {
   bool StartWriting();
   void StartReading();
   // Open without the buffer.
-  bool OpenDescriptor(const char* path, const char* mode);
+  bool OpenDescriptor(const DiskPath& path, const char* mode);
   bool OpenFd(const std::string& diskPath, int flags);
   void Reset();
   int fd_ = -1;

@@ -173,19 +173,18 @@ bool ReadWhole(int fd, int64_t size, std::string& out) {
 }
 
 // The copy of the old bytes that an in-place save writes before it touches the file.
-std::string WriteSafetyCopy(const std::string& target, std::string_view old) {
-  std::string copy = WriteNewFile(target, ".oud", old);
-  if (copy.empty()) {
-    std::string spare = StateDirectory();
-    if (!spare.empty()) copy = WriteNewFile(spare + "/" + SpareName(target), ".oud", old);
+DiskPath WriteSafetyCopy(const DiskPath& target, std::string_view old) {
+  DiskPath copy = WriteNewFile(target, ".oud", old);
+  if (copy.Empty()) {
+    const DiskPath spare = StateDirectory();
+    if (!spare.Empty()) copy = WriteNewFile(spare / SpareName(target), ".oud", old);
   }
   return copy;
 }
 
 // Overwrites the open file fd with what source puts; on failure puts old back. keptCopy is emptied
 // once the copy is no longer needed.
-bool OverwriteInPlace(int fd, const ByteSource& source, std::string_view old,
-                      std::string& keptCopy) {
+bool OverwriteInPlace(int fd, const ByteSource& source, std::string_view old, DiskPath& keptCopy) {
   FdSink sink(fd, 0);
   bool ok = sink.WriteAll(source) && !WriteFaultNow() &&
             ftruncate(fd, static_cast<off_t>(sink.written())) == 0 && SyncFd(fd);
@@ -199,7 +198,7 @@ bool OverwriteInPlace(int fd, const ByteSource& source, std::string_view old,
     }
   }
   unlink(keptCopy.c_str());
-  keptCopy.clear();
+  keptCopy = DiskPath();
   errno = reason;
   return ok;
 }
@@ -257,30 +256,29 @@ RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
 
 }  // namespace
 
-FileVersion VersionOf(const char* path) {
+FileVersion VersionOf(const DiskPath& path) {
   FileVersion v;
-  std::string disk = ResolvePath(path);
   struct stat st;
-  if (disk.empty() || stat(disk.c_str(), &st) != 0) return v;
+  if (path.Empty() || stat(path.c_str(), &st) != 0) return v;
   v.exists = true;
   v.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   v.size = st.st_size;
   return v;
 }
 
-bool SaveFile(const char* path, std::string_view bytes, SaveReport* report) {
+bool SaveFile(const DiskPath& path, std::string_view bytes, SaveReport* report) {
   return SaveFile(path, SourceOf(bytes), report);
 }
 
-bool SaveFile(const char* path, const ByteSource& source, SaveReport* report) {
+bool SaveFile(const DiskPath& path, const ByteSource& source, SaveReport* report) {
   SaveReport ignored;
   SaveReport& r = report ? *report : ignored;
   r = SaveReport{};
-  if (!path || !*path) {
+  if (path.Empty()) {
     errno = ENOENT;
     return false;
   }
-  std::string target = FollowLinks(ResolvePath(path));
+  std::string target = FollowLinks(path).Bytes();
   struct stat st;
   bool exists = stat(target.c_str(), &st) == 0;
   if (!exists && errno != ENOENT) return false;
@@ -308,8 +306,8 @@ bool SaveFile(const char* path, const ByteSource& source, SaveReport* report) {
   };
   std::string old;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(fd, st.st_size, old)) return fail();
-  std::string copy = WriteSafetyCopy(target, old);
-  if (copy.empty()) return fail();
+  DiskPath copy = WriteSafetyCopy(DiskPath::FromDisk(target), old);
+  if (copy.Empty()) return fail();
   bool ok = OverwriteInPlace(fd, source, old, copy);
   int saved = errno;
   close(fd);
@@ -319,19 +317,18 @@ bool SaveFile(const char* path, const ByteSource& source, SaveReport* report) {
   return ok;
 }
 
-std::string WriteNewFile(const std::string& diskBase, const char* suffix, std::string_view bytes) {
+DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, std::string_view bytes) {
   return WriteNewFile(diskBase, suffix, SourceOf(bytes));
 }
 
-std::string WriteNewFile(const std::string& diskBase, const char* suffix,
-                         const ByteSource& source) {
+DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, const ByteSource& source) {
   for (int n = 1; n < 1000; ++n) {
-    std::string name = diskBase + suffix;
+    std::string name = diskBase.Bytes() + suffix;
     if (n > 1) name += "." + std::to_string(n);
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return "";
+      return DiskPath();
     }
     bool ok;
     {
@@ -341,15 +338,15 @@ std::string WriteNewFile(const std::string& diskBase, const char* suffix,
     ok = CloseFd(fd) && ok;
     if (!ok) {
       unlink(name.c_str());
-      return "";
+      return DiskPath();
     }
-    return name;
+    return DiskPath::FromDisk(name);
   }
   errno = EEXIST;
-  return "";
+  return DiskPath();
 }
 
-std::string StateDirectory(bool make) {
+DiskPath StateDirectory(bool make) {
   std::string base;
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state && state[0] == '/') {
@@ -360,7 +357,7 @@ std::string StateDirectory(bool make) {
       const passwd* pw = getpwuid(getuid());
       home = pw ? pw->pw_dir : nullptr;
     }
-    if (!home || home[0] != '/') return "";
+    if (!home || home[0] != '/') return DiskPath();
     base = std::string(home) + "/.local/state";
   }
   std::string dir = base + "/vindbak";
@@ -368,34 +365,31 @@ std::string StateDirectory(bool make) {
   for (size_t at = 1; make && at <= dir.size(); ++at) {
     if (at != dir.size() && dir[at] != '/') continue;
     std::string part = dir.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return "";
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return DiskPath();
   }
   struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir : "";
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DiskPath::FromDisk(dir) : DiskPath();
 }
 
-std::vector<std::string> NamesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+std::vector<DiskPath> NamesIn(const DiskPath& dir) {
+  std::vector<DiskPath> names;
+  DIR* d = opendir(dir.Empty() ? "." : dir.c_str());
   if (!d) return names;
   while (dirent* e = readdir(d))
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-      names.emplace_back(e->d_name);
+      names.push_back(DiskPath::FromDisk(e->d_name));
   closedir(d);
   return names;
 }
 
-std::string AbsolutePath(const std::string& diskPath) {
-  if (!diskPath.empty() && diskPath[0] == '/') return diskPath;
-  char cwd[PATH_MAX];
-  if (!getcwd(cwd, sizeof cwd)) return diskPath;
-  std::string dir = cwd;
-  if (dir.back() != '/') dir.push_back('/');
-  return dir + diskPath;
+DiskPath AbsolutePath(const DiskPath& diskPath) {
+  if (diskPath.IsAbsolute()) return diskPath;
+  const DiskPath dir = CurrentDir();
+  return dir.IsAbsolute() ? dir / diskPath : diskPath;
 }
 
-std::string SpareName(const std::string& diskPath) {
-  const std::string absolute = AbsolutePath(diskPath);
+DiskPath SpareName(const DiskPath& diskPath) {
+  const std::string absolute = AbsolutePath(diskPath).Bytes();
   // '#' escapes a literal '%' or '#', so no two paths share a name, and a name decodes back to its
   // path; paths with neither keep the names earlier versions gave them.
   std::string name;
@@ -405,7 +399,7 @@ std::string SpareName(const std::string& diskPath) {
   }
   // Room for the suffixes within a name's limit.
   constexpr size_t kRoom = NAME_MAX - 20;
-  if (name.size() <= kRoom) return name;
+  if (name.size() <= kRoom) return DiskPath::FromDisk(name);
   // Too long: a hash of the whole path, then its end, which tells the note. In a whole name a '#'
   // is followed only by '%' or '#', so these never meet one.
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
@@ -415,7 +409,7 @@ std::string SpareName(const std::string& diskPath) {
   size_t from = name.size() - (kRoom - std::strlen(head));
   // Not inside a UTF-8 character.
   while (from < name.size() && (static_cast<unsigned char>(name[from]) & 0xC0) == 0x80) ++from;
-  return head + name.substr(from);
+  return DiskPath::FromDisk(head + name.substr(from));
 }
 
 void FailWriteAfterBytes(int64_t n, int errnoValue) {

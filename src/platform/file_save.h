@@ -1,6 +1,5 @@
 // Saving a note so that nothing of it is lost: the note keeps its owner, group, mode and links,
 // a failed save leaves its bytes as they were, and files written beside it never replace others.
-// Paths given as const char* are the program's CP437 paths; std::string paths are paths on disk.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/disk_path.h"
 
 namespace dos {
 
@@ -19,13 +20,13 @@ struct FileVersion {
   bool operator==(const FileVersion&) const = default;
 };
 // Follows symbolic links; a missing file (or a dangling link) does not exist.
-FileVersion VersionOf(const char* path);
+FileVersion VersionOf(const DiskPath& path);
 
 enum class SaveWay { kNone, kRenamed, kInPlace };
 struct SaveReport {
   SaveWay way = SaveWay::kNone;
   // A copy of the old bytes that is still on disk: the old bytes could not be put back.
-  std::string keptCopy;
+  DiskPath keptCopy;
 };
 
 // Where the bytes of a save go, a piece at a time: a text held in pieces is written without a
@@ -50,27 +51,28 @@ inline constexpr size_t kSaveBufferSize = 16 * 1024;
 // file, else into StateDirectory), then the file is overwritten, cut to length and synced; on any
 // failure the old bytes are put back. A file that is not a regular file or is read-only to us is
 // not saved. false: the file's bytes are as they were (errno tells why).
-bool SaveFile(const char* path, std::string_view bytes, SaveReport* report = nullptr);
+bool SaveFile(const DiskPath& path, std::string_view bytes, SaveReport* report = nullptr);
 // The same with the bytes that source puts.
-bool SaveFile(const char* path, const ByteSource& source, SaveReport* report = nullptr);
+bool SaveFile(const DiskPath& path, const ByteSource& source, SaveReport* report = nullptr);
 
 // Writes bytes, synced, to a file that did not exist: diskBase + suffix, else diskBase + suffix +
-// ".2", ".3" and so on. The name made, or "" when none could be made and written whole.
-std::string WriteNewFile(const std::string& diskBase, const char* suffix, std::string_view bytes);
-std::string WriteNewFile(const std::string& diskBase, const char* suffix, const ByteSource& source);
+// ".2", ".3" and so on. The name made, or none when none could be made and written whole.
+DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, std::string_view bytes);
+DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, const ByteSource& source);
 
 // Where the program keeps what it cannot keep beside a note: $XDG_STATE_HOME/vindbak, by default
 // ~/.local/state/vindbak. With make, made (private to the user) when missing; "" when it is not
 // there.
-std::string StateDirectory(bool make = true);
-// The names of the entries of a directory on disk ("" is the current one), "." and ".." left out.
-std::vector<std::string> NamesIn(const std::string& dir);
+DiskPath StateDirectory(bool make = true);
+// The names of the entries of a directory on disk (none is the current one), "." and ".." left
+// out.
+std::vector<DiskPath> NamesIn(const DiskPath& dir);
 // diskPath from the root, for telling the user where a file is.
-std::string AbsolutePath(const std::string& diskPath);
+DiskPath AbsolutePath(const DiskPath& diskPath);
 // A file name for diskPath inside StateDirectory that tells which file it belongs to: its absolute
 // path with every '/' as '%' and a '#' before every '%' or '#' of the path itself. A name that
 // would pass NAME_MAX - 20 bytes is '#', 16 hex digits of a hash of the path, and the path's end.
-std::string SpareName(const std::string& diskPath);
+DiskPath SpareName(const DiskPath& diskPath);
 
 // Test seams. The write that would carry the savers past n more bytes writes up to there and
 // then fails with errnoValue (once); n < 0 turns it off.

@@ -252,8 +252,7 @@ std::string Decode(std::string_view s, Kept& kept, Reader reader, DecodeAs as) {
   return out;
 }
 
-void Encode(std::string_view text, std::u32string_view& codes, std::string& out,
-            bool decompose) {
+void Encode(std::string_view text, std::u32string_view& codes, std::string& out, bool decompose) {
   out.reserve(out.size() + text.size());
   for (char ch : text) {
     uint8_t b = static_cast<uint8_t>(ch);
@@ -279,7 +278,8 @@ char32_t TypedCode(uint8_t byte, uint16_t keyCode) {
 // ---- NoteFile ----
 
 bool IsUtf16(std::string_view b) {
-  return b.size() >= 2 && ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF'));
+  return b.size() >= 2 &&
+         ((b[0] == '\xFF' && b[1] == '\xFE') || (b[0] == '\xFE' && b[1] == '\xFF'));
 }
 
 std::string Utf16ToUtf8(std::string_view b) {
@@ -316,7 +316,7 @@ bool NoteFile::TakeUtf16() {
   return true;
 }
 
-bool NoteFile::Open(const char* path, const char* mode, Reader reader) {
+bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) {
   encoding_ = Encoding::kCp437;
   utf16_ = false;
   lineEnds_ = LineEnds{};
@@ -381,7 +381,7 @@ void NoteFile::TakeHeld(Reader reader) {
   ReplaceHeld(text);
 }
 
-bool NoteFile::OpenHeld(const char* path, const char* mode, Reader reader) {
+bool NoteFile::OpenHeld(const dos::DiskPath& path, const char* mode, Reader reader) {
   encoding_ = Encoding::kCp437;
   utf16_ = false;
   lineEnds_ = LineEnds{};

@@ -81,8 +81,12 @@ inline bool IsDosForm(Encoding encoding, const LineEnds& ends) {
 
 // The code point that stands for an invalid byte of a UTF-8 note (U+DC80 .. U+DCFF, which no
 // valid text holds): encoding writes the byte itself.
-constexpr char32_t EscapedByte(uint8_t b) { return 0xDC00 + b; }
-constexpr bool IsEscapedByte(char32_t cp) { return cp >= 0xDC80 && cp <= 0xDCFF; }
+constexpr char32_t EscapedByte(uint8_t b) {
+  return 0xDC00 + b;
+}
+constexpr bool IsEscapedByte(char32_t cp) {
+  return cp >= 0xDC80 && cp <= 0xDCFF;
+}
 
 // The bytes that are white space or structure in a text file (tab, line feed, vertical tab, form
 // feed, carriage return, end of text): a text file cannot hold their glyphs as these bytes.
@@ -144,11 +148,12 @@ char32_t TypedCode(uint8_t byte, uint16_t keyCode);
 class NoteFile : public dos::File {
  public:
   static constexpr int64_t kHoldLimit = 64 << 20;
-  bool Open(const char* path, const char* mode = "rt", Reader reader = Reader::kScreen);
+  bool Open(const dos::DiskPath& path, const char* mode = "rt", Reader reader = Reader::kScreen);
   // The same note read as Open reads it, but held whole whatever its rule (up to kHoldLimit), for a
   // reader that takes it once from start to end: the file is read with one read(2), not judged
   // from the disk first and read again.
-  bool OpenHeld(const char* path, const char* mode = "rt", Reader reader = Reader::kScreen);
+  bool OpenHeld(const dos::DiskPath& path, const char* mode = "rt",
+                Reader reader = Reader::kScreen);
   Encoding encoding() const { return encoding_; }
   // A note in UTF-16 with its byte order mark is read as the UTF-8 note it would be (encoding()
   // is then kUtf8); only its readers, never the editor, take it.

@@ -246,7 +246,7 @@ int ShownColumn(std::string_view line, size_t offset) {
   return column;
 }
 
-NoteResult SearchNote(Matcher& matcher, const char* path, std::string_view name,
+NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_view name,
                       const HitSink& sink) {
   notetext::NoteFile file;
   if (!file.OpenHeld(path, "rt")) return NoteResult::kUnreadable;
@@ -305,57 +305,57 @@ NoteResult SearchNote(Matcher& matcher, const char* path, std::string_view name,
                      spans.begin() + static_cast<long>(h.spansAt + h.spanCount));
     sink(Hit{name, h.viewerLine, h.fileLine, std::string_view(texts).substr(h.textAt, h.textLength),
              &lineSpans, encoding, std::u32string_view(heldCodes).substr(h.codesAt, h.codeCount),
-             h.piece});
+             h.piece, &path});
   }
   return NoteResult::kFound;
 }
 
-std::vector<std::string> FolderNotes(const std::string& folder) {
-  const std::string dir = folder.empty() ? std::string() : folder + "/";
-  std::vector<dos::DirEntry> found =
-      dos::FindFiles((dir + "*.VBK").c_str(), 0, dos::Look::kNamesOnly);
-  std::vector<std::string> notes;
-  notes.reserve(found.size());
-  for (dos::DirEntry& e : found) notes.push_back(std::move(e.name));
-  std::sort(notes.begin(), notes.end(), [](const std::string& a, const std::string& b) {
+std::vector<dos::DirEntry> FolderNotes(const dos::DiskPath& folder) {
+  std::vector<dos::DirEntry> notes = dos::FindFilesIn(folder, "*.VBK", 0, dos::Look::kNamesOnly);
+  std::sort(notes.begin(), notes.end(), [](const dos::DirEntry& da, const dos::DirEntry& db) {
+    const std::string& a = da.name;
+    const std::string& b = db.name;
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
       uint8_t x = cp437::FoldCase(static_cast<uint8_t>(a[i]));
       uint8_t y = cp437::FoldCase(static_cast<uint8_t>(b[i]));
       if (x != y) return x < y;
     }
-    return a.size() != b.size() ? a.size() < b.size() : a < b;
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a != b ? a < b : da.diskName < db.diskName;
   });
   return notes;
 }
 
-FolderResult SearchNotes(Matcher& matcher, const std::string& folder,
-                         const std::vector<std::string>& notes, std::string_view prefix,
+FolderResult SearchNotes(Matcher& matcher, const dos::DiskPath& folder,
+                         const std::vector<dos::DirEntry>& notes, std::string_view prefix,
                          const HitSink& sink, const std::function<bool(int, int)>& progress) {
   FolderResult result;
-  const std::string dir = folder.empty() ? std::string() : folder + "/";
   result.notesTotal = static_cast<int>(notes.size());
-  std::string path, name;
-  for (const std::string& note : notes) {
+  std::string name;
+  for (const dos::DirEntry& e : notes) {
     if (progress && !progress(result.notesSearched, result.notesTotal)) {
       result.stopped = true;
       return result;
     }
-    path = dir + note;
     name.assign(prefix);
-    name += note;
-    NoteResult r = SearchNote(matcher, path.c_str(), name, [&](const Hit& h) {
+    name += e.name;
+    NoteResult r = SearchNote(matcher, folder / e.diskName, name, [&](const Hit& h) {
       ++result.hits;
       sink(h);
     });
     ++result.notesSearched;
     if (r == NoteResult::kFound) ++result.notesFound;
+    if (r == NoteResult::kUnreadable) {
+      result.unreadable.push_back(name);
+      result.unreadablePaths.push_back(folder / e.diskName);
+    }
   }
   if (progress) progress(result.notesSearched, result.notesTotal);
   return result;
 }
 
-FolderResult SearchFolder(Matcher& matcher, const std::string& folder, std::string_view prefix,
+FolderResult SearchFolder(Matcher& matcher, const dos::DiskPath& folder, std::string_view prefix,
                           const HitSink& sink, const std::function<bool(int, int)>& progress) {
   return SearchNotes(matcher, folder, FolderNotes(folder), prefix, sink, progress);
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/disk_path.h"
 #include "platform/note_text.h"
 
 namespace search {
@@ -98,15 +99,16 @@ struct Hit {
   // The line may be a piece of a line of the file too long for one of the viewer's (a line exactly
   // as long as one counts too): the whole line is the file's line fileLine.
   bool piece = false;
+  const dos::DiskPath* path = nullptr;  // the note on disk
 };
 using HitSink = std::function<void(const Hit&)>;
 
 enum class NoteResult : uint8_t { kFound, kNotFound, kUnreadable };
 
-// Reads the note at path (CP437, resolved as the program resolves typed names) and, when it holds
-// every term, hands each line that holds one to sink, in order. name is what the hits call it.
-// Nothing is written. A file too large to be a note (notetext::NoteFile::kHoldLimit) is not read.
-NoteResult SearchNote(Matcher& matcher, const char* path, std::string_view name,
+// Reads the note at path and, when it holds every term, hands each line that holds one to sink,
+// in order. name is what the hits call it. Nothing is written. A file too large to be a note
+// (notetext::NoteFile::kHoldLimit) is not read.
+NoteResult SearchNote(Matcher& matcher, const dos::DiskPath& path, std::string_view name,
                       const HitSink& sink);
 
 struct FolderResult {
@@ -115,20 +117,21 @@ struct FolderResult {
   int notesFound = 0;
   long hits = 0;
   bool stopped = false;  // progress asked to stop
-  // The notes that could not be read, as the hits would name them.
+  // The notes that could not be read, as the hits would name them, and on disk.
   std::vector<std::string> unreadable;
+  std::vector<dos::DiskPath> unreadablePaths;
 };
-// The notes (*.VBK) of folder ("" for the current directory), by their names as listed, in the
-// order a reader expects: case does not count.
-std::vector<std::string> FolderNotes(const std::string& folder);
-// Searches the notes of folder named in notes; hits name them prefix + name. progress(done,
+// The notes (*.VBK) of folder (none for the current directory), as listed, in the order a reader
+// expects: case does not count.
+std::vector<dos::DirEntry> FolderNotes(const dos::DiskPath& folder);
+// Searches the notes of folder given in notes; hits name them prefix + name. progress(done,
 // total) is asked before each note and once at the end; false stops the walk.
-FolderResult SearchNotes(Matcher& matcher, const std::string& folder,
-                         const std::vector<std::string>& notes, std::string_view prefix,
+FolderResult SearchNotes(Matcher& matcher, const dos::DiskPath& folder,
+                         const std::vector<dos::DirEntry>& notes, std::string_view prefix,
                          const HitSink& sink,
                          const std::function<bool(int done, int total)>& progress = {});
 // FolderNotes and SearchNotes in one.
-FolderResult SearchFolder(Matcher& matcher, const std::string& folder, std::string_view prefix,
+FolderResult SearchFolder(Matcher& matcher, const dos::DiskPath& folder, std::string_view prefix,
                           const HitSink& sink,
                           const std::function<bool(int done, int total)>& progress = {});
 

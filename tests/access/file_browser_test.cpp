@@ -52,6 +52,7 @@ std::string Document() {
 class FileBrowserTest : public AccessTest {
  protected:
   char path[kPathBufferSize] = {};
+  dos::DiskPath note;
   KeyCode Browse(std::initializer_list<KeyCode> keys, const char* remembered = nullptr) {
     if (remembered) std::snprintf(path, sizeof path, "%s", remembered);
     Keys(keys);
@@ -208,12 +209,12 @@ TEST_F(FileBrowserTest, EscapeLeavesOnlyTheRememberedName) {
 TEST_F(FileBrowserTest, F5HandsBackAPathThatOpens) {
   dir.Write("Personeel/aap.vbk", "a\r\n");
   dir.Write("Personeel/NOTITIE.VBK", "b\r\n");
-  ASSERT_TRUE(dos::ChangeDir("Personeel"));
+  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("Personeel")));
   EXPECT_EQ(Browse({key::kDown, key::kF5}), key::kF5);
   EXPECT_EQ(std::string(path), Dir() + "NOTITIE.VBK");
   EXPECT_NE(std::string(path).find("/Personeel/NOTITIE.VBK"), std::string::npos);
   dos::File f;
-  EXPECT_TRUE(f.Open(path, "rb"));
+  EXPECT_TRUE(f.Open(dos::Resolve(path), "rb"));
 }
 
 TEST_F(FileBrowserTest, NoNotesMeansZeroAndNothingShown) {
@@ -227,7 +228,7 @@ TEST_F(FileBrowserTest, NoNotesMeansZeroAndNothingShown) {
   // The loop of the submenu says so and ends.
   terminal.ReadKey(-1);
   Keys({key::kNone});
-  BrowseTextFiles(kit, table(), subdir, printerType, path);
+  BrowseTextFiles(kit, table(), subdir, printerType, path, note);
   EXPECT_TRUE(terminal.Shows("Geen VINDBAK-bestanden gevonden!")) << terminal.Dump();
   EXPECT_EQ(terminal.PendingKeys(), 0u);
 }
@@ -262,7 +263,7 @@ TEST_F(FileBrowserTest, EnterViewsTheFileAndTheListComesBackOnIt) {
   dir.Write("zee.vbk", "Zee\r\n");
   table().fileCount = 3;
   Keys({key::kDown, key::kEnter, key::kEscape, key::kEscape});
-  BrowseTextFiles(kit, table(), subdir, printerType, path);
+  BrowseTextFiles(kit, table(), subdir, printerType, path, note);
   const Screen* viewer = terminal.FrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr) << terminal.Dump();
   EXPECT_NE(RowText(*viewer, 1).find(" Een heel lange naam met blanco's.vbk "), std::string::npos);
@@ -306,7 +307,7 @@ TEST_F(FileBrowserTest, NotesDifferingOnlyInCaseAreListedAndChosenAsThemselves) 
     EXPECT_EQ(std::string(path), Dir() + c.chosen);
     EXPECT_EQ(ListLine(std::string(c.line).substr(2, 8), std::strlen(c.line)), c.line);
     dos::File f;
-    ASSERT_TRUE(f.Open(path, "rb"));
+    ASSERT_TRUE(f.Open(dos::Resolve(path), "rb"));
   }
 
   // Enter in the loop of the submenu views the note chosen, not its twin.
@@ -315,7 +316,7 @@ TEST_F(FileBrowserTest, NotesDifferingOnlyInCaseAreListedAndChosenAsThemselves) 
     path[0] = 0;
     for (int i = 0; i < down; ++i) Keys({key::kDown});
     Keys({key::kEnter, key::kEscape, key::kEscape});
-    BrowseTextFiles(kit, table(), subdir, printerType, path);
+    BrowseTextFiles(kit, table(), subdir, printerType, path, note);
     const Screen* viewer = terminal.FrameWith("Beweeg scherm");
     ASSERT_NE(viewer, nullptr) << terminal.Dump();
     EXPECT_EQ(RowText(*viewer, 3).substr(2, 14), down == 1 ? "Grote letters " : "kleine letters");
@@ -376,7 +377,7 @@ TEST_F(FileBrowserTest, TheTitleCountsTheListedNotes) {
   dos::FailNthRead(0, 0);
   ASSERT_LT(table().fileCount, 2);
   Keys({key::kNone, key::kEscape});
-  BrowseTextFiles(kit, table(), subdir, printerType, path);
+  BrowseTextFiles(kit, table(), subdir, printerType, path, note);
   EXPECT_TRUE(terminal.Shows(" 2 vindbakbestanden ")) << terminal.Dump();
   EXPECT_FALSE(terminal.Shows(" 0 vindbakbestanden "));
   EXPECT_FALSE(terminal.Shows(" 1 vindbakbestanden "));
@@ -432,7 +433,7 @@ TEST_F(FileBrowserTest, DocumentReaderSkipsCodesAndStopsAtTheEnd) {
     SCOPED_TRACE(c.what);
     dir.Write("doc.bin", c.bytes);
     dos::File f;
-    ASSERT_TRUE(f.Open("doc.bin", "rb"));
+    ASSERT_TRUE(f.Open(dos::Resolve("doc.bin"), "rb"));
     char buffer[160];
     std::memset(buffer, '#', sizeof buffer);
     ReadDocumentLine(buffer, c.limit, f);

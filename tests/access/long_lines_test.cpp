@@ -10,6 +10,7 @@
 #include "access/keyword_list.h"
 #include "access/viewer.h"
 #include "index/keywords.h"
+#include "platform/dos_files.h"
 
 namespace access_test {
 namespace {
@@ -17,7 +18,8 @@ namespace {
 // 300 characters that tell every column apart: letters, digits, an accented letter in UTF-8.
 std::string LongLine() {
   std::string line;
-  for (int i = 0; i < 300; ++i) line += i % 50 == 49 ? std::string("\xC3\xA9") : std::string(1, 'a' + i % 26);
+  for (int i = 0; i < 300; ++i)
+    line += i % 50 == 49 ? std::string("\xC3\xA9") : std::string(1, 'a' + i % 26);
   return line;
 }
 // The same as the viewer shows it: the accented letter as its CP437 byte.
@@ -32,7 +34,7 @@ class LongLinesTest : public AccessTest {
   const Screen& View(const char* name, int16_t start, std::vector<KeyCode> keys) {
     for (KeyCode k : keys) terminal.PushKey(k);
     terminal.PushKey(key::kEscape);
-    EXPECT_EQ(ViewTextFile(kit, printerType, name, start), 1);
+    EXPECT_EQ(ViewTextFile(kit, printerType, dos::Resolve(name), start), 1);
     return *terminal.LastFrameWith("Beweeg scherm");
   }
   static std::string Row(const Screen& s, int r) { return RowText(s, 3 + r).substr(2, 76); }
@@ -64,13 +66,18 @@ TEST_F(LongLinesTest, TheViewerShowsALongLineWholeAndScrollsByRows) {
     std::string indicator;
   } cases[] = {
       {"Down: the long line's first row on top", 0, {key::kDown}, shown.substr(0, 10), "  2 "},
-      {"Down twice: its second row, still line 2", 0, {key::kDown, key::kDown},
-       shown.substr(76, 10), "  2 "},
+      {"Down twice: its second row, still line 2",
+       0,
+       {key::kDown, key::kDown},
+       shown.substr(76, 10),
+       "  2 "},
       {"Down five times: the line after it", 0, std::vector<KeyCode>(5, key::kDown), "Regel 3 ",
        "  3 "},
-      {"and Up again: its last row", 0, {key::kDown, key::kDown, key::kDown, key::kDown,
-                                         key::kDown, key::kUp},
-       shown.substr(228, 10), "  2 "},
+      {"and Up again: its last row",
+       0,
+       {key::kDown, key::kDown, key::kDown, key::kDown, key::kDown, key::kUp},
+       shown.substr(228, 10),
+       "  2 "},
       {"opened at line index 1: the long line's start", 1, {}, shown.substr(0, 10), "  2 "},
       {"opened at line index 2: the line after it", 2, {}, "Regel 3 ", "  3 "},
       // 33 rows in a window of 20: the last page starts at row 13, line 11.
@@ -103,7 +110,7 @@ TEST_F(LongLinesTest, TheKeywordListOpensTheNoteAtTheKeywordsLineAfterLongLines)
   for (int i = 0; i < 30; ++i) note += "slot\n";
   dir.Write("LANG.VBK", note);
   NoteKeywords found;
-  ScanNote("LANG.VBK", found);
+  ScanNote(dos::Resolve("LANG.VBK"), found);
   ASSERT_EQ(found.found.size(), 1u);
   EXPECT_EQ(found.found[0].line, 2);  // the third line: long lines count once each
 
@@ -133,7 +140,7 @@ TEST_F(LongLinesTest, AUtf16NoteIsShownAndIndexed) {
   EXPECT_EQ(Row(s, 0).substr(0, 7), "eerste ");
   EXPECT_EQ(Row(s, 1).substr(0, 14), " Wendlex  hier");
   NoteKeywords found;
-  ScanNote("WIN.VBK", found);
+  ScanNote(dos::Resolve("WIN.VBK"), found);
   ASSERT_EQ(found.found.size(), 1u);
   EXPECT_EQ(found.Keyword(found.found[0]), "Wendlex");
   EXPECT_EQ(found.found[0].line, 1);

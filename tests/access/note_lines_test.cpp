@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "support/test_env.h"
 
 namespace {
@@ -54,11 +55,11 @@ TEST(NoteLines, EachShownLineCarriesItsLineOfTheFile) {
     TempDir dir;
     dir.Write("N.VBK", c.bytes);
     NoteLines lines;
-    ASSERT_TRUE(lines.Read("N.VBK")) << c.what;
+    ASSERT_TRUE(lines.Read(dos::Resolve("N.VBK"))) << c.what;
     EXPECT_EQ(lines.physical, c.physical) << c.what;
     // The quick count, where it is taken, says what the reader says.
     NoteLines read;
-    ASSERT_TRUE(read.Read("N.VBK", false)) << c.what;
+    ASSERT_TRUE(read.Read(dos::Resolve("N.VBK"), false)) << c.what;
     EXPECT_EQ(read.physical, c.physical) << c.what;
   }
 }
@@ -67,7 +68,7 @@ TEST(NoteLines, LinesAreFoundBothWays) {
   TempDir dir;
   dir.Write("N.VBK", "a\r\n;x\r\n;y\r\n" + std::string(200, 'z') + "\r\nb\r\n");
   NoteLines lines;
-  ASSERT_TRUE(lines.Read("N.VBK"));
+  ASSERT_TRUE(lines.Read(dos::Resolve("N.VBK")));
   // Viewer lines: a (1), z... (4) in two pieces, b (5).
   struct Case {
     long fileLine, viewerLine;
@@ -79,7 +80,7 @@ TEST(NoteLines, LinesAreFoundBothWays) {
   } toFile[] = {{0, 1}, {1, 4}, {2, 4}, {3, 5}, {7, 8}};
   for (const Back& c : toFile)
     EXPECT_EQ(lines.PhysicalLine(c.viewerLine), c.fileLine) << c.viewerLine;
-  EXPECT_FALSE(lines.Read("WEG.VBK"));
+  EXPECT_FALSE(lines.Read(dos::Resolve("WEG.VBK")));
 }
 
 }  // namespace

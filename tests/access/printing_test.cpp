@@ -163,7 +163,7 @@ TEST_F(PrintingTest, PrintFileHoldsTheCodesHeaderAndText) {
       dir.Write("lpt1.out", "");
       // One block goes to the port: the key waiting then is read and dropped; Enter keeps "Nee".
       terminal.PushKeys({key::kSpace, key::kEnter});
-      PrintTextFile(kit, printerType, c.textName);
+      PrintTextFile(kit, printerType, dos::Resolve(c.textName));
       std::string expected = ExpectedPrintFile(type, c.printName, c.body);
       EXPECT_EQ(dir.Read(c.printName), expected);
       EXPECT_EQ(Printed(), expected + "\x0C");
@@ -178,7 +178,7 @@ TEST_F(PrintingTest, AnOldPrintFileIsReplaced) {
   dir.Write("Notitie.vbk", "nieuw\r\n");
   dir.Write("Notitie.PRN", std::string(5000, 'x'));
   terminal.PushKeys({key::kSpace, key::kEnter});
-  PrintTextFile(kit, printerType, "Notitie.vbk");
+  PrintTextFile(kit, printerType, dos::Resolve("Notitie.vbk"));
   EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "nieuw\r\n"));
 }
 
@@ -218,7 +218,7 @@ TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThroug
     c.arrange(d);
     std::string before = *c.untouched ? d.Read(c.untouched) : "";
     terminal.PushKeys({key::kSpace, key::kEnter});
-    PrintTextFile(kit, printerType, "Notitie.vbk");
+    PrintTextFile(kit, printerType, dos::Resolve("Notitie.vbk"));
     EXPECT_EQ(d.Read("Notitie.vbk"), note);
     if (*c.untouched) {
       EXPECT_EQ(d.Read(c.untouched), before);
@@ -235,7 +235,7 @@ TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThroug
   // A directory of that name is not put aside: nothing is printed.
   dir.Write("Notitie.vbk", "tekst\r\n");
   ASSERT_EQ(mkdir("Notitie.PRN", 0700), 0);
-  PrintTextFile(kit, printerType, "Notitie.vbk");
+  PrintTextFile(kit, printerType, dos::Resolve("Notitie.vbk"));
   EXPECT_TRUE(terminal.Shows("Printbestand NOTITIE.PRN is niet te maken!"));
   EXPECT_EQ(Printed(), "");
 }
@@ -269,7 +269,7 @@ TEST_F(PrintingTest, TwinNotesEachGetAPrintFileOfTheirOwn) {
     for (const Note* n : {&c.first, &c.second}) {
       terminal.frames.clear();
       terminal.PushKeys({key::kSpace, key::kEnter});  // "Nee": the print file stays
-      PrintTextFile(kit, printerType, n->name);
+      PrintTextFile(kit, printerType, dos::Resolve(n->name));
       sent += ExpectedPrintFile(1, n->printName, n->body) + "\x0C";
       EXPECT_TRUE(terminal.Shows(std::string(n->printName) + " \xCD\xCD\x10 LPT1"));
     }
@@ -285,13 +285,13 @@ TEST_F(PrintingTest, TwinNotesEachGetAPrintFileOfTheirOwn) {
 
     // "Ja" deletes the print file just made, not its twin's.
     terminal.PushKeys({key::kSpace, key::ForCharacter('j')});
-    PrintTextFile(kit, printerType, c.second.name);
+    PrintTextFile(kit, printerType, dos::Resolve(c.second.name));
     EXPECT_FALSE(d.Exists(c.second.printName));
     EXPECT_EQ(d.Read(c.first.printName), ExpectedPrintFile(1, c.first.printName, c.first.body));
 
     // A print file that cannot be written is named as it is, and the twin's stays as it was.
     dos::FailNthWrite(1, ENOSPC);
-    PrintTextFile(kit, printerType, c.second.name);
+    PrintTextFile(kit, printerType, dos::Resolve(c.second.name));
     dos::FailNthWrite(0, 0);
     EXPECT_TRUE(terminal.Shows("Printbestand " + std::string(c.second.printName) +
                                " is niet te schrijven!"));
@@ -321,7 +321,7 @@ TEST_F(PrintingTest, APrintFileOfAnotherCaseIsReplacedWhereTheNoteHasNoTwin) {
     d.Write(c.note, "nieuw\r\n");
     d.Write(c.oldPrint, "oud\r\n");
     terminal.PushKeys({key::kSpace, key::kEnter});
-    PrintTextFile(kit, printerType, c.textName);
+    PrintTextFile(kit, printerType, dos::Resolve(c.textName));
     EXPECT_EQ(d.Read(c.oldPrint), ExpectedPrintFile(1, "Note.PRN", "nieuw\r\n"));
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(d.path())) names.insert(e.path().filename());
@@ -346,7 +346,7 @@ TEST_F(PrintingTest, AFifoPortReceivesThePrintFileAndOneMoreFormFeed) {
   // A key after each block is read and dropped; then Enter answers "Nee".
   for (size_t sent = 0; sent < expected.size(); sent += 1024) terminal.PushKey(key::kSpace);
   terminal.PushKey(key::kEnter);
-  PrintTextFile(kit, printerType, "Lang.vbk");
+  PrintTextFile(kit, printerType, dos::Resolve("Lang.vbk"));
   EXPECT_EQ(dir.Read("Lang.PRN"), expected);
   EXPECT_EQ(reader.Finish(), expected + "\x0C");
   EXPECT_EQ(terminal.PendingKeys(), 0u);
@@ -379,7 +379,7 @@ TEST_F(PrintingTest, APrintFileThatCannotBeMadeOrWrittenStopsPrinting) {
     const std::string text = std::string(3000, 'a') + "\r\n";
     if (std::string(c.textName) != "Weg.vbk") dir.Write(c.textName, text);
     c.arrange();
-    PrintTextFile(kit, printerType, c.textName);
+    PrintTextFile(kit, printerType, dos::Resolve(c.textName));
     dos::FailNthWrite(0, 0);
     EXPECT_TRUE(terminal.Shows(c.message));
     EXPECT_EQ(Printed(), "") << "something was sent";
@@ -403,10 +403,10 @@ TEST_F(PrintingTest, PortsThatAreNotReadyKeepThePrintFileAndAskNothing) {
   for (const std::string& port : ports) {
     SCOPED_TRACE(port);
     terminal.frames.clear();
-    dos::Delete("Notitie.PRN");
+    dos::Delete(dos::Resolve("Notitie.PRN"));
     UsePort(port);
     dir.Write("Notitie.vbk", "tekst\r\n");
-    PrintTextFile(kit, printerType, "Notitie.vbk");
+    PrintTextFile(kit, printerType, dos::Resolve("Notitie.vbk"));
     EXPECT_TRUE(terminal.Shows("Printer is niet gereed..."));
     EXPECT_FALSE(terminal.Shows("Wis?"));
     EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "tekst\r\n"));
@@ -423,7 +423,7 @@ TEST_F(PrintingTest, EscapeStopsAtABlockAndTheFormFeedStillFollows) {
   ASSERT_GT(expected.size(), 3u * 1024);
   // After the first block a key is dropped, after the second Escape stops; then "Wis?" with J.
   terminal.PushKeys({key::kSpace, key::kEscape, key::ForCharacter('j')});
-  PrintTextFile(kit, printerType, "Stop.vbk");
+  PrintTextFile(kit, printerType, dos::Resolve("Stop.vbk"));
   // The codes that end a keyword come before the form feed, so that the next job is not bold.
   EXPECT_EQ(Printed(), expected.substr(0, 2048) + "\x1BH\x0C");
   EXPECT_FALSE(dir.Exists("Stop.PRN")) << "the question was not asked after Escape";
@@ -455,7 +455,7 @@ TEST_F(PrintingTest, AStoppedJobEndsWithWholeCodesAndTheKeywordEnded) {
     ASSERT_EQ(expected.find(on), 1024u - c.cut);
     terminal.PushKeys({key::kEscape, key::ForCharacter('j')});
     printerType = c.printerType;
-    PrintTextFile(kit, printerType, "Stop.vbk");
+    PrintTextFile(kit, printerType, dos::Resolve("Stop.vbk"));
     EXPECT_EQ(Printed(), expected.substr(0, 1024 + c.extra) + off + "\x0C");
   }
 }
@@ -470,7 +470,9 @@ TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
   // How much the port had at each present.
   std::vector<size_t> sentAtPresent;
   terminal.onPresent = [&] { sentAtPresent.push_back(Printed().size()); };
-  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, kFlagFormFeed | kFlagProgress), 1);
+  EXPECT_EQ(SendFileToDevice(kit, dos::Resolve("job.prn"), "LPT1", nullptr,
+                             kFlagFormFeed | kFlagProgress),
+            1);
   terminal.onPresent = nullptr;
   EXPECT_EQ(Printed(), job + "\x0C");
   EXPECT_TRUE(kit.screen.Cells() == before) << "the window is still there";
@@ -515,7 +517,7 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
     SCOPED_TRACE(c.flags);
     dir.Write("lpt1.out", "");
     terminal.frames.clear();
-    EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", "eigen tekst", c.flags), 1);
+    EXPECT_EQ(SendFileToDevice(kit, dos::Resolve("job.prn"), "LPT1", "eigen tekst", c.flags), 1);
     EXPECT_EQ(Printed(), c.sent);
     EXPECT_EQ(terminal.frames.size(), c.presents);
     for (const RecordingTerminal::Frame& shown : terminal.frames)
@@ -525,16 +527,19 @@ TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
 
 TEST_F(PrintingTest, TransferFailuresReturnZero) {
   dir.Write("job.prn", std::string(3000, 'p'));
-  EXPECT_EQ(SendFileToDevice(kit, "missing.prn", "LPT1", nullptr, kFlagFormFeed | kFlagProgress),
+  EXPECT_EQ(SendFileToDevice(kit, dos::Resolve("missing.prn"), "LPT1", nullptr,
+                             kFlagFormFeed | kFlagProgress),
             0);
   heap::FailNth(2);  // the transfer block; the file buffer before it is taken
-  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, kFlagFormFeed | kFlagProgress), 0);
+  EXPECT_EQ(SendFileToDevice(kit, dos::Resolve("job.prn"), "LPT1", nullptr,
+                             kFlagFormFeed | kFlagProgress),
+            0);
   heap::FailNth(0);
   EXPECT_EQ(Printed(), "");
   // Without the file buffer the file is read straight through, and all of it arrives.
   long live = heap::LiveAllocations();
   heap::FailNth(1);
-  EXPECT_EQ(SendFileToDevice(kit, "job.prn", "LPT1", nullptr, kFlagFormFeed), 1);
+  EXPECT_EQ(SendFileToDevice(kit, dos::Resolve("job.prn"), "LPT1", nullptr, kFlagFormFeed), 1);
   heap::FailNth(0);
   EXPECT_EQ(Printed(), std::string(3000, 'p') + "\x0C");
   EXPECT_EQ(heap::LiveAllocations(), live);

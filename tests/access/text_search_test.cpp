@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "access/access_fixture.h"
+#include "platform/dos_files.h"
 #include "search/search.h"
 
 namespace access_test {
@@ -35,7 +36,7 @@ class TextSearchTest : public AccessTest {
     SearchTexts(kit, printerType, places, "Alpha");
   }
   std::string ListScreen(const std::string& title) { return terminal.ReadScreenWith(title); }
-  static std::vector<SearchPlace> Here() { return {SearchPlace{"", ""}}; }
+  static std::vector<SearchPlace> Here() { return {SearchPlace{dos::DiskPath(), ""}}; }
 };
 
 TEST_F(TextSearchTest, TheListHoldsEveryLineOfTheNotesThatHoldEveryWord) {
@@ -74,7 +75,8 @@ TEST_F(TextSearchTest, TheListHoldsEveryLineOfTheNotesThatHoldEveryWord) {
 }
 
 TEST_F(TextSearchTest, EveryFolderListsItsNotesUnderItsName) {
-  const std::vector<SearchPlace> both = {SearchPlace{"", "Alpha/"}, SearchPlace{"Beta", "Beta/"}};
+  const std::vector<SearchPlace> both = {SearchPlace{dos::DiskPath(), "Alpha/"},
+                                         SearchPlace{dos::Resolve("Beta"), "Beta/"}};
   Run("mot\x82r", {}, both);
   const std::string screen = ListScreen(" 1 treffer in 1 tekst ");
   EXPECT_NE(screen.find("Beta/D.vbk     1  de mot\x82r"), std::string::npos) << terminal.Text();
@@ -152,7 +154,7 @@ TEST(TextSearchEscape, EscapeWhileItSearchesShowsWhatWasFoundSoFar) {
       terminal.PushKey(key::kEscape);  // and leaves the list
     }
   };
-  SearchTexts(kit, 1, {SearchPlace{"", ""}}, nullptr);
+  SearchTexts(kit, 1, {SearchPlace{dos::DiskPath(), ""}}, nullptr);
   ASSERT_TRUE(pressed) << terminal.Text();
   EXPECT_TRUE(terminal.Shows("Zoeken naar: motor"));
   EXPECT_TRUE(terminal.Shows(" van 40 teksten "));

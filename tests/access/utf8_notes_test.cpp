@@ -105,7 +105,7 @@ TEST_F(Utf8NotesTest, ViewerCountsOneColumnPerCharacter) {
   for (int i = 0; i < 76; ++i) full += "\xC3\xA9";
   dir.Write("VOL.VBK", full + "\r\n" + full + "\xE2\x82\xAC\r\n\t\xE2\x80\x94\r\n");
   Keys({key::kEscape});
-  EXPECT_EQ(ViewTextFile(kit, 1, "VOL.VBK", 0), 1);
+  EXPECT_EQ(ViewTextFile(kit, 1, dos::Resolve("VOL.VBK"), 0), 1);
   EXPECT_FALSE(terminal.Shows("te lang")) << terminal.Dump();
   const Screen* viewer = terminal.LastFrameWith("Beweeg scherm");
   ASSERT_NE(viewer, nullptr);
@@ -117,7 +117,7 @@ TEST_F(Utf8NotesTest, ViewerCountsOneColumnPerCharacter) {
   // The code page 437 note shows its bytes as they are.
   Fixtures();
   Keys({key::kEscape});
-  EXPECT_EQ(ViewTextFile(kit, 1, "OUD.VBK", 0), 1);
+  EXPECT_EQ(ViewTextFile(kit, 1, dos::Resolve("OUD.VBK"), 0), 1);
   EXPECT_EQ(RowText(Shown(), 3).substr(2, 21), "Financi\x89n  Begroting ");
 }
 
@@ -127,7 +127,7 @@ TEST_F(Utf8NotesTest, ViewerShowsANoteOfCommentsOnlyEmpty) {
   for (const char* name : {"OPM.VBK", "OPMDOS.VBK"}) {
     dir.Write(name, std::string(name) == "OPM.VBK" ? ";\xC3\xA9\xC3\xA9n\n;twee\n" : ";een\r\n");
     Keys({key::kDown, key::kEnd, key::kEscape});
-    EXPECT_EQ(ViewTextFile(kit, 1, name, 3), 1) << name;
+    EXPECT_EQ(ViewTextFile(kit, 1, dos::Resolve(name), 3), 1) << name;
     EXPECT_TRUE(terminal.Shows("Beweeg scherm")) << name << terminal.Dump();
   }
 }

@@ -7,6 +7,7 @@
 
 #include "access/access_fixture.h"
 #include "access/viewer.h"
+#include "platform/dos_files.h"
 
 namespace access_test {
 namespace {
@@ -31,7 +32,7 @@ class ViewerSearchTest : public AccessTest {
   const Screen& View(std::vector<KeyCode> keys, int16_t start = 0, bool standing = false) {
     for (KeyCode k : keys) terminal.PushKey(k);
     terminal.PushKey(key::kEscape);
-    EXPECT_EQ(ViewTextFile(kit, printerType, "NOTE.VBK", start, standing), 1);
+    EXPECT_EQ(ViewTextFile(kit, printerType, dos::Resolve("NOTE.VBK"), start, standing), 1);
     return terminal.reads.back().screen;
   }
   std::vector<KeyCode> Search(const char* text, KeyCode open = key::kF3) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "access/access_fixture.h"
+#include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "support/scoped_env.h"
 
@@ -22,7 +23,7 @@ class ViewerTest : public AccessTest {
   int16_t View(const char* name, int16_t start, std::vector<KeyCode> keys = {}) {
     for (KeyCode k : keys) terminal.PushKey(k);
     terminal.PushKey(key::kEscape);
-    return ViewTextFile(kit, printerType, name, start);
+    return ViewTextFile(kit, printerType, dos::Resolve(name), start);
   }
   static std::string Indicator(const Screen& s) { return RowText(s, 1).substr(4, 4); }
   // Text row r of the window, without the blanks behind the text.
@@ -73,7 +74,12 @@ TEST_F(ViewerTest, StartLineAndKeysMoveTheTopLine) {
       {"Home", 100, 50, {key::kHome}, "Regel 1", "Regel 20", "BOF "},
       // The viewer keeps where every 16th line starts and passes the lines in between.
       {"opened at a kept line", 100, 16, {}, "Regel 17", "Regel 36", " 17 "},
-      {"the line before a kept one, then Down", 100, 14, {key::kDown}, "Regel 16", "Regel 35",
+      {"the line before a kept one, then Down",
+       100,
+       14,
+       {key::kDown},
+       "Regel 16",
+       "Regel 35",
        " 16 "},
       {"the line after a kept one, then Up", 100, 33, {key::kUp}, "Regel 33", "Regel 52", " 33 "},
       {"other keys do nothing",
@@ -364,7 +370,7 @@ TEST_F(ViewerTest, MemoryShortagesAreReportedAndReleaseEverything) {
     long live = heap::LiveAllocations();
     terminal.PushKey(key::kNone);
     heap::FailNth(c.failNth);
-    int16_t result = ViewTextFile(kit, printerType, "VEEL.VBK", 0);
+    int16_t result = ViewTextFile(kit, printerType, dos::Resolve("VEEL.VBK"), 0);
     heap::FailNth(0);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(terminal.Shows(c.message)) << terminal.Dump();
@@ -428,7 +434,7 @@ TEST_F(ViewerTest, F7PrintsUnderTheHeaderNameAndEnds) {
   {
     ScopedEnv lpt("VINDBAK_LPT1", dir.path() + "/geen/lpt1");
     terminal.PushKey(key::kF7);
-    result = ViewTextFile(kit, printerType, "NOTITIE.VBK", 0);
+    result = ViewTextFile(kit, printerType, dos::Resolve("NOTITIE.VBK"), 0);
   }
   EXPECT_EQ(result, 1);
   EXPECT_EQ(terminal.exhaustedReads, 0);   // the viewer read no key after F7

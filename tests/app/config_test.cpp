@@ -197,7 +197,7 @@ TEST_F(ConfigTest, FailuresLeaveTheValuesAsTheyWere) {
     EXPECT_TRUE(terminal.Shows(c.message));
     EXPECT_EQ(config().printerType, 0);
     EXPECT_EQ(NamesOf(config()), std::vector<std::string>{"Bewaard"});
-    EXPECT_FALSE(dos::IsRegularFile("VINDBAK.CFG")) << "no half-written file is left";
+    EXPECT_FALSE(dos::IsRegularFile(dos::Resolve("VINDBAK.CFG"))) << "no half-written file is left";
     config().subdirNames[0].Reset();
     config().subdirCount = 0;
   }

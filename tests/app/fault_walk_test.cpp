@@ -189,7 +189,7 @@ Road Viewer() {
           WriteNotes,
           [](Machine& m) {
             m.terminal.PushKeys({key::kDown, key::kEnd, key::kEscape});
-            return ViewTextFile(m.kit, m.config().printerType, "A.VBK", 1) == 1;
+            return ViewTextFile(m.kit, m.config().printerType, dos::Resolve("A.VBK"), 1) == 1;
           },
           [](TempDir& dir, Machine&, bool, const std::string& step) {
             EXPECT_EQ(dir.Read("A.VBK"), kNoteA) << step;
@@ -222,7 +222,8 @@ Road EditorLoadAndEdit(Fault fault) {
         m.terminal.PushText("Nieuw");
         m.terminal.PushKeys({key::kEnter, key::kDown, key::kEnd, key::kBackspace, key::kBackspace,
                              key::kDown, key::kCtrlY, key::kHome, key::kBackspace, key::kF10});
-        return EditTextFile(m.kit, 1, 1, 78, 22, 30000, "A.VBK", "A.VBK", 4, nullptr) == key::kF10;
+        return EditTextFile(m.kit, 1, 1, 78, 22, 30000, dos::Resolve("A.VBK"), "A.VBK", 4,
+                            nullptr) == key::kF10;
       },
       [](TempDir& dir, Machine&, bool completed, const std::string& step) {
         std::string now = dir.Read("A.VBK");
@@ -305,7 +306,7 @@ Road Printing() {
           [](Machine& m) {
             m.terminal.PushKeys({key::kF7});
             m.terminal.PushText("j");
-            ViewTextFile(m.kit, m.config().printerType, "A.VBK", 0);
+            ViewTextFile(m.kit, m.config().printerType, dos::Resolve("A.VBK"), 0);
             return !m.terminal.Shows("niet gereed") && !m.terminal.Shows("Printbestand") &&
                    !m.terminal.Shows("geheugen");
           },
@@ -399,7 +400,7 @@ TEST(RealWriteFault, PrintingToAFullDeviceSaysThePrinterIsNotReadyAndKeepsThePri
   port.Set("/dev/full");
   Machine m;
   m.terminal.PushKeys({key::kF7});
-  ViewTextFile(m.kit, m.config().printerType, "A.VBK", 0);
+  ViewTextFile(m.kit, m.config().printerType, dos::Resolve("A.VBK"), 0);
   EXPECT_TRUE(m.terminal.Shows("Printer is niet gereed...")) << m.LastRead();
   EXPECT_FALSE(m.terminal.Shows("Wis?"));
   EXPECT_NE(dir.Read("A.PRN").find("ingesprongen\r\n"), std::string::npos);

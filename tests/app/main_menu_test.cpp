@@ -232,7 +232,7 @@ TEST_F(MainMenuTest, AfterTheConfigurationMenuTheItemsAreTheNamesRead) {
   for (size_t i = 0; i < terminal.reads.size(); ++i) {
     if (terminal.reads[i].text.find("Submenu") == std::string::npos) continue;
     ++entered;
-    EXPECT_EQ(terminal.reads[i].dir, session().startDir + "/Diversen");
+    EXPECT_EQ(terminal.reads[i].dir, session().startDir.Bytes() + "/Diversen");
     EXPECT_EQ(RowOf(terminal.reads[i].text, "Diversen"), 0);
   }
   EXPECT_EQ(entered, 1);

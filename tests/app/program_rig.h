@@ -6,8 +6,8 @@
 
 #include "app/config.h"
 #include "app/state.h"
-#include "index/screen_rig.h"
 #include "index/keyword_table.h"
+#include "index/screen_rig.h"
 #include "platform/clock.h"
 #include "terminal/headless_terminal.h"
 #include "ui/kit.h"

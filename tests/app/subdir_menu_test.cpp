@@ -22,15 +22,17 @@ TEST_F(SubdirMenuTest, NameEntersItsDirectoryAndEscapeGoesHome) {
   struct Case {
     const char* name;     // as configured, CP437
     const char* onDisk;   // the directory made, UTF-8
-    const char* entered;  // the current directory's tail inside the submenu
+    const char* entered;  // the current directory's tail inside the submenu, as on disk
     const char* title;    // the top row's text
   } cases[] = {
       {"Personeel", "Personeel", "/Personeel", "Personeel"},
       {"personeel", "Personeel", "/Personeel", "personeel"},
+      // Stored decomposed (e and a combining diaeresis), as some systems write every accent.
+      {"Financi\x89n", "Financie\xCC\x88n", "/Financie\xCC\x88n", "Financi\x89n"},
       {"Financi\x89n",
        "Financi\xC3\xAB"
        "n",
-       "/Financi\x89n", "Financi\x89n"},
+       "/Financi\xC3\xABn", "Financi\x89n"},
       {"Documentatie", "Document", "/Document", "Documentatie"},
       {"Gemeentelijke archieven", "Gemeente", "/Gemeente", "Gemeentelijke archi"},
       {"werk/oud", "werk/oud", "/werk/oud", "werk/oud"},
@@ -45,7 +47,7 @@ TEST_F(SubdirMenuTest, NameEntersItsDirectoryAndEscapeGoesHome) {
     SubdirMenu(kit, config(), session(), table(), 0);
 
     ASSERT_FALSE(terminal.reads.empty());
-    EXPECT_EQ(terminal.reads.back().dir, session().startDir + c.entered);
+    EXPECT_EQ(terminal.reads.back().dir, session().startDir.Bytes() + c.entered);
     std::string shown = terminal.reads.back().text;
     EXPECT_NE(shown.find("Submenu"), std::string::npos) << shown;
     std::string top = shown.substr(0, shown.find('\n'));
@@ -137,9 +139,9 @@ TEST(SubdirEntryName, WholeNameFirstThenTheFirstEightCharacters) {
       {"Onbekend9", "Onbekend", false},
   };
   for (const Case& c : cases) {
-    char out[kPathBufferSize];
-    EXPECT_EQ(SubdirEntryName(c.name, out, sizeof out), c.found) << c.name;
-    EXPECT_STREQ(out, c.entry);
+    dos::DiskPath out;
+    EXPECT_EQ(SubdirEntryName(c.name, out), c.found) << c.name;
+    EXPECT_EQ(out, c.entry);
   }
 }
 

@@ -34,7 +34,7 @@ KeyCode Char(char c) {
 KeyCode Edit(EditorTest& t, const char* fileName, std::initializer_list<KeyCode> keys,
              int capacity = 30000) {
   t.terminal.PushKeys(keys);
-  return EditTextFile(t.kit, 1, 1, 78, 22, capacity, fileName, fileName, 4, nullptr);
+  return EditTextFile(t.kit, 1, 1, 78, 22, capacity, dos::Resolve(fileName), fileName, 4, nullptr);
 }
 
 int EntriesIn(const std::string& path) {
@@ -252,7 +252,8 @@ TEST(EditTextFileDeathTest, AFolderThatTakesNoRecoveryFileSendsItToTheStateDirec
   StateHome state(dir.path());
   dir.Write("notitie.vbk", "oud\r\n");
   const std::string spare =
-      dir.path() + "/state/vindbak/" + dos::SpareName(dir.path() + "/notitie.vbk") + ".herstel";
+      dir.path() + "/state/vindbak/" +
+      dos::SpareName(dos::DiskPath::FromDisk(dir.path() + "/notitie.vbk")).Bytes() + ".herstel";
   EXPECT_EXIT(
       {
         EditorTest t;
@@ -363,7 +364,8 @@ TEST(EditTextFile, ALongNameIsCutInAMessageButNotTheMessagesEnd) {
       dir.Write(name, c.contents);
     EditorTest t;
     t.terminal.PushKeys({kNone, Char('x'), kF10, kNone, kEscape});
-    EditTextFile(t.kit, 1, 1, 78, 22, c.capacity, path.c_str(), path.c_str(), 4, nullptr);
+    EditTextFile(t.kit, 1, 1, 78, 22, c.capacity, dos::Resolve(path.c_str()), path.c_str(), 4,
+                 nullptr);
     EXPECT_TRUE(t.terminal.Shows("Bestand EEN-HEEL-LANGE")) << "no message";
     EXPECT_TRUE(t.terminal.Shows(c.ending));
   }
@@ -400,7 +402,8 @@ TEST(EditTextFile, ANoteChangedOnDiskMeanwhileIsNotOverwrittenWithoutAQuestion) 
     };
     t.terminal.PushKeys({Char('x'), kF10});
     t.terminal.PushKeys(c.answers);
-    EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "T.VBK", "T.VBK", 4, nullptr), c.ending);
+    EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, dos::Resolve("T.VBK"), "T.VBK", 4, nullptr),
+              c.ending);
     EXPECT_EQ(dir.Read("T.VBK"), c.result);
     EXPECT_TRUE(t.terminal.Shows("Bestand T.VBK is intussen gewijzigd!"));
     EXPECT_TRUE(t.terminal.Shows("Bewaren?"));
@@ -479,7 +482,8 @@ TEST(EditTextFile, ARecoveryFileIsOfferedInsteadOfTheNote) {
     std::string where = c.recovery;
     size_t spare = where.find("%SPARE%");
     if (spare != std::string::npos)
-      where.replace(spare, 7, dos::SpareName(dir.path() + "/notitie.vbk"));
+      where.replace(spare, 7,
+                    dos::SpareName(dos::DiskPath::FromDisk(dir.path() + "/notitie.vbk")).Bytes());
     if (where == "notitie.vbk.herstel.2") {
       dir.Write("notitie.vbk.herstel", "ouder\r\n");
       struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
@@ -490,7 +494,8 @@ TEST(EditTextFile, ARecoveryFileIsOfferedInsteadOfTheNote) {
     EXPECT_EQ(Edit(t, "NOTITIE.VBK", c.keys), *(c.keys.end() - 1));
     EXPECT_EQ(dir.Read("notitie.vbk"), c.note);
     EXPECT_EQ(dir.Exists(where), c.recoveryStays);
-    EXPECT_TRUE(t.terminal.Shows("Van NOTITIE.VBK is niet bewaarde tekst gevonden:"));
+    // The note as it is named on disk, whatever the name typed.
+    EXPECT_TRUE(t.terminal.Shows("Van notitie.vbk is niet bewaarde tekst gevonden:"));
     EXPECT_TRUE(t.terminal.Shows("Herstel?"));
     EXPECT_EQ(t.terminal.PendingKeys(), 0u);
     if (where == "notitie.vbk.herstel.2") {
@@ -538,6 +543,7 @@ class EditFromListTest : public ::testing::Test {
   TempDir dir;
   EditorTest t;
   char path[kPathBufferSize] = {};
+  dos::DiskPath note = dos::DiskPath::Spelled("langenaam.vbk");
 
   void SetUp() override {
     dir.Write("langenaam.vbk", "~sleutel~ oud\r\n");
@@ -547,7 +553,7 @@ class EditFromListTest : public ::testing::Test {
 
 TEST_F(EditFromListTest, KeepingTheOfferedLongNameEditsThatFile) {
   t.terminal.PushKeys({kEnter, Char('x'), kF10});
-  EditFromList(t.kit, t.table(), path);
+  EditFromList(t.kit, t.table(), path, note);
   EXPECT_STREQ(path, "langenaam.vbk");
   EXPECT_EQ(dir.Read("langenaam.vbk"), "x~sleutel~ oud\r\n");
   EXPECT_EQ(EntriesIn(dir.path()), 2) << "the note and the index, no new note";
@@ -568,7 +574,7 @@ TEST_F(EditFromListTest, KeepingTheOfferedLongNameEditsThatFile) {
 TEST_F(EditFromListTest, ANewNameMakesANewNoteInCapitals) {
   t.terminal.PushKeys(
       {Char('n'), Char('i'), Char('e'), Char('u'), Char('w'), kEnter, Char('t'), kF10});
-  EditFromList(t.kit, t.table(), path);
+  EditFromList(t.kit, t.table(), path, note);
   EXPECT_STREQ(path, "NIEUW.VBK");
   EXPECT_EQ(dir.Read("NIEUW.VBK"), "t\r\n");
   EXPECT_EQ(dir.Read("langenaam.vbk"), "~sleutel~ oud\r\n");
@@ -577,7 +583,7 @@ TEST_F(EditFromListTest, ANewNameMakesANewNoteInCapitals) {
 
 TEST_F(EditFromListTest, EscapeInTheEditorStillUpdatesTheIndex) {
   t.terminal.PushKeys({kEnter, Char('x'), kEscape});
-  EditFromList(t.kit, t.table(), path);
+  EditFromList(t.kit, t.table(), path, note);
   EXPECT_EQ(dir.Read("langenaam.vbk"), "~sleutel~ oud\r\n");
   EXPECT_EQ(t.table().fileCount, 1);
 }
@@ -611,7 +617,7 @@ TEST_F(EditFromListTest, NamesThatEditNothing) {
     t.terminal.PushKeys(c.formKeys);
     if (c.message) t.terminal.PushKey(kEnter);  // closes the message
     t.terminal.PushKey(kF10);                   // left unread unless an editor ran
-    EditFromList(t.kit, t.table(), path);
+    EditFromList(t.kit, t.table(), path, note);
     EXPECT_EQ(t.terminal.PendingKeys(), 1u);
     if (c.message) {
       EXPECT_EQ(t.terminal.ReadsShowing(c.message), 1);
@@ -648,10 +654,11 @@ TEST_F(EditFromListTest, EveryNameInTheFormMeansOneNote) {
     SCOPED_TRACE(c.what);
     dir.Write(c.offered, "oud\r\n");
     std::snprintf(path, sizeof path, "%s", c.offered);
+    note = dos::DiskPath::Spelled(c.offered);
     if (c.typed)
       for (const char* ch = c.typed; *ch; ++ch) t.terminal.PushKey(Char(*ch));
     t.terminal.PushKeys({kEnter, Char('x'), kF10});
-    EditFromList(t.kit, t.table(), path);
+    EditFromList(t.kit, t.table(), path, note);
     EXPECT_EQ(t.terminal.PendingKeys(), 0u);
     EXPECT_STREQ(path, c.edited);
     EXPECT_EQ(dir.Read(c.edited).substr(0, 1), "x");
@@ -668,8 +675,9 @@ TEST(EditFromList, TheOfferedNameRetypedInAnotherCaseIsTheSameNote) {
   EditorTest t;
   char path[kPathBufferSize];
   std::snprintf(path, sizeof path, "a.b.vbk");
+  dos::DiskPath note = dos::DiskPath::Spelled(path);
   t.terminal.PushKeys({Char('a'), Char('.'), Char('b'), kEnter, Char('x'), kF10});
-  EditFromList(t.kit, t.table(), path);
+  EditFromList(t.kit, t.table(), path, note);
   // The list comes back on the note by its name as on disk.
   EXPECT_STREQ(path, "a.b.vbk");
   EXPECT_EQ(dir.Read("a.b.vbk"), "xtekst\r\n");
@@ -684,8 +692,9 @@ TEST(EditFromList, AnOfferedNoteWhoseNameHoldsAControlCharacterIsEdited) {
   EditorTest t;
   char path[kPathBufferSize];
   std::snprintf(path, sizeof path, "a\177b.vbk");
+  dos::DiskPath note = dos::DiskPath::Spelled(path);
   t.terminal.PushKeys({kEnter, Char('x'), kF10});
-  EditFromList(t.kit, t.table(), path);
+  EditFromList(t.kit, t.table(), path, note);
   EXPECT_EQ(dir.Read("a\342\214\202b.vbk"), "xtekst\r\n");
   EXPECT_EQ(t.terminal.PendingKeys(), 0u);
 }
@@ -696,8 +705,9 @@ TEST(EditFromList, ADotInADirectoryName) {
   EditorTest t;
   char path[kPathBufferSize];
   std::snprintf(path, sizeof path, "map.oud/notitie.vbk");
+  dos::DiskPath note = dos::DiskPath::Spelled(path);
   t.terminal.PushKeys({kEnter, Char('x'), kF10});
-  EditFromList(t.kit, t.table(), path);
+  EditFromList(t.kit, t.table(), path, note);
   EXPECT_STREQ(path, "map.oud/notitie.vbk");
   EXPECT_EQ(dir.Read("map.oud/notitie.vbk"), "xtekst\r\n");
   EXPECT_EQ(EntriesIn(dir.path() + "/map.oud"), 1);
@@ -718,9 +728,11 @@ const FolderCase kFolderCases[] = {
     {"Notities\xE2\x82\xAC/Personeel", "Notities\xE2\x82\xAC/PERSONEEL"},
 };
 
-// The path the file list hands on for name, in the folder that is current.
-void ChosenPath(char (&path)[kPathBufferSize], const char* name) {
-  std::snprintf(path, sizeof path, "%s/%s", dos::CurrentDir().c_str(), name);
+// The path the file list hands on for name, in the folder that is current: as shown, and the
+// note on disk.
+void ChosenPath(char (&path)[kPathBufferSize], dos::DiskPath& note, const char* name) {
+  std::snprintf(path, sizeof path, "%s/%s", dos::Shown(dos::CurrentDir()).c_str(), name);
+  note = dos::CurrentDir() / dos::DiskPath::Spelled(name);
 }
 
 TEST(EditFromList, TheDirectoryAsItStandsOnDisk) {
@@ -733,18 +745,18 @@ TEST(EditFromList, TheDirectoryAsItStandsOnDisk) {
     ASSERT_EQ(chdir(c.folder), 0);
     EditorTest t;
     char path[kPathBufferSize];
-    ChosenPath(path, "NOTE.VBK");
+    dos::DiskPath note;
+    ChosenPath(path, note, "NOTE.VBK");
     const std::string chosen = path;
     t.terminal.PushKeys({kEnter, key::kEnd, Char('x'), kF10});
-    EditFromList(t.kit, t.table(), path);
+    EditFromList(t.kit, t.table(), path, note);
     EXPECT_EQ(dir.Read(own), "eigenx\r\n");
     if (c.twin) {
       EXPECT_EQ(dir.Read(std::string(c.twin) + "/NOTE.VBK"), "tweeling\r\n");
     }
     EXPECT_STREQ(path, chosen.c_str());
     // The title shows the path as it stands, not in capitals.
-    const std::string shown = dos::CurrentDir();
-    const std::string last = shown.substr(shown.rfind('/') + 1);
+    const std::string last = dos::Shown(dos::CurrentDir().Name());
     EXPECT_NE(t.Row(0).find("/" + last + "/NOTE.VBK"), std::string::npos) << t.Row(0);
     EXPECT_EQ(t.table().fileCount, 1);
   }
@@ -763,12 +775,13 @@ TEST(EditFromListDeathTest, AStopSignalKeepsTheTextInTheNotesOwnDirectory) {
           EditorTest t;
           InstallInterruptHandlers();
           char path[kPathBufferSize];
-          ChosenPath(path, "note.vbk");
+          dos::DiskPath note;
+          ChosenPath(path, note, "note.vbk");
           t.terminal.onRead = [](int n) {
             if (n == 4) std::raise(SIGTERM);
           };
           t.terminal.PushKeys({kEnter, key::kEnd, Char('y'), Char('z'), kF10});
-          EditFromList(t.kit, t.table(), path);
+          EditFromList(t.kit, t.table(), path, note);
         },
         testing::ExitedWithCode(128 + SIGTERM), "");
     EXPECT_EQ(dir.Read(own + ".herstel"), "oudyz\r\n");

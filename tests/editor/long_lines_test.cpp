@@ -39,7 +39,7 @@ struct LongLineEditor : EditorTest {
     s.height = 22;
     s.tabSize = 4;
     ASSERT_TRUE(AllocateText(s, 100));
-    ASSERT_EQ(LoadTextFile(s, "N.VBK"), LoadResult::Loaded);
+    ASSERT_EQ(LoadTextFile(s, dos::Resolve("N.VBK")), LoadResult::Loaded);
     for (KeyCode k : keys) terminal.PushKey(k);
     terminal.PushKey(kF10);
     ASSERT_EQ(RunEditor(kit, s, "", nullptr), kF10);
@@ -128,7 +128,7 @@ TEST(EditorLongLines, TypingIntoALongLineKeepsItOneLineAndScrollsItsRows) {
   EXPECT_EQ(t.s.topRow, 0);
   EXPECT_EQ(t.TextRow(0).substr(0, 3), "bbb");
   EXPECT_EQ(t.TextRow(21).substr(0, 24), std::string(22, 'l') + "X ");
-  ASSERT_TRUE(SaveTextFile(t.s, "N.VBK"));
+  ASSERT_TRUE(SaveTextFile(t.s, dos::Resolve("N.VBK")));
   std::string expected = note;
   expected.insert(11 * 101 + 100, "X");
   EXPECT_EQ(t.dir.Read("N.VBK"), expected);

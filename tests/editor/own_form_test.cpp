@@ -63,13 +63,19 @@ TEST(OwnForm, LoadsEveryLineWholeWithItsLineEnd) {
       {"LF", "een\ntwee\n", {"een", "twee"}, {kLf, kLf}},
       {"CR alone", "Dorpsstraat 1\r1234 AB\r", {"Dorpsstraat 1", "1234 AB"}, {kCr, kCr}},
       {"last line without a line end", "een\ntwee", {"een", "twee"}, {kLf, kNone}},
-      {"mixed, LF the most", "a\nb\r\nc\rd\ne", {"a", "b", "c", "d", "e"},
+      {"mixed, LF the most",
+       "a\nb\r\nc\rd\ne",
+       {"a", "b", "c", "d", "e"},
        {kLf, kCrLf, kCr, kLf, kNone}},
       {"empty lines", "\n\n", {"", ""}, {kLf, kLf}},
       {"a long line whole", longLine + "\nkort\n", {longLine, "kort"}, {kLf, kLf}},
       {"tabs expanded, blanks kept", "\tx  \n", {"    x  "}, {kLf}},
       // In a UTF-8 note whose lines end in CR LF, a CR alone is a character: the stand-in.
-      {"a CR inside a CR LF note", "caf\xC3\xA9\ra\r\nb\r\n", {"caf\x82\xFE" "a", "b"},
+      {"a CR inside a CR LF note",
+       "caf\xC3\xA9\ra\r\nb\r\n",
+       {"caf\x82\xFE"
+        "a",
+        "b"},
        {kCrLf, kCrLf}},
       {"UTF-8 with CR LF", "caf\xC3\xA9\r\n", {"caf\x82"}, {kCrLf}},
       {"a byte order mark only", "\xEF\xBB\xBF", {""}, {kNone}},
@@ -79,7 +85,7 @@ TEST(OwnForm, LoadsEveryLineWholeWithItsLineEnd) {
     TempDir dir;
     dir.Write("N.VBK", c.bytes);
     Note n;
-    ASSERT_EQ(LoadTextFile(n.s, "N.VBK"), LoadResult::Loaded);
+    ASSERT_EQ(LoadTextFile(n.s, dos::Resolve("N.VBK")), LoadResult::Loaded);
     EXPECT_TRUE(n.s.ownForm);
     EXPECT_EQ(n.Lines(), c.lines);
     EXPECT_EQ(n.Ends(), c.ends);
@@ -88,25 +94,27 @@ TEST(OwnForm, LoadsEveryLineWholeWithItsLineEnd) {
   TempDir dir;
   dir.Write("N.VBK", std::string(EditorState::kLongLineMax + 1, 'y') + "\n");
   Note n;
-  EXPECT_EQ(LoadTextFile(n.s, "N.VBK"), LoadResult::LineTooLong);
+  EXPECT_EQ(LoadTextFile(n.s, dos::Resolve("N.VBK")), LoadResult::LineTooLong);
 }
 
 // The user's note of seven lines that one typed X used to change throughout.
 const std::string kSevenLines =
-    "Adres van ~Wendlex~ \t\n"           // a trailing blank and tab
-    "    vier blanken vooraan\n"        // four leading blanks
-    "binnen\tde regel\n"                // an inner tab
-    "caf\xC3\xA9 en \xE2\x82\xAC" "5\n"  // UTF-8
-    + std::string(200, 'w') + "\n"      // longer than the window
-    + "Dorpsstraat 1\r"                 // CR alone
-    + "1234 AB";                        // no line end
+    "Adres van ~Wendlex~ \t\n"    // a trailing blank and tab
+    "    vier blanken vooraan\n"  // four leading blanks
+    "binnen\tde regel\n"          // an inner tab
+    "caf\xC3\xA9 en \xE2\x82\xAC"
+    "5\n"                           // UTF-8
+    + std::string(200, 'w') + "\n"  // longer than the window
+    + "Dorpsstraat 1\r"             // CR alone
+    + "1234 AB";                    // no line end
 
 TEST(OwnForm, ATypedCharacterChangesOnlyItsLine) {
   TempDir dir;
   dir.Write("N.VBK", kSevenLines);
   EditorTest t;
   t.terminal.PushKeys({key::ForCharacter('X'), key::kF10});
-  ASSERT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "N.VBK", "N.VBK", 4, nullptr), key::kF10);
+  ASSERT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, dos::Resolve("N.VBK"), "N.VBK", 4, nullptr),
+            key::kF10);
   EXPECT_EQ(dir.Read("N.VBK"),
             "XAdres van ~Wendlex~\n" + kSevenLines.substr(kSevenLines.find('\n') + 1));
 }
@@ -120,12 +128,12 @@ TEST(OwnForm, SplitsAndJoinsKeepTheLineEndsAndTheOtherLines) {
   } cases[] = {
       {"a new line ends as most lines do", "a\r\nb\nc\n",
        [](EditorState& s) { SplitLine(s, 0, 1); }, "a\r\n\nb\nc\n"},
-      {"Enter at the end of the last line", "a\t \nb",
-       [](EditorState& s) { SplitLine(s, 1, 1); }, "a\t \nb\n"},
+      {"Enter at the end of the last line", "a\t \nb", [](EditorState& s) { SplitLine(s, 1, 1); },
+       "a\t \nb\n"},
       {"Enter at the start of a line keeps its bytes below", "\tx \ny\n",
        [](EditorState& s) { SplitLine(s, 0, 0); }, "\n\tx \ny\n"},
-      {"a join ends as the lower line did", "a\rb\nc\r",
-       [](EditorState& s) { JoinLines(s, 0); }, "ab\nc\r"},
+      {"a join ends as the lower line did", "a\rb\nc\r", [](EditorState& s) { JoinLines(s, 0); },
+       "ab\nc\r"},
       {"joining an empty line keeps the other's bytes", "\tx \n\ny\n",
        [](EditorState& s) { JoinLines(s, 0); }, "\tx \ny\n"},
       // A changed line writes its letters as it did; the other lines keep theirs.
@@ -145,9 +153,9 @@ TEST(OwnForm, SplitsAndJoinsKeepTheLineEndsAndTheOtherLines) {
     TempDir dir;
     dir.Write("N.VBK", c.bytes);
     Note n;
-    ASSERT_EQ(LoadTextFile(n.s, "N.VBK"), LoadResult::Loaded);
+    ASSERT_EQ(LoadTextFile(n.s, dos::Resolve("N.VBK")), LoadResult::Loaded);
     c.edit(n.s);
-    ASSERT_TRUE(SaveTextFile(n.s, "N.VBK"));
+    ASSERT_TRUE(SaveTextFile(n.s, dos::Resolve("N.VBK")));
     EXPECT_EQ(dir.Read("N.VBK"), c.saved);
   }
 }
@@ -157,10 +165,11 @@ TEST(OwnForm, AUtf16NoteIsReadButNotEdited) {
   const std::string bytes("\xFF\xFEH\0a\0l\0l\0o\0\r\0\n\0", 16);
   dir.Write("W.VBK", bytes);
   Note n;
-  EXPECT_EQ(LoadTextFile(n.s, "W.VBK"), LoadResult::Utf16);
+  EXPECT_EQ(LoadTextFile(n.s, dos::Resolve("W.VBK")), LoadResult::Utf16);
   EditorTest t;
   t.terminal.PushKeys({key::ForCharacter('X'), key::kF10});
-  EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "W.VBK", "W.VBK", 4, nullptr), 0);
+  EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, dos::Resolve("W.VBK"), "W.VBK", 4, nullptr),
+            0);
   EXPECT_TRUE(t.terminal.Shows("Bestand W.VBK is UTF-16 en is niet te wijzigen!"));
   EXPECT_EQ(dir.Read("W.VBK"), bytes);
 }
@@ -169,9 +178,9 @@ TEST(OwnForm, ANoteInDosFormIsStillSavedByTheEditorsRules) {
   TempDir dir;
   dir.Write("N.VBK", "    vier \r\nb\tc\r\n");
   Note n;
-  ASSERT_EQ(LoadTextFile(n.s, "N.VBK"), LoadResult::Loaded);
+  ASSERT_EQ(LoadTextFile(n.s, dos::Resolve("N.VBK")), LoadResult::Loaded);
   EXPECT_FALSE(n.s.ownForm);
-  ASSERT_TRUE(SaveTextFile(n.s, "N.VBK"));
+  ASSERT_TRUE(SaveTextFile(n.s, dos::Resolve("N.VBK")));
   EXPECT_EQ(dir.Read("N.VBK"), "\tvier\r\nb   c\r\n");
 }
 
@@ -183,7 +192,18 @@ struct RandomNote {
 
 std::string RandomText(std::mt19937& rng, bool strays) {
   static const char* const pieces[] = {
-      "a", "b", "e", "o", " ", " ", "\t", "~", "x", "Z", "1", ".",
+      "a",
+      "b",
+      "e",
+      "o",
+      " ",
+      " ",
+      "\t",
+      "~",
+      "x",
+      "Z",
+      "1",
+      ".",
       "\xC3\xA9",      // é
       "\xE2\x82\xAC",  // €
       "\xE2\x80\x94",  // —
@@ -255,7 +275,7 @@ TEST(OwnForm, PropertyAnEditOfOneLineChangesNoByteOutsideIt) {
     SCOPED_TRACE(testing::Message() << "note " << tried);
     dir.Write("N.VBK", bytes);
     Note n;
-    ASSERT_EQ(LoadTextFile(n.s, "N.VBK"), LoadResult::Loaded);
+    ASSERT_EQ(LoadTextFile(n.s, dos::Resolve("N.VBK")), LoadResult::Loaded);
     ASSERT_TRUE(n.s.ownForm);
     ASSERT_EQ(n.s.forms.size(), static_cast<size_t>(n.s.lineCount));
     // The lines cover the note: each starts where the one before ended.
@@ -285,7 +305,7 @@ TEST(OwnForm, PropertyAnEditOfOneLineChangesNoByteOutsideIt) {
     const std::string before = bytes.substr(0, LineStart(n.s, first));
     // Loaded again from the unedited bytes: where the touched lines ended.
     Note again;
-    ASSERT_EQ(LoadTextFile(again.s, "N.VBK"), LoadResult::Loaded);
+    ASSERT_EQ(LoadTextFile(again.s, dos::Resolve("N.VBK")), LoadResult::Loaded);
     const std::string after = bytes.substr(LineEndAt(again.s, last));
     const std::string saved = Saved(n.s);
     ASSERT_GE(saved.size(), before.size() + after.size());

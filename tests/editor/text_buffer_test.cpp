@@ -92,7 +92,7 @@ TEST(LoadTextFile, PiecesTabsAndTextMode) {
     TempDir dir;
     dir.Write("T.VBK", c.bytes);
     Buffer b;
-    EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded) << c.what;
+    EXPECT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), LoadResult::Loaded) << c.what;
     EXPECT_EQ(Lines(b.s), c.lines) << c.what;
   }
 }
@@ -122,7 +122,7 @@ TEST(LoadTextFile, ANoteItCannotHoldWholeIsRefused) {
     long live = heap::LiveAllocations();
     {
       Buffer b;
-      EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), c.result) << c.what;
+      EXPECT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), c.result) << c.what;
       EXPECT_EQ(b.s.lineCount, 0) << c.what;
     }
     EXPECT_EQ(heap::LiveAllocations(), live) << c.what;
@@ -161,7 +161,7 @@ TEST(LoadTextFile, OnlyAMissingNoteIsANewOne) {
     TempDir dir;
     c.arrange(dir);
     Buffer b(2000);
-    EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), c.result) << c.what;
+    EXPECT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), c.result) << c.what;
     dos::FailNthRead(0, 0);
     EXPECT_EQ(b.s.lineCount, 0) << c.what;
   }
@@ -171,14 +171,14 @@ TEST(LoadTextFile, NegativeTabSizeExpandsByItsAbsoluteValue) {
   TempDir dir;
   dir.Write("T.VBK", "a\tb\r\n");
   Buffer b(100, 78, -4);
-  ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+  ASSERT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), LoadResult::Loaded);
   EXPECT_EQ(Lines(b.s), std::vector<std::string>{"a   b"});
 }
 
 TEST(LoadTextFile, MissingFileIsNotFoundAndEmpty) {
   TempDir dir;
   Buffer b;
-  EXPECT_EQ(LoadTextFile(b.s, "NIETER.VBK"), LoadResult::NotFound);
+  EXPECT_EQ(LoadTextFile(b.s, dos::Resolve("NIETER.VBK")), LoadResult::NotFound);
   EXPECT_EQ(b.s.lineCount, 0);
 }
 
@@ -186,7 +186,7 @@ TEST(LoadTextFile, FindsTheNoteWhateverTheCaseOfItsName) {
   TempDir dir;
   dir.Write("notitie.vbk", "inhoud\r\n");
   Buffer b;
-  ASSERT_EQ(LoadTextFile(b.s, "NOTITIE.VBK"), LoadResult::Loaded);
+  ASSERT_EQ(LoadTextFile(b.s, dos::Resolve("NOTITIE.VBK")), LoadResult::Loaded);
   EXPECT_EQ(Lines(b.s), std::vector<std::string>{"inhoud"});
 }
 
@@ -206,7 +206,7 @@ TEST(LoadTextFile, MoreLinesThanCapacityIsRefusedNotCut) {
     dir.Write("T.VBK", c.bytes);
     long live = heap::LiveAllocations();
     Buffer b(3);
-    EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), c.result) << c.bytes;
+    EXPECT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), c.result) << c.bytes;
     EXPECT_EQ(b.s.lineCount, c.lines) << c.bytes;
     if (c.result == LoadResult::TooLong) {
       EXPECT_EQ(heap::LiveAllocations(), live) << c.bytes;
@@ -223,7 +223,7 @@ TEST(LoadTextFile, NoMemoryAnywhereInTheLoadReleasesEverything) {
   {
     Buffer b(5000);
     long before = heap::AllocationCount();
-    ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+    ASSERT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), LoadResult::Loaded);
     taken = heap::AllocationCount() - before;
   }
   ASSERT_GE(taken, 3);
@@ -231,7 +231,7 @@ TEST(LoadTextFile, NoMemoryAnywhereInTheLoadReleasesEverything) {
     long live = heap::LiveAllocations();
     Buffer b(5000);
     heap::FailNth(n);
-    EXPECT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::OutOfMemory) << n;
+    EXPECT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), LoadResult::OutOfMemory) << n;
     heap::FailNth(0);
     EXPECT_EQ(b.s.lineCount, 0) << n;
     EXPECT_EQ(heap::LiveAllocations(), live) << n;
@@ -243,7 +243,7 @@ TEST(LoadTextFile, TheLoadedLinesShareABlockAndAnEditMakesCopies) {
   dir.Write("T.VBK", "een\r\n\r\nvier\r\n");
   long live = heap::LiveAllocations();
   Buffer b;
-  ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+  ASSERT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), LoadResult::Loaded);
   EXPECT_EQ(heap::LiveAllocations(), live + 1 + 1);  // the table and one block
   EXPECT_EQ(Lines(b.s), (std::vector<std::string>{"een", "", "vier"}));
   EXPECT_EQ(LineLength(b.s, 0), 3);
@@ -292,9 +292,9 @@ TEST(LoadTextFile, LinesAtTheEndsOfTheBlocksComeBackWhole) {
     TempDir dir;
     dir.Write("T.VBK", text);
     Buffer b(c.count);
-    ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+    ASSERT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), LoadResult::Loaded);
     EXPECT_TRUE(Lines(b.s) == lines);
-    ASSERT_TRUE(SaveTextFile(b.s, "T.VBK"));
+    ASSERT_TRUE(SaveTextFile(b.s, dos::Resolve("T.VBK")));
     EXPECT_TRUE(dir.Read("T.VBK") == text);
   }
 }
@@ -328,7 +328,7 @@ TEST(SaveTextFile, BlanksTabsAndLineEnds) {
     TempDir dir;
     Buffer b(100, 78, c.tabSize);
     b.Set(c.lines);
-    ASSERT_TRUE(SaveTextFile(b.s, "T.VBK")) << c.what;
+    ASSERT_TRUE(SaveTextFile(b.s, dos::Resolve("T.VBK"))) << c.what;
     EXPECT_EQ(dir.Read("T.VBK"), c.bytes) << c.what;
     EXPECT_EQ(Lines(b.s), c.lines) << c.what << ": the text itself is not changed";
   }
@@ -352,13 +352,13 @@ TEST(SaveTextFile, LoadAndSaveRoundTrip) {
     TempDir dir;
     dir.Write("T.VBK", c.in);
     Buffer b;
-    ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
-    ASSERT_TRUE(SaveTextFile(b.s, "T.VBK"));
+    ASSERT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), LoadResult::Loaded);
+    ASSERT_TRUE(SaveTextFile(b.s, dos::Resolve("T.VBK")));
     EXPECT_EQ(dir.Read("T.VBK"), c.out);
     // Saved again without a change, the note keeps its lines: it does not grow.
     Buffer again;
-    ASSERT_EQ(LoadTextFile(again.s, "T.VBK"), LoadResult::Loaded);
-    ASSERT_TRUE(SaveTextFile(again.s, "T.VBK"));
+    ASSERT_EQ(LoadTextFile(again.s, dos::Resolve("T.VBK")), LoadResult::Loaded);
+    ASSERT_TRUE(SaveTextFile(again.s, dos::Resolve("T.VBK")));
     EXPECT_EQ(dir.Read("T.VBK"), c.out);
   }
 }
@@ -370,7 +370,7 @@ TEST(SaveTextFile, ALineStillBeingEditedIsWrittenFromTheBuffer) {
   b.s.heldLine = 1;
   std::snprintf(b.s.lineBuffer, sizeof b.s.lineBuffer, "nieuw  ");
   b.s.lineDirty = true;
-  ASSERT_TRUE(SaveTextFile(b.s, "T.VBK"));
+  ASSERT_TRUE(SaveTextFile(b.s, dos::Resolve("T.VBK")));
   EXPECT_EQ(dir.Read("T.VBK"), "een\r\nnieuw\r\ndrie\r\n");
 }
 
@@ -383,14 +383,14 @@ TEST(SaveTextFile, AFailedWriteLeavesTheOldFileAndTheText) {
   // How many write-side operations a complete save takes; each one in turn fails.
   dir.Write("T.VBK", old);
   long before = dos::WriteOperationCount();
-  ASSERT_TRUE(SaveTextFile(b.s, "T.VBK"));
+  ASSERT_TRUE(SaveTextFile(b.s, dos::Resolve("T.VBK")));
   long operations = dos::WriteOperationCount() - before;
   ASSERT_GT(operations, 0);
 
   for (long n = 1; n <= operations; ++n) {
     dir.Write("T.VBK", old);
     dos::FailNthWrite(n, ENOSPC);
-    EXPECT_FALSE(SaveTextFile(b.s, "T.VBK")) << "operation " << n;
+    EXPECT_FALSE(SaveTextFile(b.s, dos::Resolve("T.VBK"))) << "operation " << n;
     dos::FailNthWrite(0, 0);
     EXPECT_EQ(dir.Read("T.VBK"), old) << "operation " << n;
     EXPECT_EQ(EntriesIn(dir.path()), 1) << "operation " << n << ": a temporary was left";
@@ -402,7 +402,7 @@ TEST(SaveTextFile, AMissingDirectoryFails) {
   TempDir dir;
   Buffer b;
   b.Set({"x"});
-  EXPECT_FALSE(SaveTextFile(b.s, "geen/T.VBK"));
+  EXPECT_FALSE(SaveTextFile(b.s, dos::Resolve("geen/T.VBK")));
   EXPECT_FALSE(dir.Exists("geen"));
 }
 
@@ -438,7 +438,7 @@ TEST(SaveTextFile, ALongTextIsWrittenWholeAcrossItsWrites) {
       ASSERT_EQ(link("T.VBK", "T2.VBK"), 0);
     }
     Buffer b(5000);
-    ASSERT_EQ(LoadTextFile(b.s, "T.VBK"), LoadResult::Loaded);
+    ASSERT_EQ(LoadTextFile(b.s, dos::Resolve("T.VBK")), LoadResult::Loaded);
     // One character more on the first line, so that the save must write every byte anew.
     ASSERT_EQ(LineText(b.s, 0)[0], 'a');
     FetchLine(b.s);
@@ -447,7 +447,7 @@ TEST(SaveTextFile, ALongTextIsWrittenWholeAcrossItsWrites) {
     std::string saved = text;
     saved[0] = 'x';
     dos::SaveReport report;
-    ASSERT_TRUE(SaveTextFile(b.s, "T.VBK", &report));
+    ASSERT_TRUE(SaveTextFile(b.s, dos::Resolve("T.VBK"), &report));
     EXPECT_EQ(report.way, c.secondName ? dos::SaveWay::kInPlace : dos::SaveWay::kRenamed);
     EXPECT_TRUE(dir.Read("T.VBK") == saved);
     if (c.secondName) {
@@ -459,7 +459,7 @@ TEST(SaveTextFile, ALongTextIsWrittenWholeAcrossItsWrites) {
     const size_t copy = c.secondName ? saved.size() : 0;
     dos::FailWriteAfterBytes(static_cast<int64_t>(copy + dos::kSaveBufferSize) + 1, EIO);
     b.s.lineBuffer[0] = 'y';
-    EXPECT_FALSE(SaveTextFile(b.s, "T.VBK"));
+    EXPECT_FALSE(SaveTextFile(b.s, dos::Resolve("T.VBK")));
     dos::FailWriteAfterBytes(-1, 0);
     EXPECT_TRUE(dir.Read("T.VBK") == saved);
     EXPECT_EQ(EntriesIn(dir.path()), entries) << "a temporary was left";
@@ -580,8 +580,8 @@ TEST(RecoveryFile, BesideTheNoteInTheSavedFormat) {
   b.s.heldLine = 1;
   std::snprintf(b.s.lineBuffer, sizeof b.s.lineBuffer, "nog niet bewaard ");
   b.s.lineDirty = true;
-  EXPECT_EQ(RecoveryFileName("SUB/NOTITIE.VBK"), "sub/notitie.vbk.herstel");
-  ASSERT_TRUE(WriteRecoveryFile(b.s, "SUB/NOTITIE.VBK"));
+  EXPECT_EQ(RecoveryFileName(dos::Resolve("SUB/NOTITIE.VBK")), "sub/notitie.vbk.herstel");
+  ASSERT_TRUE(WriteRecoveryFile(b.s, dos::Resolve("SUB/NOTITIE.VBK")));
   EXPECT_EQ(dir.Read("sub/notitie.vbk.herstel"), "\t\t ingesprongen\r\nnog niet bewaard\r\n");
   EXPECT_EQ(dir.Read("sub/notitie.vbk"), "oud\r\n");
 }
@@ -625,7 +625,7 @@ TEST(RecoveryFile, TheNewestOfTheNotesOwnIsFound) {
       struct timespec times[2] = {{0, UTIME_OMIT}, {f.modified, 0}};
       ASSERT_EQ(utimensat(AT_FDCWD, f.name, times, 0), 0);
     }
-    EXPECT_EQ(FindRecoveryFile("SUB/NOTITIE.VBK"), c.found);
+    EXPECT_EQ(FindRecoveryFile(dos::Resolve("SUB/NOTITIE.VBK")), c.found);
   }
 }
 
@@ -649,16 +649,16 @@ TEST(RecoveryFile, InTheStateDirectoryOnlyTheNotesOwnIsFound) {
     dir.Write(c.note, "oud\r\n");
     std::string upper = c.note;
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const std::string state = dos::StateDirectory();
-    ASSERT_NE(dos::WriteNewFile(state + "/" + dos::SpareName(dir.path() + "/" + c.other),
-                                ".herstel", "ander\r\n"),
-              "");
-    EXPECT_EQ(FindRecoveryFile(upper.c_str()), "");
+    const dos::DiskPath state = dos::StateDirectory();
+    const auto spare = [&](const std::string& note) {
+      return state / dos::SpareName(dos::DiskPath::FromDisk(dir.path() + "/" + note));
+    };
+    ASSERT_FALSE(dos::WriteNewFile(spare(c.other), ".herstel", "ander\r\n").Empty());
+    EXPECT_EQ(FindRecoveryFile(dos::Resolve(upper)), dos::DiskPath());
     // The note's own, however long its path.
-    const std::string own = dos::WriteNewFile(
-        state + "/" + dos::SpareName(dir.path() + "/" + c.note), ".herstel", "gered\r\n");
-    ASSERT_NE(own, "");
-    EXPECT_EQ(FindRecoveryFile(upper.c_str()), own);
+    const dos::DiskPath own = dos::WriteNewFile(spare(c.note), ".herstel", "gered\r\n");
+    ASSERT_FALSE(own.Empty());
+    EXPECT_EQ(FindRecoveryFile(dos::Resolve(upper)), own);
   }
 }
 

@@ -31,7 +31,7 @@ const std::string kNote = "Ingredi\xC3\xABnten " + kEuro + " 5 " + kDash + " cr\
 
 KeyCode Edit(EditorTest& t, const char* fileName, std::vector<KeyCode> keys) {
   for (KeyCode k : keys) t.terminal.PushKey(k);
-  return EditTextFile(t.kit, 1, 1, 78, 22, 30000, fileName, fileName, 4, nullptr);
+  return EditTextFile(t.kit, 1, 1, 78, 22, 30000, dos::Resolve(fileName), fileName, 4, nullptr);
 }
 
 TEST(Utf8Edit, SavedUnchangedTheNoteKeepsEveryByte) {
@@ -168,7 +168,7 @@ TEST(Utf8Edit, TheTextBufferKeepsOneCodePointPerAmbiguousByte) {
   t.s.width = 78;
   t.s.height = 22;
   ASSERT_TRUE(AllocateText(t.s, 100));
-  ASSERT_EQ(LoadTextFile(t.s, "N.VBK"), LoadResult::Loaded);
+  ASSERT_EQ(LoadTextFile(t.s, dos::Resolve("N.VBK")), LoadResult::Loaded);
   ASSERT_EQ(t.s.encoding, notetext::Encoding::kUtf8);
   std::vector<KeyCode> keys = {
       kDown,  kHome,  kDelete, kDelete, kDelete,       kDelete, kDelete, kEnter,  kBackspace,
@@ -186,7 +186,7 @@ TEST(Utf8Edit, TheTextBufferKeepsOneCodePointPerAmbiguousByte) {
   };
   EXPECT_EQ(RunEditor(t.kit, t.s, "", nullptr), kF10);
   // What a stop signal leaves behind is UTF-8 too, holding every kept character.
-  ASSERT_TRUE(WriteRecoveryFile(t.s, "N.VBK"));
+  ASSERT_TRUE(WriteRecoveryFile(t.s, dos::Resolve("N.VBK")));
   std::string kept = dir.Read("N.VBK.herstel");
   EXPECT_EQ(notetext::Detect(kept), notetext::Encoding::kUtf8);
   notetext::Kept back;

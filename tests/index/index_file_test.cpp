@@ -240,7 +240,7 @@ TEST_F(UpdateIndexTest, RenameOrMoveUnderAnOldStampRebuilds) {
     // The stamp shown is still the one of the last write.
     dos::DosStamp stamp;
     int64_t modified = 0;
-    ASSERT_TRUE(dos::GetStamp("VINDBAK.DAT", stamp, modified));
+    ASSERT_TRUE(dos::GetStamp(dos::Resolve("VINDBAK.DAT"), stamp, modified));
     EXPECT_STREQ(Index().indexStampText, FormatDosStamp(stamp.date, stamp.time).c_str());
     // Built after the change: current again.
     ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);

@@ -74,12 +74,14 @@ TEST_F(KeywordScannerTest, ThreadsReadWhatOneReaderReadsNoteByNote) {
   } cases[] = {{"every note", names.size()}, {"stopped after a few", 5}, {"none", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<const char*> order;
-    for (size_t i = 0; i < names.size(); ++i) order.push_back(i == 50 ? nullptr : names[i].c_str());
+    std::vector<dos::DiskPath> paths;
+    for (const std::string& name : names) paths.push_back(dos::Resolve(name));
+    std::vector<const dos::DiskPath*> order;
+    for (size_t i = 0; i < names.size(); ++i) order.push_back(i == 50 ? nullptr : &paths[i]);
     KeywordScanner scanner(order);
     for (size_t i = 0; i < c.taken; ++i) {
       NoteKeywords alone;
-      if (order[i]) ScanNote(order[i], alone);
+      if (order[i]) ScanNote(*order[i], alone);
       ExpectSame(scanner.Take(i), alone, i);
     }
     if (c.taken > 37) {
@@ -106,7 +108,7 @@ TEST_F(KeywordScannerTest, TheIndexIsTheOneANoteByNoteReadingMakes) {
     ReadResult byOne;
     int16_t read = 0;
     for (const dos::DirEntry& note : dos::FindFiles("*.VBK", 0)) {
-      ReadResult r = ReadKeywords(alone, note.name.c_str());
+      ReadResult r = ReadKeywords(alone, dos::Resolve(note.name.c_str()));
       byOne.Append(r);
       if (!r.ok) break;
       ++read;

@@ -67,7 +67,7 @@ TEST_F(ReadKeywordsTest, FirstKeywordOfEveryLineWithTheViewersLineNumber) {
     std::string name = "NOTA" + std::to_string(n++) + ".VBK";
     dir.Write(name, c.text);
     Index().Clear();
-    EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), name.c_str())), 1) << c.what;
+    EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve(name.c_str()))), 1) << c.what;
     std::vector<Entry> expected;
     for (const auto& [keyword, line] : c.keywords) expected.emplace_back(keyword, name, line);
     EXPECT_EQ(Entries(), expected) << c.what;
@@ -78,7 +78,7 @@ TEST_F(ReadKeywordsTest, FirstKeywordOfEveryLineWithTheViewersLineNumber) {
 TEST_F(ReadKeywordsTest, AppendsBehindWhatIsInTheTable) {
   FillTable(5);
   dir.Write("NOTA.VBK", "~Een~\r\n~Twee~\r\n");
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 1);
   ASSERT_EQ(Index().keywordCount, 7);
   EXPECT_EQ(Entries()[5], Entry("Een", "NOTA.VBK", 0));
   EXPECT_EQ(Entries()[6], Entry("Twee", "NOTA.VBK", 1));
@@ -88,7 +88,7 @@ TEST_F(ReadKeywordsTest, AppendsBehindWhatIsInTheTable) {
 TEST_F(ReadKeywordsTest, OneFreeSlotTakesOneKeywordAndTellsTheLimitOnce) {
   FillTable(KeywordTable::kMaxKeywords - 1);
   dir.Write("NOTA.VBK", "~Een~\r\n~Twee~\r\n~Drie~\r\n");
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 0);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 0);
   EXPECT_EQ(Index().keywordCount, KeywordTable::kMaxKeywords);
   EXPECT_STREQ(Index().table[KeywordTable::kMaxKeywords - 1].keyword.c_str(), "Een");
   EXPECT_EQ(Messages("Er zijn niet meer dan 100000 zoekwoorden toegestaan!"), 1);
@@ -98,10 +98,10 @@ TEST_F(ReadKeywordsTest, OneFreeSlotTakesOneKeywordAndTellsTheLimitOnce) {
 TEST_F(ReadKeywordsTest, ExactlyFullTableIsNoFailure) {
   FillTable(KeywordTable::kMaxKeywords - 2);
   dir.Write("NOTA.VBK", "~Een~\r\ngeen\r\n~Twee~\r\nook geen\r\n");
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 1);
   EXPECT_EQ(Index().keywordCount, KeywordTable::kMaxKeywords);
   dir.Write("LEEG.VBK", "niets hier\r\n");
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "LEEG.VBK")), 1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("LEEG.VBK"))), 1);
   EXPECT_EQ(AllMessages(), 0);
 }
 
@@ -111,13 +111,13 @@ TEST_F(ReadKeywordsTest, TheTableGrowsPastItsFirstRoomOrSaysWhyNot) {
   FillTable(KeywordTable::kFirstRoom);
   dir.Write("NOTA.VBK", "~Een~\r\n~Twee~\r\n");
   heap::FailNth(1);
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 0);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 0);
   heap::FailNth(0);
   EXPECT_EQ(Messages("Geheugenprobleeem!"), 1);
   EXPECT_EQ(Index().keywordCount, KeywordTable::kFirstRoom);
   EXPECT_STREQ(Index().table[KeywordTable::kFirstRoom - 1].keyword.c_str(), "vul");
 
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 1);
   EXPECT_EQ(Index().keywordCount, KeywordTable::kFirstRoom + 2);
   EXPECT_GE(Index().table.size(), size_t(KeywordTable::kFirstRoom + 2));
   EXPECT_GE(Index().listLines.size(), Index().table.size());
@@ -127,8 +127,8 @@ TEST_F(ReadKeywordsTest, TheTableGrowsPastItsFirstRoomOrSaysWhyNot) {
 
 TEST_F(ReadKeywordsTest, NoteThatCannotBeOpenedIsNamedWithoutItsDirectory) {
   FillTable(2);
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "elders/GEEN.VBK")), 0);
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "OOKGEEN.VBK")), 0);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("elders/GEEN.VBK"))), 0);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("OOKGEEN.VBK"))), 0);
   EXPECT_EQ(Index().keywordCount, 2);
   EXPECT_EQ(Messages("Bestand GEEN.VBK is niet te openen!"), 1);
   EXPECT_EQ(Messages("Bestand OOKGEEN.VBK is niet te openen!"), 1);
@@ -136,7 +136,7 @@ TEST_F(ReadKeywordsTest, NoteThatCannotBeOpenedIsNamedWithoutItsDirectory) {
 
 TEST_F(ReadKeywordsTest, ALongNameIsCutButNeverTheEndOfTheMessage) {
   const std::string name = std::string(45, 'L') + ".VBK";
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), name.c_str())), 0);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve(name.c_str()))), 0);
   EXPECT_EQ(Messages("Bestand " + std::string(37, 'L') + " is niet te openen!"), 1);
 }
 
@@ -152,7 +152,7 @@ TEST_F(ReadKeywordsTest, FailedCopyKeepsEarlierEntriesAndLeaksNothing) {
     Index().Clear();
     int before = Messages("Geheugenprobleeem!");
     heap::FailNth(c.failing);
-    EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "NOTA.VBK")), 0) << c.failing;
+    EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("NOTA.VBK"))), 0) << c.failing;
     heap::FailNth(0);
     EXPECT_EQ(Index().keywordCount, c.kept) << c.failing;
     EXPECT_EQ(Messages("Geheugenprobleeem!"), before + 1) << c.failing;
@@ -167,7 +167,7 @@ TEST_F(ReadKeywordsTest, LinesPastTheLineFieldsRangeCarryNoKeyword) {
   for (int i = 1; i < 32767; ++i) text += "\r\n";
   text += "~Laatste~\r\n~Voorbij~\r\n";  // lines 32767 and 32768
   dir.Write("GROOT.VBK", text);
-  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), "GROOT.VBK")), 1);
+  EXPECT_EQ(ShownResult(kit, ReadKeywords(table(), dos::Resolve("GROOT.VBK"))), 1);
   EXPECT_EQ(Entries(),
             (std::vector<Entry>{{"Begin", "GROOT.VBK", 0}, {"Laatste", "GROOT.VBK", 32767}}));
 }

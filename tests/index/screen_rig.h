@@ -25,8 +25,8 @@ struct ScreenRig {
   TerminalType terminal;
   Kit kit;
   std::unique_ptr<KeywordTable> tablePlace = std::make_unique<KeywordTable>();  // it is large
-  int16_t printerType = 1;              // 0 Epson-compatible, 1 Deskjet-compatible
-  char subdir[kSubdirNameSize] = {};    // the current subdirectory's name
+  int16_t printerType = 1;            // 0 Epson-compatible, 1 Deskjet-compatible
+  char subdir[kSubdirNameSize] = {};  // the current subdirectory's name
 
   KeywordTable& table() { return *tablePlace; }
 };

@@ -19,6 +19,8 @@
 
 #include "support/temp_dir.h"
 
+using namespace dos::literals;
+
 namespace {
 
 // Every name in a directory, dot-files included: temporaries must not be left behind.
@@ -43,7 +45,7 @@ mode_t ModeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-std::string ReadAllText(const char* path, const char* mode) {
+std::string ReadAllText(const dos::DiskPath& path, const char* mode) {
   dos::File f;
   if (!f.Open(path, mode)) return "<not opened>";
   std::string out;
@@ -95,29 +97,22 @@ TEST(DosNames, ResolvesEachComponentWithoutRegardToCase) {
   struct Case {
     const char* given;
     const char* onDisk;
-    const char* keepingName;  // the last component as given
   } cases[] = {
-      {"alpha.txt", "Alpha.txt", "alpha.txt"},
-      {"BETA.txt", "beta.TXT", "BETA.txt"},
-      {"sub/INNER.VBK", "Sub/Inner.Vbk", "Sub/INNER.VBK"},
-      {"SUB//inner.vbk", "Sub/Inner.Vbk", "Sub/inner.vbk"},
-      {"new.txt", "new.txt", "new.txt"},
-      {"SUB/New.txt", "Sub/New.txt", "Sub/New.txt"},
-      {"missing/Alpha.txt", "missing/Alpha.txt", "missing/Alpha.txt"},
-      {"case.txt", "case.txt", "case.txt"},
-      {"CASE.txt", "CASE.txt", "CASE.txt"},  // an exact name wins
-      {"./sub/../ALPHA.TXT", "./Sub/../Alpha.txt", "./Sub/../ALPHA.TXT"},
+      {"alpha.txt", "Alpha.txt"},
+      {"BETA.txt", "beta.TXT"},
+      {"sub/INNER.VBK", "Sub/Inner.Vbk"},
+      {"SUB//inner.vbk", "Sub/Inner.Vbk"},
+      {"new.txt", "new.txt"},
+      {"SUB/New.txt", "Sub/New.txt"},
+      {"missing/Alpha.txt", "missing/Alpha.txt"},
+      {"case.txt", "case.txt"},
+      {"CASE.txt", "CASE.txt"},  // an exact name wins
+      {"./sub/../ALPHA.TXT", "./Sub/../Alpha.txt"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(dos::ResolvePath(c.given), c.onDisk) << c.given;
-    EXPECT_EQ(dos::ResolvePathKeepingName(c.given), c.keepingName) << c.given;
-  }
-  EXPECT_EQ(ReadAllText("CASE.txt", "rt"), "upper");
-  EXPECT_EQ(ReadAllText("case.txt", "rt"), "lower");
-  EXPECT_EQ(dos::ResolvePath((dir.path() + "/SUB/inner.vbk").c_str()),
-            dir.path() + "/Sub/Inner.Vbk");
-  EXPECT_EQ(dos::ResolvePathKeepingName((dir.path() + "/SUB/inner.vbk").c_str()),
-            dir.path() + "/Sub/inner.vbk");
+  for (const Case& c : cases) EXPECT_EQ(dos::Resolve(c.given), c.onDisk) << c.given;
+  EXPECT_EQ(ReadAllText(dos::Resolve("CASE.txt"), "rt"), "upper");
+  EXPECT_EQ(ReadAllText(dos::Resolve("case.txt"), "rt"), "lower");
+  EXPECT_EQ(dos::Resolve(dir.path() + "/SUB/inner.vbk"), dir.path() + "/Sub/Inner.Vbk");
 }
 
 TEST(DosNames, Utf8OnDiskIsCp437Inside) {
@@ -125,14 +120,22 @@ TEST(DosNames, Utf8OnDiskIsCp437Inside) {
   dir.Write("Financi\xC3\xABn/\xC3\x89\xC3\xA9n.vbk", "een\r\n");  // Financiën/Één.vbk
   dir.Write("Financi\xC3\xABn/\xE2\x82\xAC.vbk", "euro");          // CP437 has no euro sign
   dir.Write("Financi\xC3\xABn/bad\xFF.vbk", "latin-1");            // not UTF-8 at all
-  std::string start = dos::CurrentDir();
-  ASSERT_TRUE(dos::IsDirectory("FINANCI\x89N"));
-  ASSERT_TRUE(dos::ChangeDir("FINANCI\x89N"));
-  EXPECT_EQ(dos::CurrentDir(), start + "/Financi\x89n");
+  const dos::DiskPath start = dos::CurrentDir();
+  ASSERT_TRUE(dos::IsDirectory(dos::Resolve("FINANCI\x89N")));
+  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("FINANCI\x89N")));
+  // The directory as it is on disk, not as it shows.
+  EXPECT_EQ(dos::CurrentDir(), start / dos::DiskPath::FromDisk("Financi\xC3\xABn"));
+  // Every name is listed, with the stand-in for what code page 437 lacks, and opens as it is.
   std::vector<dos::DirEntry> found = dos::FindFiles("*.VBK");
-  EXPECT_EQ(Names(found), std::set<std::string>{"\x90\x82n.vbk"});
-  EXPECT_EQ(ReadAllText("\x90\x82N.VBK", "rt"), "een\n");
-  ASSERT_TRUE(dos::ChangeDir(".."));
+  EXPECT_EQ(Names(found), (std::set<std::string>{"\x90\x82n.vbk", "\xFE.vbk", "bad\xFE.vbk"}));
+  for (const dos::DirEntry& e : found) {
+    EXPECT_EQ(ReadAllText(e.diskName, "rb"), dir.Read("Financi\xC3\xABn/" + e.diskName.Bytes()))
+        << e.name;
+  }
+  EXPECT_EQ(ReadAllText(dos::Resolve("\x90\x82N.VBK"), "rt"), "een\n");
+  // A name shown with a stand-in is no name the user can type.
+  EXPECT_FALSE(dos::Exists(dos::Resolve("\xFE.VBK")));
+  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("..")));
   EXPECT_EQ(dos::CurrentDir(), start);
 }
 
@@ -142,12 +145,12 @@ TEST(DosNames, ChangeDirAndTheEntryTests) {
   ASSERT_EQ(symlink("memo.vbk", "Personeel/link.vbk"), 0);
   ASSERT_EQ(symlink("nowhere.vbk", "Personeel/dangling.vbk"), 0);
   ASSERT_EQ(mkfifo("Personeel/pipe.vbk", 0600), 0);
-  std::string start = dos::CurrentDir();
-  EXPECT_FALSE(dos::ChangeDir("Nope"));
-  EXPECT_FALSE(dos::ChangeDir("personeel/MEMO.VBK"));
+  const dos::DiskPath start = dos::CurrentDir();
+  EXPECT_FALSE(dos::ChangeDir(dos::Resolve("Nope")));
+  EXPECT_FALSE(dos::ChangeDir(dos::Resolve("personeel/MEMO.VBK")));
   EXPECT_EQ(dos::CurrentDir(), start);
-  ASSERT_TRUE(dos::ChangeDir("PERSONEEL"));
-  EXPECT_EQ(dos::CurrentDir(), start + "/Personeel");
+  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("PERSONEEL")));
+  EXPECT_EQ(dos::CurrentDir(), start / "Personeel"_disk);
   struct Case {
     const char* name;
     bool exists, regular, directory;
@@ -160,11 +163,11 @@ TEST(DosNames, ChangeDirAndTheEntryTests) {
       {"none.vbk", false, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(dos::Exists(c.name), c.exists) << c.name;
-    EXPECT_EQ(dos::IsRegularFile(c.name), c.regular) << c.name;
-    EXPECT_EQ(dos::IsDirectory(c.name), c.directory) << c.name;
+    EXPECT_EQ(dos::Exists(dos::Resolve(c.name)), c.exists) << c.name;
+    EXPECT_EQ(dos::IsRegularFile(dos::Resolve(c.name)), c.regular) << c.name;
+    EXPECT_EQ(dos::IsDirectory(dos::Resolve(c.name)), c.directory) << c.name;
   }
-  ASSERT_TRUE(dos::ChangeDir(".."));
+  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("..")));
   EXPECT_EQ(dos::CurrentDir(), start);
 }
 
@@ -173,16 +176,17 @@ TEST(DosNames, DeleteAndRename) {
   dir.Write("Old.vbk", "1");
   dir.Write("other.vbk", "2");
   dir.Write("sub/keep.vbk", "3");
-  EXPECT_FALSE(dos::Rename("old.vbk", "OTHER.VBK"));  // never over an existing file
+  EXPECT_FALSE(dos::Rename(dos::Resolve("old.vbk"),
+                           dos::Resolve("OTHER.VBK")));  // never over an existing file
   EXPECT_EQ(dir.Read("other.vbk"), "2");
-  EXPECT_TRUE(dos::Rename("OLD.VBK", "new.vbk"));
+  EXPECT_TRUE(dos::Rename(dos::Resolve("OLD.VBK"), "new.vbk"_disk));
   EXPECT_EQ(Listing(), (std::set<std::string>{"new.vbk", "other.vbk", "sub"}));
-  EXPECT_TRUE(dos::Rename("new.vbk", "NEW.VBK"));  // a change of case only
+  EXPECT_TRUE(dos::Rename(dos::Resolve("new.vbk"), "NEW.VBK"_disk));  // a change of case only
   EXPECT_EQ(Listing(), (std::set<std::string>{"NEW.VBK", "other.vbk", "sub"}));
-  EXPECT_FALSE(dos::Rename("absent.vbk", "x.vbk"));
-  EXPECT_TRUE(dos::Delete("Other.Vbk"));
-  EXPECT_FALSE(dos::Delete("other.vbk"));
-  EXPECT_FALSE(dos::Delete("SUB"));  // directories are not files
+  EXPECT_FALSE(dos::Rename(dos::Resolve("absent.vbk"), "x.vbk"_disk));
+  EXPECT_TRUE(dos::Delete(dos::Resolve("Other.Vbk")));
+  EXPECT_FALSE(dos::Delete(dos::Resolve("other.vbk")));
+  EXPECT_FALSE(dos::Delete(dos::Resolve("SUB")));  // directories are not files
   EXPECT_EQ(Listing(), (std::set<std::string>{"NEW.VBK", "sub"}));
 }
 
@@ -234,7 +238,7 @@ TEST(FindFiles, WildcardsAndKindsOfEntry) {
   ASSERT_EQ(first.size(), again.size());
   for (size_t i = 0; i < first.size(); ++i) {
     EXPECT_EQ(first[i].name, again[i].name);
-    EXPECT_EQ(ReadAllText(first[i].name.c_str(), "rb"), "t") << first[i].name;
+    EXPECT_EQ(ReadAllText(first[i].diskName, "rb"), "t") << first[i].name;
   }
   EXPECT_EQ(Names(dos::FindFiles("SUBDIR/*.vbk")), Set{});
   dir.Write("Sub/in.vbk", "x");
@@ -252,7 +256,7 @@ TEST(FindFiles, StampsSizesAndReadOnlyFiles) {
   for (const dos::DirEntry& e : found) {
     dos::DosStamp stamp;
     int64_t ns = 0;
-    ASSERT_TRUE(dos::GetStamp(e.name.c_str(), stamp, ns));
+    ASSERT_TRUE(dos::GetStamp(dos::Resolve(e.name.c_str()), stamp, ns));
     EXPECT_EQ(stamp.date, e.stamp.date);
     EXPECT_EQ(stamp.time, e.stamp.time);
     EXPECT_EQ(ns, e.mtimeNs);
@@ -269,7 +273,7 @@ TEST(FindFiles, StampsSizesAndReadOnlyFiles) {
   }
   dos::DosStamp none;
   int64_t ns = 0;
-  EXPECT_FALSE(dos::GetStamp("absent.vbk", none, ns));
+  EXPECT_FALSE(dos::GetStamp(dos::Resolve("absent.vbk"), none, ns));
 
   dir.Write("locked.vbk", "x");
   chmod("locked.vbk", 0444);
@@ -316,7 +320,7 @@ TEST(DosFile, TextModeReadingDropsCrAndEndsAtCtrlZ) {
   for (const Case& c : cases) {
     dir.Write("t.vbk", c.disk);
     dos::File f;
-    ASSERT_TRUE(f.Open("T.VBK", "rt"));
+    ASSERT_TRUE(f.Open(dos::Resolve("T.VBK"), "rt"));
     EXPECT_EQ(f.Length(), int64_t(c.disk.size()));
     for (int pass = 0; pass < 2; ++pass) {  // the second pass after a seek back to the start
       std::string got;
@@ -330,27 +334,27 @@ TEST(DosFile, TextModeReadingDropsCrAndEndsAtCtrlZ) {
     char buf[64];
     EXPECT_EQ(std::string(buf, f.Read(buf, sizeof buf)), c.text);
     EXPECT_TRUE(f.Close());
-    EXPECT_EQ(ReadAllText("t.vbk", "rb"), c.disk);
+    EXPECT_EQ(ReadAllText(dos::Resolve("t.vbk"), "rb"), c.disk);
   }
 }
 
 TEST(DosFile, TextModeWritingTurnsLfIntoCrLf) {
   TempDir dir;
   dos::File f;
-  ASSERT_TRUE(f.Open("out.txt", "wt"));
+  ASSERT_TRUE(f.Open(dos::Resolve("out.txt"), "wt"));
   EXPECT_TRUE(f.WriteString("a\nb"));
   EXPECT_TRUE(f.PutChar('\n'));
   EXPECT_TRUE(f.Printf("%d;%s\n\n", 42, "x\r"));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(dir.Read("out.txt"), "a\r\nb\r\n42;x\r\r\n\r\n");
-  ASSERT_TRUE(f.Open("OUT.TXT", "wb"));  // cuts the file and writes raw
+  ASSERT_TRUE(f.Open(dos::Resolve("OUT.TXT"), "wb"));  // cuts the file and writes raw
   EXPECT_TRUE(f.WriteString("a\nb\r\n"));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(dir.Read("out.txt"), "a\nb\r\n");
   // A line feed at any place around the end of the 64 KiB buffer keeps its CR.
   for (size_t at : {65533u, 65534u, 65535u, 65536u, 131071u}) {
     std::string text = std::string(at, 'a') + "\n\nb\n";
-    ASSERT_TRUE(f.Open("big.txt", "wt"));
+    ASSERT_TRUE(f.Open(dos::Resolve("big.txt"), "wt"));
     EXPECT_TRUE(f.Write(text.data(), text.size()));
     EXPECT_TRUE(f.Close());
     EXPECT_TRUE(dir.Read("big.txt") == std::string(at, 'a') + "\r\n\r\nb\r\n")
@@ -371,14 +375,14 @@ TEST(DosFile, LongFilesReadAcrossBufferBoundaries) {
   }
   dir.Write("long.vbk", disk);
   dos::File f;
-  ASSERT_TRUE(f.Open("long.vbk", "rt"));
+  ASSERT_TRUE(f.Open(dos::Resolve("long.vbk"), "rt"));
   std::string got;
   got.reserve(text.size());
   for (int c; (c = f.GetChar()) != EOF;) got.push_back(static_cast<char>(c));
   EXPECT_TRUE(got == text) << "read " << got.size() << " of " << text.size();
   EXPECT_EQ(f.Length(), int64_t(disk.size()));
   EXPECT_EQ(f.Tell(), int64_t(disk.size()));
-  ASSERT_TRUE(f.Open("long.vbk", "rb"));
+  ASSERT_TRUE(f.Open(dos::Resolve("long.vbk"), "rb"));
   std::string raw;
   char chunk[1000];
   for (size_t n; (n = f.Read(chunk, sizeof chunk)) > 0;) raw.append(chunk, n);
@@ -390,7 +394,7 @@ TEST(DosFile, ReadAndWriteInPlace) {
   TempDir dir;
   dir.Write("r.bin", "0123456789");
   dos::File f;
-  ASSERT_TRUE(f.Open("R.BIN", "r+b"));
+  ASSERT_TRUE(f.Open(dos::Resolve("R.BIN"), "r+b"));
   char buf[4] = {};
   ASSERT_EQ(f.Read(buf, 3), 3u);
   EXPECT_TRUE(f.Write("AB", 2));
@@ -403,9 +407,9 @@ TEST(DosFile, ReadAndWriteInPlace) {
   char all[32];
   EXPECT_EQ(std::string(all, f.Read(all, sizeof all)), "012AB5678XYZ");
   EXPECT_TRUE(f.Close());
-  EXPECT_FALSE(f.Open("absent.bin", "r+b"));
-  EXPECT_FALSE(f.Open("r.bin", "q"));
-  ASSERT_TRUE(f.Open("r.bin", "ab"));
+  EXPECT_FALSE(f.Open(dos::Resolve("absent.bin"), "r+b"));
+  EXPECT_FALSE(f.Open(dos::Resolve("r.bin"), "q"));
+  ASSERT_TRUE(f.Open(dos::Resolve("r.bin"), "ab"));
   EXPECT_TRUE(f.WriteString("!"));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(dir.Read("r.bin"), "012AB5678XYZ!");
@@ -420,12 +424,12 @@ TEST(DosFile, OnlyRegularFilesOpen) {
   for (const char* name : {"F.VBK", "d.vbk", "l.vbk", "/dev/null"}) {
     for (const char* mode : {"rt", "rb", "r+b", "wt", "wb"}) {
       dos::File f;
-      EXPECT_FALSE(f.Open(name, mode)) << name << " " << mode;
+      EXPECT_FALSE(f.Open(dos::Resolve(name), mode)) << name << " " << mode;
       EXPECT_FALSE(f.IsOpen());
     }
     dos::File f;
-    EXPECT_FALSE(f.OpenReplace(name, true)) << name;
-    EXPECT_FALSE(f.OpenHeld(name, "rt", 1 << 20)) << name;
+    EXPECT_FALSE(f.OpenReplace(dos::Resolve(name), true)) << name;
+    EXPECT_FALSE(f.OpenHeld(dos::Resolve(name), "rt", 1 << 20)) << name;
     EXPECT_FALSE(f.IsOpen());
   }
   alarm(0);
@@ -438,7 +442,7 @@ TEST(DosFile, EveryWriteSideFailureIsRemembered) {
   TempDir dir;
   std::string data(150000, 'q');  // more than two buffers: several write calls
   auto writeAll = [&](dos::File& f) {
-    if (!f.Open("w.bin", "wb")) return false;
+    if (!f.Open(dos::Resolve("w.bin"), "wb")) return false;
     bool ok = f.Write(data.data(), data.size());
     ok = f.Flush() && ok;
     ok = f.WriteString("tail") && ok;
@@ -467,7 +471,7 @@ TEST(DosFile, PrintfGrowsForLongOutput) {
   TempDir dir;
   std::string longText(5000, 'k');
   dos::File f;
-  ASSERT_TRUE(f.Open("p.txt", "wb"));
+  ASSERT_TRUE(f.Open(dos::Resolve("p.txt"), "wb"));
   EXPECT_TRUE(f.Printf("%s|%05d", longText.c_str(), 42));
   EXPECT_TRUE(f.Close());
   EXPECT_EQ(dir.Read("p.txt"), longText + "|00042");
@@ -491,7 +495,7 @@ class ReplaceTest : public ::testing::Test {
 
 TEST_F(ReplaceTest, CommitReplacesAndKeepsThePermissions) {
   dos::File f;
-  ASSERT_TRUE(f.OpenReplace("KEEP.VBK", true));
+  ASSERT_TRUE(f.OpenReplace(dos::Resolve("KEEP.VBK"), true));
   EXPECT_EQ(dir.Read("keep.vbk"), "old\r\n");  // nothing changes before the commit
   EXPECT_TRUE(f.WriteString("new\n"));
   EXPECT_TRUE(f.Commit());
@@ -501,7 +505,7 @@ TEST_F(ReplaceTest, CommitReplacesAndKeepsThePermissions) {
   EXPECT_EQ(Listing(), std::set<std::string>{"keep.vbk"});
 
   mode_t old = umask(022);
-  ASSERT_TRUE(f.OpenReplace("fresh.vbk", false));
+  ASSERT_TRUE(f.OpenReplace(dos::Resolve("fresh.vbk"), false));
   EXPECT_TRUE(f.WriteString("a\n"));
   EXPECT_TRUE(f.Commit());
   umask(old);
@@ -513,13 +517,13 @@ TEST_F(ReplaceTest, CommitReplacesAndKeepsThePermissions) {
 // existing file of exactly that name is the one replaced.
 TEST_F(ReplaceTest, AnExactNameIsMadeBesideItsCaseVariant) {
   dos::File f;
-  ASSERT_TRUE(f.OpenReplace("KEEP.VBK", true, false, true));
+  ASSERT_TRUE(f.OpenReplace("KEEP.VBK"_disk, true, false));
   EXPECT_TRUE(f.WriteString("groot\n"));
   EXPECT_TRUE(f.Commit());
   EXPECT_EQ(dir.Read("keep.vbk"), "old\r\n");
   EXPECT_EQ(Listing(), (std::set<std::string>{"keep.vbk", "KEEP.VBK"}));
   EXPECT_EQ(dir.Read("KEEP.VBK"), "groot\r\n");
-  ASSERT_TRUE(f.OpenReplace("KEEP.VBK", true, false, true));
+  ASSERT_TRUE(f.OpenReplace("KEEP.VBK"_disk, true, false));
   EXPECT_TRUE(f.WriteString("opnieuw\n"));
   EXPECT_TRUE(f.Commit());
   EXPECT_EQ(dir.Read("keep.vbk"), "old\r\n");
@@ -531,7 +535,7 @@ TEST_F(ReplaceTest, AFailureAtAnyStepLeavesTheTargetAsItWas) {
   std::string data(100000, 'n');
   auto replace = [&] {
     dos::File f;
-    if (!f.OpenReplace("keep.vbk", false)) return false;
+    if (!f.OpenReplace(dos::Resolve("keep.vbk"), false)) return false;
     f.Write(data.data(), data.size());
     bool committed = f.Commit();
     return f.Close() && committed;
@@ -554,13 +558,13 @@ TEST_F(ReplaceTest, AFailureAtAnyStepLeavesTheTargetAsItWas) {
 
 TEST_F(ReplaceTest, CloseWithoutCommitDiscards) {
   dos::File f;
-  ASSERT_TRUE(f.OpenReplace("keep.vbk", true));
+  ASSERT_TRUE(f.OpenReplace(dos::Resolve("keep.vbk"), true));
   EXPECT_TRUE(f.WriteString(std::string(70000, 'z').c_str()));
   EXPECT_FALSE(f.Close());  // nothing was saved, so it must not look like success
   ExpectUntouched();
   {
     dos::File g;
-    ASSERT_TRUE(g.OpenReplace("keep.vbk", true));
+    ASSERT_TRUE(g.OpenReplace(dos::Resolve("keep.vbk"), true));
   }  // the destructor discards as well
   ExpectUntouched();
 }
@@ -571,10 +575,10 @@ TEST_F(ReplaceTest, ASymbolicLinkIsSavedThroughAndKept) {
   ASSERT_EQ(symlink("real/target.vbk", "note.vbk"), 0);
   ASSERT_EQ(symlink("note.vbk", "chain.vbk"), 0);
   dos::File f;
-  ASSERT_TRUE(f.OpenReplace("NOTE.VBK", true));
+  ASSERT_TRUE(f.OpenReplace(dos::Resolve("NOTE.VBK"), true));
   EXPECT_TRUE(f.WriteString("new\n"));
   ASSERT_TRUE(f.Commit());
-  ASSERT_TRUE(f.OpenReplace("chain.vbk", true));
+  ASSERT_TRUE(f.OpenReplace(dos::Resolve("chain.vbk"), true));
   EXPECT_TRUE(f.WriteString("newer\n"));
   ASSERT_TRUE(f.Commit());
   char link[PATH_MAX];
@@ -591,7 +595,7 @@ TEST_F(ReplaceTest, LongNamesKeepTheTemporaryWithinTheNameLimit) {
   std::string name(250, 'L');
   dir.Write(name, "old");
   dos::File f;
-  ASSERT_TRUE(f.OpenReplace(name.c_str(), false));
+  ASSERT_TRUE(f.OpenReplace(dos::Resolve(name), false));
   EXPECT_TRUE(f.WriteString("new"));
   EXPECT_TRUE(f.Commit());
   EXPECT_EQ(dir.Read(name), "new");
@@ -607,10 +611,10 @@ TEST_F(ReplaceTest, WhatCannotBeWrittenFailsCleanly) {
   chmod(".", 0755);
   int rc = RunUnprivileged([] {
     dos::File f;
-    if (f.OpenReplace("RO/x.vbk", true)) return 1;  // no room for a temporary
-    if (f.OpenReplace("ro/new.vbk", true)) return 2;
-    if (f.OpenReplace("rw/locked.vbk", true)) return 3;  // read-only, as on DOS
-    if (f.Open("rw/locked.vbk", "wt")) return 4;
+    if (f.OpenReplace(dos::Resolve("RO/x.vbk"), true)) return 1;  // no room for a temporary
+    if (f.OpenReplace(dos::Resolve("ro/new.vbk"), true)) return 2;
+    if (f.OpenReplace(dos::Resolve("rw/locked.vbk"), true)) return 3;  // read-only, as on DOS
+    if (f.Open(dos::Resolve("rw/locked.vbk"), "wt")) return 4;
     if (Listing("rw") != std::set<std::string>{"locked.vbk"}) return 5;
     return 0;
   });

@@ -54,8 +54,8 @@ TEST(ReadToLineFeed, GivesWhatGetCharGives) {
     TempDir dir;
     dir.Write("t.vbk", c.bytes);
     dos::File runs, chars;
-    ASSERT_TRUE(runs.Open("t.vbk", c.mode)) << c.what;
-    ASSERT_TRUE(chars.Open("t.vbk", c.mode)) << c.what;
+    ASSERT_TRUE(runs.Open(dos::Resolve("t.vbk"), c.mode)) << c.what;
+    ASSERT_TRUE(chars.Open(dos::Resolve("t.vbk"), c.mode)) << c.what;
     std::vector<char> out(c.max + 1);
     for (int piece = 0; piece < 100000; ++piece) {
       int stopRuns = 1, stopChars = 1;
@@ -75,7 +75,7 @@ TEST(ReadToLineFeed, RewindAfterTheEndReadsAgain) {
   TempDir dir;
   dir.Write("t.vbk", "een\r\ntwee\r\n");
   dos::File f;
-  ASSERT_TRUE(f.Open("t.vbk", "rt"));
+  ASSERT_TRUE(f.Open(dos::Resolve("t.vbk"), "rt"));
   char out[16];
   int stop = 0;
   std::vector<std::string> lines;

@@ -112,7 +112,7 @@ TEST_F(FileSaveTest, ASaveKeepsOwnerGroupModeAndLinks) {
     if (!existed) tree.insert(c.written);
 
     dos::SaveReport report;
-    ASSERT_TRUE(dos::SaveFile("N.VBK", kNew, &report));
+    ASSERT_TRUE(dos::SaveFile(dos::Resolve("N.VBK"), kNew, &report));
     dos::RefuseChown(false);
     EXPECT_EQ(report.way, c.way);
     EXPECT_EQ(report.keptCopy, "");
@@ -142,11 +142,11 @@ TEST_F(FileSaveTest, ASaveKeepsOwnerGroupModeAndLinks) {
 TEST_F(FileSaveTest, EveryNameOfAHardLinkedNoteShowsTheSavedText) {
   dir.Write("N.VBK", kOld);
   ASSERT_EQ(link("N.VBK", "TWEEDE.VBK"), 0);
-  ASSERT_TRUE(dos::SaveFile("N.VBK", kNew));
+  ASSERT_TRUE(dos::SaveFile(dos::Resolve("N.VBK"), kNew));
   EXPECT_EQ(dir.Read("TWEEDE.VBK"), kNew);
   EXPECT_EQ(StatOf("N.VBK").st_nlink, 2u);
   // Shorter again: the file is cut to the new length.
-  ASSERT_TRUE(dos::SaveFile("TWEEDE.VBK", "kort\r\n"));
+  ASSERT_TRUE(dos::SaveFile(dos::Resolve("TWEEDE.VBK"), "kort\r\n"));
   EXPECT_EQ(dir.Read("N.VBK"), "kort\r\n");
 }
 
@@ -161,7 +161,7 @@ TEST_F(FileSaveTest, AFailedSaveLeavesTheOldBytes) {
       stateHome.Set(d.path() + "/state");
       c.arrange(d);
       long before = dos::WriteOperationCount();
-      ASSERT_TRUE(dos::SaveFile("N.VBK", kNew)) << c.what;
+      ASSERT_TRUE(dos::SaveFile(dos::Resolve("N.VBK"), kNew)) << c.what;
       steps = dos::WriteOperationCount() - before;
       dos::RefuseChown(false);
     }
@@ -175,7 +175,7 @@ TEST_F(FileSaveTest, AFailedSaveLeavesTheOldBytes) {
         c.arrange(d);
         std::set<std::string> tree = Tree(d.path());
         dos::FailNthWrite(n, errnoValue);
-        bool saved = dos::SaveFile("N.VBK", kNew);
+        bool saved = dos::SaveFile(dos::Resolve("N.VBK"), kNew);
         dos::FailNthWrite(0, 0);
         dos::RefuseChown(false);
         std::set<std::string> now = Tree(d.path());
@@ -221,7 +221,7 @@ TEST_F(FileSaveTest, AWriteErrorPartWayPutsTheOldBytesBack) {
     std::set<std::string> tree = Tree(d.path());
     ino_t inode = StatOf("N.VBK").st_ino;
     dos::FailWriteAfterBytes(c.after, EIO);
-    EXPECT_FALSE(dos::SaveFile("N.VBK", kNew));
+    EXPECT_FALSE(dos::SaveFile(dos::Resolve("N.VBK"), kNew));
     dos::FailWriteAfterBytes(-1, 0);
     EXPECT_EQ(d.Read("N.VBK"), kOld);
     if (c.hardLink) {
@@ -248,16 +248,16 @@ TEST_F(FileSaveTest, WhenTheOldBytesCannotBePutBackTheCopyStays) {
     dos::FailWriteAfterBytes(static_cast<int64_t>(kOld.size()) + 2, EIO);
     dos::FailNthWrite(n, EIO);
     dos::SaveReport report;
-    bool saved = dos::SaveFile("N.VBK", kNew, &report);
+    bool saved = dos::SaveFile(dos::Resolve("N.VBK"), kNew, &report);
     dos::FailWriteAfterBytes(-1, 0);
     dos::FailNthWrite(0, 0);
     ASSERT_FALSE(saved);
-    if (report.keptCopy.empty()) {
+    if (report.keptCopy.Empty()) {
       EXPECT_EQ(d.Read("N.VBK"), kOld);
       continue;
     }
     ++kept;
-    std::ifstream in(report.keptCopy, std::ios::binary);
+    std::ifstream in(report.keptCopy.Bytes(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kOld) << report.keptCopy;
     EXPECT_EQ(report.keptCopy, "N.VBK.oud") << "beside the note";
   }
@@ -271,7 +271,7 @@ TEST_F(FileSaveTest, TheCopyGoesToTheStateDirectoryWhenItCannotStandBesideTheNot
   // and, after the save, removed.
   dos::FailWriteAfterBytes(0, ENOSPC);
   dos::SaveReport report;
-  ASSERT_TRUE(dos::SaveFile("N.VBK", kNew, &report));
+  ASSERT_TRUE(dos::SaveFile(dos::Resolve("N.VBK"), kNew, &report));
   EXPECT_EQ(report.way, dos::SaveWay::kInPlace);
   EXPECT_EQ(dir.Read("TWEEDE.VBK"), kNew);
   EXPECT_TRUE(fs::is_directory(dir.path() + "/state/vindbak"));
@@ -284,7 +284,7 @@ TEST_F(FileSaveTest, WhatIsNoNoteIsNotSaved) {
   ASSERT_EQ(mkdir("MAP.VBK", 0700), 0);
   ASSERT_EQ(mkfifo("PIJP.VBK", 0600), 0);
   for (const char* name : {"MAP.VBK", "PIJP.VBK", "geen/map/N.VBK"}) {
-    EXPECT_FALSE(dos::SaveFile(name, kNew)) << name;
+    EXPECT_FALSE(dos::SaveFile(dos::Resolve(name), kNew)) << name;
   }
   EXPECT_TRUE(fs::is_directory("MAP.VBK"));
   EXPECT_TRUE(fs::is_fifo("PIJP.VBK"));
@@ -293,35 +293,41 @@ TEST_F(FileSaveTest, WhatIsNoNoteIsNotSaved) {
 
 TEST_F(FileSaveTest, ANewFileNeverReplacesAnEarlierOne) {
   const std::string base = dir.path() + "/N.VBK";
-  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "een"), base + ".herstel");
-  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "twee"), base + ".herstel.2");
-  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "drie"), base + ".herstel.3");
+  EXPECT_EQ(dos::WriteNewFile(dos::DiskPath::FromDisk(base), ".herstel", "een"), base + ".herstel");
+  EXPECT_EQ(dos::WriteNewFile(dos::DiskPath::FromDisk(base), ".herstel", "twee"),
+            base + ".herstel.2");
+  EXPECT_EQ(dos::WriteNewFile(dos::DiskPath::FromDisk(base), ".herstel", "drie"),
+            base + ".herstel.3");
   EXPECT_EQ(dir.Read("N.VBK.herstel"), "een");
   EXPECT_EQ(dir.Read("N.VBK.herstel.2"), "twee");
   EXPECT_EQ(dir.Read("N.VBK.herstel.3"), "drie");
   // A gap is filled, nothing is overwritten.
   fs::remove(base + ".herstel.2");
-  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "vier"), base + ".herstel.2");
+  EXPECT_EQ(dos::WriteNewFile(dos::DiskPath::FromDisk(base), ".herstel", "vier"),
+            base + ".herstel.2");
   EXPECT_EQ(dir.Read("N.VBK.herstel.3"), "drie");
   // A write that fails leaves no half file.
   dos::FailWriteAfterBytes(1, ENOSPC);
-  EXPECT_EQ(dos::WriteNewFile(base, ".herstel", "vijf"), "");
+  EXPECT_EQ(dos::WriteNewFile(dos::DiskPath::FromDisk(base), ".herstel", "vijf"), "");
   EXPECT_FALSE(dir.Exists("N.VBK.herstel.4"));
-  EXPECT_EQ(dos::WriteNewFile(dir.path() + "/geen-map/N.VBK", ".herstel", "x"), "");
+  EXPECT_EQ(
+      dos::WriteNewFile(dos::DiskPath::FromDisk(dir.path() + "/geen-map/N.VBK"), ".herstel", "x"),
+      "");
 }
 
 TEST_F(FileSaveTest, SpareNamesTellTheNoteAndTheStateDirectoryIsPrivate) {
-  EXPECT_EQ(dos::SpareName("/home/an/notities/BEGROOT.VBK"), "%home%an%notities%BEGROOT.VBK");
+  EXPECT_EQ(dos::SpareName(dos::DiskPath::FromDisk("/home/an/notities/BEGROOT.VBK")).Bytes(),
+            "%home%an%notities%BEGROOT.VBK");
   std::string here = dir.path();
   std::replace(here.begin(), here.end(), '/', '%');
-  EXPECT_EQ(dos::SpareName("sub/N.VBK"), here + "%sub%N.VBK");
+  EXPECT_EQ(dos::SpareName(dos::DiskPath::FromDisk("sub/N.VBK")).Bytes(), here + "%sub%N.VBK");
   std::string longPath = "/" + std::string(300, 'd') + "/EIND.VBK";
-  std::string spare = dos::SpareName(longPath);
+  std::string spare = dos::SpareName(dos::DiskPath::FromDisk(longPath)).Bytes();
   EXPECT_LE(spare.size() + std::string(".herstel.999").size(), 255u);
   EXPECT_EQ(spare.substr(spare.size() - 9), "%EIND.VBK");
 
   EXPECT_EQ(dos::StateDirectory(false), "") << "not made when only looked for";
-  std::string state = dos::StateDirectory();
+  std::string state = dos::StateDirectory().Bytes();
   EXPECT_EQ(state, dir.path() + "/state/vindbak");
   EXPECT_EQ(StatOf(state).st_mode & 0777, 0700u);
   EXPECT_EQ(dos::StateDirectory(false), state);
@@ -345,7 +351,8 @@ TEST_F(FileSaveTest, NoTwoPathsShareASpareName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string one = dos::SpareName(c.one), other = dos::SpareName(c.other);
+    const std::string one = dos::SpareName(dos::DiskPath::FromDisk(c.one)).Bytes(),
+                      other = dos::SpareName(dos::DiskPath::FromDisk(c.other)).Bytes();
     EXPECT_NE(one, other);
     for (const std::string& name : {one, other}) {
       EXPECT_LE(name.size() + std::string(".herstel.999").size(), 255u) << name;
@@ -353,34 +360,37 @@ TEST_F(FileSaveTest, NoTwoPathsShareASpareName) {
     }
   }
   // Readable: the path with '/' as '%', '#' before a '%' or '#' of its own.
-  EXPECT_EQ(dos::SpareName("/x/a/b%D/N#1.VBK"), "%x%a%b#%D%N##1.VBK");
+  EXPECT_EQ(dos::SpareName(dos::DiskPath::FromDisk("/x/a/b%D/N#1.VBK")).Bytes(),
+            "%x%a%b#%D%N##1.VBK");
   // A long name keeps the path's end, and no part of a character.
   // (The cut falls on the second byte of an 'ë'.)
   std::string longPath = "/" + std::string(110, 'a') + "/";
   for (int i = 0; i < 100; ++i) longPath += "\xc3\xab";
   longPath += "/EIND.VBK";
-  const std::string spare = dos::SpareName(longPath);
+  const std::string spare = dos::SpareName(dos::DiskPath::FromDisk(longPath)).Bytes();
   EXPECT_EQ(spare.substr(spare.size() - 9), "%EIND.VBK");
   EXPECT_EQ(spare[0], '#');
   EXPECT_NE(static_cast<unsigned char>(spare[17]) & 0xC0, 0x80u) << spare;
   // And the file can be made.
-  ASSERT_NE(dos::StateDirectory(), "");
-  EXPECT_NE(dos::WriteNewFile(dos::StateDirectory() + "/" + spare, ".herstel.999", "x"), "");
+  ASSERT_FALSE(dos::StateDirectory().Empty());
+  EXPECT_FALSE(
+      dos::WriteNewFile(dos::StateDirectory() / dos::DiskPath::FromDisk(spare), ".herstel.999", "x")
+          .Empty());
 }
 
 TEST_F(FileSaveTest, VersionsTellAChangedFile) {
-  dos::FileVersion none = dos::VersionOf("N.VBK");
+  dos::FileVersion none = dos::VersionOf(dos::Resolve("N.VBK"));
   EXPECT_FALSE(none.exists);
   dir.Write("N.VBK", kOld);
-  dos::FileVersion first = dos::VersionOf("N.VBK");
+  dos::FileVersion first = dos::VersionOf(dos::Resolve("N.VBK"));
   EXPECT_TRUE(first.exists);
   EXPECT_EQ(first.size, static_cast<int64_t>(kOld.size()));
   EXPECT_NE(first, none);
-  EXPECT_EQ(dos::VersionOf("n.vbk"), first) << "found whatever the case of its name";
+  EXPECT_EQ(dos::VersionOf(dos::Resolve("n.vbk")), first) << "found whatever the case of its name";
   // The same size, another modification time.
   struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, "N.VBK", times, 0), 0);
-  EXPECT_NE(dos::VersionOf("N.VBK"), first);
+  EXPECT_NE(dos::VersionOf(dos::Resolve("N.VBK")), first);
 }
 
 }  // namespace

@@ -61,8 +61,7 @@ TEST(NoteEncoding, TheRuleTellsUtf8FromCodePage437) {
       {"valid, then cut at the end", "cr\xC3\xA8me caf\xC3", Encoding::kUtf8},
       {"valid, then a surrogate", "cr\xC3\xA8me \xED\xA0\x80", Encoding::kUtf8},
       {"valid, then four CP437 letters", "cr\xC3\xA8me \x89\x8A\x82 \x85", Encoding::kCp437},
-      {"CP437 frame with a pair that reads as UTF-8", "\xDA\xC4\xC4\xC4\xC4\xBF",
-       Encoding::kCp437},
+      {"CP437 frame with a pair that reads as UTF-8", "\xDA\xC4\xC4\xC4\xC4\xBF", Encoding::kCp437},
       {"32 valid, four stray", Repeat("\xC3\xA9", 32) + "\x89\x8A\x82\x85", Encoding::kUtf8},
       {"cut at the end", "caf\xC3", Encoding::kCp437},
       {"overlong slash", "a\xC0\xAF", Encoding::kCp437},
@@ -116,13 +115,16 @@ TEST(NoteEncoding, DecodingGivesCp437AndKeepsWhatItCannotHold) {
       {"a stray Latin-1 letter: the stand-in, kept as its byte", "caf\xE9 \xC3\xA9", "caf\xFE \x82",
        U"\xDCE9"},
       {"a cut sequence at the end", "\xC3\xA9\xE2\x82", "\x82\xFE\xFE", U"\xDCE2\xDC82"},
-      {"a CR alone in a CR LF note is a character",
-       "a\rb\r\n",
+      {"a CR alone in a CR LF note is a character", "a\rb\r\n",
        "a\xFE"
        "b\r\n",
        U"\r"},
-      {"decomposed letters shown composed", "cafe\xCC\x81 na\xCC\x88" "ef", "caf\x82 n\x84"
-       "ef", U""},
+      {"decomposed letters shown composed",
+       "cafe\xCC\x81 na\xCC\x88"
+       "ef",
+       "caf\x82 n\x84"
+       "ef",
+       U""},
       {"an accent CP437 has no letter for", "o\xCC\x8B", "o\xFE", U"\u030B"},
   };
   for (const Case& c : cases) {
@@ -140,8 +142,9 @@ TEST(NoteEncoding, CrAloneEndsALineWhereTheNoteSaysSoAndLineEndsAreCounted) {
             "a\nb\r\nc\n");
   EXPECT_TRUE(kept.codes.empty());
   // One line of the editor's: a CR in it is a character.
-  EXPECT_EQ(notetext::Decode("a\rb", kept, notetext::Reader::kScreen, {false, true}), "a\xFE"
-                                                                                     "b");
+  EXPECT_EQ(notetext::Decode("a\rb", kept, notetext::Reader::kScreen, {false, true}),
+            "a\xFE"
+            "b");
   struct Case {
     const char* what;
     std::string bytes;
@@ -289,7 +292,7 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   dir.Write("OUD.VBK", "Ingredi\x89nten \x82\x8A\x85\r\n\xC3\xAB\r\n");
 
   notetext::NoteFile utf;
-  ASSERT_TRUE(utf.Open("UTF.VBK"));
+  ASSERT_TRUE(utf.Open(dos::Resolve("UTF.VBK")));
   EXPECT_EQ(utf.encoding(), Encoding::kUtf8);
   char line[160];
   ASSERT_TRUE(ReadLine(line, sizeof line, utf));
@@ -305,7 +308,7 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   EXPECT_STREQ(line, "Ingredi\x89nten \xFE");
 
   notetext::NoteFile oud;
-  ASSERT_TRUE(oud.Open("OUD.VBK"));
+  ASSERT_TRUE(oud.Open(dos::Resolve("OUD.VBK")));
   EXPECT_EQ(oud.encoding(), Encoding::kCp437);
   ASSERT_TRUE(ReadLine(line, sizeof line, oud));
   EXPECT_STREQ(line, "Ingredi\x89nten \x82\x8A\x85");
@@ -314,15 +317,15 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
 
   // Binary mode holds the raw bytes of a CP437 note, CRs included, and says where glyphs stand.
   notetext::NoteFile raw;
-  ASSERT_TRUE(raw.Open("OUD.VBK", "rb"));
+  ASSERT_TRUE(raw.Open(dos::Resolve("OUD.VBK"), "rb"));
   EXPECT_EQ(raw.Length(), 22);
   EXPECT_FALSE(raw.GlyphAt(0));
   notetext::NoteFile glyphs;
   dir.Write("G.VBK", "\xC2\xA7\x15");
-  ASSERT_TRUE(glyphs.Open("G.VBK", "rb"));
+  ASSERT_TRUE(glyphs.Open(dos::Resolve("G.VBK"), "rb"));
   EXPECT_TRUE(glyphs.GlyphAt(0));   // the section sign
   EXPECT_FALSE(glyphs.GlyphAt(1));  // the control character
-  EXPECT_FALSE(notetext::NoteFile().Open("MIST.VBK"));
+  EXPECT_FALSE(notetext::NoteFile().Open(dos::Resolve("MIST.VBK")));
 }
 
 TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
@@ -338,7 +341,7 @@ TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
       for (size_t i = 70; i < at; i += 72) padding[i] = '\n';
       dir.Write("N.VBK", padding + seq + "\n");
       notetext::NoteFile whole;
-      ASSERT_TRUE(whole.Open("N.VBK", "rb"));
+      ASSERT_TRUE(whole.Open(dos::Resolve("N.VBK"), "rb"));
       EXPECT_EQ(whole.encoding(), Encoding::kUtf8);
       EXPECT_EQ(whole.Length(), static_cast<int64_t>(at + 2));  // one byte for the character
       // Cut at the end of the file, or followed by a byte that breaks it, it is code page 437.
@@ -346,7 +349,7 @@ TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
         const std::string bytes = padding + seq.substr(0, seq.size() - 1) + rest;
         dir.Write("N.VBK", bytes);
         notetext::NoteFile cut;
-        ASSERT_TRUE(cut.Open("N.VBK", "rb"));
+        ASSERT_TRUE(cut.Open(dos::Resolve("N.VBK"), "rb"));
         EXPECT_EQ(cut.encoding(), Encoding::kCp437);
         EXPECT_TRUE(cut.HeldBytes().empty());  // read from the disk, byte for byte
         EXPECT_EQ(cut.Length(), static_cast<int64_t>(bytes.size()));
@@ -359,7 +362,7 @@ TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
   // A valid sequence early and breaking bytes pieces later: code page 437, read from its start.
   dir.Write("N.VBK", "caf\xC3\xA9\n" + std::string(200000, 'a') + "\x89\x8A\x82\x85\n");
   notetext::NoteFile late;
-  ASSERT_TRUE(late.Open("N.VBK"));
+  ASSERT_TRUE(late.Open(dos::Resolve("N.VBK")));
   EXPECT_EQ(late.encoding(), Encoding::kCp437);
   ASSERT_TRUE(ReadLine(line, sizeof line, late));
   EXPECT_STREQ(line, "caf\xC3\xA9");
@@ -368,8 +371,11 @@ TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
 TEST(NoteFile, ReadsAUtf16NoteWithItsMarkAsText) {
   TempDir dir;
   // "~café~ €\r\n😀x\n" in both byte orders; then a lone surrogate.
-  const std::string le = std::string("\xFF\xFE~\0c\0a\0f\0\xE9\0~\0 \0\xAC\x20\r\0\n\0"
-                                     "\x3D\xD8\x00\xDE" "x\0\n\0", 30);
+  const std::string le = std::string(
+      "\xFF\xFE~\0c\0a\0f\0\xE9\0~\0 \0\xAC\x20\r\0\n\0"
+      "\x3D\xD8\x00\xDE"
+      "x\0\n\0",
+      30);
   std::string be = "\xFE\xFF";
   for (size_t i = 2; i + 1 < le.size(); i += 2) {
     be.push_back(le[i + 1]);
@@ -380,7 +386,7 @@ TEST(NoteFile, ReadsAUtf16NoteWithItsMarkAsText) {
     for (bool held : {false, true}) {
       SCOPED_TRACE(testing::Message() << (bytes == le ? "LE" : "BE") << (held ? " held" : ""));
       notetext::NoteFile file;
-      ASSERT_TRUE(held ? file.OpenHeld("W.VBK") : file.Open("W.VBK"));
+      ASSERT_TRUE(held ? file.OpenHeld(dos::Resolve("W.VBK")) : file.Open(dos::Resolve("W.VBK")));
       EXPECT_TRUE(file.Utf16());
       EXPECT_EQ(file.encoding(), Encoding::kUtf8);
       EXPECT_FALSE(file.DosForm());
@@ -392,7 +398,11 @@ TEST(NoteFile, ReadsAUtf16NoteWithItsMarkAsText) {
       EXPECT_FALSE(ReadLine(line, sizeof line, file));
     }
   }
-  EXPECT_EQ(notetext::Utf16ToUtf8(std::string("\xFF\xFE\x00\xD8" "a\0", 6)), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(notetext::Utf16ToUtf8(std::string("\xFF\xFE\x00\xD8"
+                                              "a\0",
+                                              6)),
+            "\xEF\xBF\xBD"
+            "a");
   EXPECT_FALSE(notetext::IsUtf16("\xFF"));
 }
 
@@ -402,7 +412,7 @@ TEST(NoteFile, AFileTooLargeForANoteIsReadFromTheDiskAsCodePage437) {
   // Sparse: the size without the writing.
   ASSERT_EQ(truncate((dir.path() + "/GROOT.VBK").c_str(), notetext::NoteFile::kHoldLimit + 1), 0);
   notetext::NoteFile file;
-  ASSERT_TRUE(file.Open("GROOT.VBK"));
+  ASSERT_TRUE(file.Open(dos::Resolve("GROOT.VBK")));
   EXPECT_EQ(file.encoding(), Encoding::kCp437);
   EXPECT_TRUE(file.HeldBytes().empty());
   char line[160];
@@ -442,8 +452,9 @@ TEST(NoteFile, HeldWholeItReadsWhatOpenReads) {
     SCOPED_TRACE(c.what);
     dir.Write("N.VBK", c.bytes);
     notetext::NoteFile read, held;
-    ASSERT_TRUE(read.Open("n.vbk"));  // found without regard to case, as Open finds it
-    ASSERT_TRUE(held.OpenHeld("n.vbk"));
+    ASSERT_TRUE(
+        read.Open(dos::Resolve("n.vbk")));  // found without regard to case, as Open finds it
+    ASSERT_TRUE(held.OpenHeld(dos::Resolve("n.vbk")));
     EXPECT_TRUE(held.IsHeld());
     EXPECT_EQ(held.encoding(), read.encoding());
     EXPECT_TRUE(AllCharacters(held) == AllCharacters(read));
@@ -451,8 +462,9 @@ TEST(NoteFile, HeldWholeItReadsWhatOpenReads) {
 
   // A file whose size says nothing (as those of /proc) is read on until its end.
   dos::File proc, procHeld;
-  ASSERT_TRUE(proc.Open("/proc/self/maps", "rb"));
-  ASSERT_TRUE(procHeld.OpenHeld("/proc/self/maps", "rb", notetext::NoteFile::kHoldLimit));
+  ASSERT_TRUE(proc.Open(dos::Resolve("/proc/self/maps"), "rb"));
+  ASSERT_TRUE(
+      procHeld.OpenHeld(dos::Resolve("/proc/self/maps"), "rb", notetext::NoteFile::kHoldLimit));
   EXPECT_GT(procHeld.HeldBytes().size(), 100u);
   EXPECT_EQ(procHeld.HeldBytes().substr(0, 40), AllCharacters(proc).substr(0, 40));
 
@@ -460,17 +472,17 @@ TEST(NoteFile, HeldWholeItReadsWhatOpenReads) {
   dir.Write("N.VBK", "tekst\r\n");
   notetext::NoteFile failing;
   dos::FailNthRead(1, EIO);
-  EXPECT_FALSE(failing.OpenHeld("N.VBK"));
+  EXPECT_FALSE(failing.OpenHeld(dos::Resolve("N.VBK")));
   dos::FailNthRead(0, 0);
   EXPECT_TRUE(failing.Failed());
   EXPECT_FALSE(failing.IsOpen());
-  EXPECT_FALSE(notetext::NoteFile().OpenHeld("MIST.VBK"));
+  EXPECT_FALSE(notetext::NoteFile().OpenHeld(dos::Resolve("MIST.VBK")));
 
   // Too large for a note: read from the disk, as code page 437.
   dir.Write("GROOT.VBK", "caf\xC3\xA9\r\n");
   ASSERT_EQ(truncate((dir.path() + "/GROOT.VBK").c_str(), notetext::NoteFile::kHoldLimit + 1), 0);
   notetext::NoteFile large;
-  ASSERT_TRUE(large.OpenHeld("GROOT.VBK"));
+  ASSERT_TRUE(large.OpenHeld(dos::Resolve("GROOT.VBK")));
   EXPECT_FALSE(large.IsHeld());
   EXPECT_EQ(large.encoding(), Encoding::kCp437);
   char line[160];

@@ -182,7 +182,7 @@ TEST_F(PrinterPortTest, AReaderThatGoesAwayIsAnError) {
     FifoReader reader(path);
     ASSERT_TRUE(reader.IsOpen());
     ASSERT_TRUE(port.Open("LPT1"));
-  }  // the reader closes its end: EPIPE from now on
+  }                    // the reader closes its end: EPIPE from now on
   port.timeoutMs = 0;  // no new reader is coming: fail without waiting for one
   EXPECT_FALSE(port.Write("abc", 3));
 }

@@ -1,3 +1,5 @@
+#include "platform/text_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,7 +64,7 @@ TEST(ExpandTabs, TabStopsAndTheColumnLimit) {
 
 std::vector<std::string> ReadAll(const char* name, int size) {
   dos::File f;
-  EXPECT_TRUE(f.Open(name, "rt"));
+  EXPECT_TRUE(f.Open(dos::Resolve(name), "rt"));
   std::vector<std::string> lines;
   std::vector<char> buffer(static_cast<size_t>(size) + 8, '#');
   while (ReadLine(buffer.data(), size, f)) {
@@ -119,7 +121,7 @@ TEST(ReadLine, RewindingStartsAtALineAgain) {
   TempDir dir;
   dir.Write("T.VBK", "abcd;ef\r\n;skip\r\nxy\r\n");
   dos::File f;
-  ASSERT_TRUE(f.Open("T.VBK", "rt"));
+  ASSERT_TRUE(f.Open(dos::Resolve("T.VBK"), "rt"));
   char buffer[5];
   std::vector<std::string> first, second;
   while (ReadLine(buffer, 5, f)) first.emplace_back(buffer);
@@ -134,7 +136,7 @@ TEST(ReadLine, RewindingStartsAtALineAgain) {
   f.Close();
   dos::File g;
   dir.Write("U.VBK", ";comment\r\nz\r\n");
-  ASSERT_TRUE(g.Open("U.VBK", "rt"));
+  ASSERT_TRUE(g.Open(dos::Resolve("U.VBK"), "rt"));
   ASSERT_TRUE(ReadLine(buffer, 5, g));
   EXPECT_STREQ(buffer, "z");
 }
@@ -150,7 +152,7 @@ TEST(ReadLine, EveryOpenFileKeepsItsOwnCutLine) {
     std::string name = "T" + std::to_string(i) + ".VBK";
     dir.Write(name, i % 2 ? "abcd\r\nz\r\n" : "abcd;x\r\nz\r\n");
     files.push_back(std::make_unique<dos::File>());
-    ASSERT_TRUE(files.back()->Open(name.c_str(), "rt"));
+    ASSERT_TRUE(files.back()->Open(dos::Resolve(name), "rt"));
     ASSERT_TRUE(ReadLine(buffer, 5, *files.back()));
     EXPECT_STREQ(buffer, "abcd");
   }
@@ -162,7 +164,7 @@ TEST(ReadLine, EveryOpenFileKeepsItsOwnCutLine) {
   // Reading by character behind a cut moves the file off it: what follows is a line of its own.
   dir.Write("C.VBK", "abcde\r\n;gh\r\nij\r\n");
   dos::File c;
-  ASSERT_TRUE(c.Open("C.VBK", "rt"));
+  ASSERT_TRUE(c.Open(dos::Resolve("C.VBK"), "rt"));
   ASSERT_TRUE(ReadLine(buffer, 5, c));
   EXPECT_EQ(c.GetChar(), 'e');
   ASSERT_TRUE(ReadLine(buffer, 5, c));
@@ -219,7 +221,7 @@ std::vector<std::string> PiecesOnDisk(const std::string& bytes, int size) {
   TempDir dir;
   dir.Write("T.VBK", bytes);
   dos::File f;
-  EXPECT_TRUE(f.Open("T.VBK", "rt"));
+  EXPECT_TRUE(f.Open(dos::Resolve("T.VBK"), "rt"));
   std::vector<std::string> pieces;
   std::vector<char> buffer(static_cast<size_t>(size), kUnused);
   while (ReadLine(buffer.data(), size, f)) {

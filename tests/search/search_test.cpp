@@ -174,7 +174,8 @@ TEST(SearchWalk, LinesAreCountedAsTheViewerAndAsAnEditorCountsThem) {
   dir.Write("A.VBK", ";motor\r\nde motor\r\n" + longLine + "\r\n\r\nmotor\r\n");
   search::Matcher m(search::Query::Parse("motor"));
   Walk w;
-  EXPECT_EQ(search::SearchNote(m, "A.VBK", "A.VBK", w.Sink()), search::NoteResult::kFound);
+  EXPECT_EQ(search::SearchNote(m, dos::Resolve("A.VBK"), "A.VBK", w.Sink()),
+            search::NoteResult::kFound);
   std::vector<Found> want = {
       {"A.VBK", 0, 2, "de motor", 1},
       {"A.VBK", 2, 3, "motor" + std::string(36, 'x'), 1, true},
@@ -184,7 +185,8 @@ TEST(SearchWalk, LinesAreCountedAsTheViewerAndAsAnEditorCountsThem) {
   // A note in its own form (LF line ends) shows the long line whole: one line of both counts.
   dir.Write("B.VBK", "de motor\n" + longLine + "\n;x\nmotor\n");
   w.found.clear();
-  EXPECT_EQ(search::SearchNote(m, "B.VBK", "B.VBK", w.Sink()), search::NoteResult::kFound);
+  EXPECT_EQ(search::SearchNote(m, dos::Resolve("B.VBK"), "B.VBK", w.Sink()),
+            search::NoteResult::kFound);
   want = {
       {"B.VBK", 0, 1, "de motor", 1}, {"B.VBK", 1, 2, longLine, 1}, {"B.VBK", 2, 4, "motor", 1}};
   EXPECT_EQ(w.found, want);
@@ -199,7 +201,7 @@ TEST(SearchWalk, ANoteIsFoundOnlyWhenItHoldsEveryTerm) {
   dir.Write("map/NOTE.TXT", "motor kap\r\n");
   search::Matcher m(search::Query::Parse("kap motor"));
   Walk w;
-  search::FolderResult r = search::SearchFolder(m, "map", "Map/", w.Sink());
+  search::FolderResult r = search::SearchFolder(m, dos::Resolve("map"), "Map/", w.Sink());
   std::vector<Found> want = {
       {"Map/b.vbk", 0, 1, "de motor", 1},
       {"Map/b.vbk", 1, 2, "de kap", 1},
@@ -225,16 +227,18 @@ TEST(SearchWalk, AStopEndsTheWalkWithWhatWasFound) {
   search::Matcher m(search::Query::Parse("motor"));
   Walk w;
   std::vector<int> asked;
-  search::FolderResult r = search::SearchFolder(m, "", "", w.Sink(), [&](int done, int total) {
-    asked.push_back(done);
-    EXPECT_EQ(total, 5);
-    return done < 2;
-  });
+  search::FolderResult r =
+      search::SearchFolder(m, dos::DiskPath(), "", w.Sink(), [&](int done, int total) {
+        asked.push_back(done);
+        EXPECT_EQ(total, 5);
+        return done < 2;
+      });
   EXPECT_TRUE(r.stopped);
   EXPECT_EQ(r.notesSearched, 2);
   EXPECT_EQ(w.found.size(), 2u);
   EXPECT_EQ(asked, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(search::SearchNote(m, "MISSING.VBK", "x", w.Sink()), search::NoteResult::kUnreadable);
+  EXPECT_EQ(search::SearchNote(m, dos::Resolve("MISSING.VBK"), "x", w.Sink()),
+            search::NoteResult::kUnreadable);
 }
 
 }  // namespace
