@@ -4,6 +4,7 @@
 
 #include "access/note_lines.h"
 #include "fuzz_support.h"
+#include "platform/dos_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshDir();
