@@ -144,3 +144,12 @@ write("fuzz_terminal_strings", {
     "string": b"\x01\x01\x1b[%p1%s;%p2%lH",
     "initc": b"\x04\x05\x1b]4;%p1%d;rgb:%p2%{255}%*%{1000}%/%2.2X/%p3%{255}%*%{1000}%/%2.2X\x1b\\",
 })
+
+
+# Line size, then two bytes for where the buffer ends before the fuzzed bytes, then the bytes.
+write("fuzz_text_lines", {
+    "cr-lf-across": b"\x4f\x00\x01\r\nregel\r\n;commentaar\r\n" + b"lang " * 60 + b"\r\n",
+    "cr-at-the-end": b"\x10\x00\x02a\r",
+    "ctrl-z": b"\x20\x01\x03voor\r\n\x1aachter\r\n",
+    "nul-and-lf": b"\x08\x00\x05ab\x00cd\nef\r\r\n",
+})

@@ -27,31 +27,43 @@ constexpr int64_t kQuietMillis = 200;
 const char* const kResultStatusLine[] = {"Escape", " Stop", VINDBAK_CREDIT_KEY, VINDBAK_CREDIT_TEXT,
                                          ""};
 
+// A row of the list: where its text stands in the list's block, and what it opens.
 struct ResultRow {
-  dos::DiskPath path;  // the note, for the viewer
-  std::string name;    // as the list shows it
-  int viewerLine;
-  std::string text;       // the line without tildes, tabs as blanks
-  size_t firstMatch = 0;  // in text
-  size_t firstEnd = 0;
+  uint32_t at;  // in the block of rows
+  uint16_t place;
+  uint32_t note;  // in its place's notes
+  int32_t viewerLine;
 };
 
-// The line as a row shows it: its tildes and its indent left out, each tab a blank; where the
-// first match begins and ends in it.
-void FillRowText(const search::Hit& h, ResultRow& row) {
+// The line as a row shows it, into out: its tildes and its indent left out, each tab a blank,
+// shifted where the first match would stand past room characters.
+void RowText(const search::Hit& h, int room, std::string& out) {
   const uint32_t begin = h.spans->empty() ? 0 : h.spans->front().begin;
   const uint32_t end = h.spans->empty() ? 0 : h.spans->front().end;
-  row.text.clear();
+  out.clear();
+  size_t firstMatch = 0, firstEnd = 0;
   size_t i = 0;
   while (i < begin && (h.text[i] == ' ' || h.text[i] == '\t' || h.text[i] == '~')) ++i;
   for (; i < h.text.size(); ++i) {
-    if (i == begin) row.firstMatch = row.text.size();
-    if (i == end) row.firstEnd = row.text.size();
+    if (i == begin) firstMatch = out.size();
+    if (i == end) firstEnd = out.size();
     const char c = h.text[i];
     if (c == '~') continue;
-    row.text.push_back(c == '\t' ? ' ' : c);
+    out.push_back(c == '\t' ? ' ' : c);
   }
-  if (end >= h.text.size()) row.firstEnd = row.text.size();
+  if (end >= h.text.size()) firstEnd = out.size();
+  size_t from = 0;
+  if (room > 0 && firstEnd > static_cast<size_t>(room))
+    from = std::min(firstMatch, firstEnd + kLeadOut - static_cast<size_t>(room));
+  out.erase(0, from);
+  if (room >= 0 && out.size() > static_cast<size_t>(room)) out.resize(static_cast<size_t>(room));
+}
+
+// The note's name as the list shows it: its place's prefix, then the name capitalised.
+std::string ShownName(const std::string& prefix, const std::string& note) {
+  char name[kPathBufferSize];
+  std::snprintf(name, sizeof name, "%s", note.c_str());
+  return prefix + CapitaliseName(name);
 }
 
 // The window that says how far the search is, drawn once the search takes longer than a moment.
@@ -118,28 +130,48 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
     total += static_cast<int>(notes.back().size());
   }
 
+  // The names' column is as wide as the longest name, so that a row is made once, as it is found.
+  int nameWidth = 0;
+  for (size_t i = 0; i < places.size(); ++i)
+    for (const dos::DirEntry& note : notes[i])
+      nameWidth =
+          std::max(nameWidth,
+                   std::min(kNameMax, static_cast<int>(places[i].shown.size() + note.name.size())));
+  const int width = kit.screen.Columns() - kWindowExtra;
+  const int room = width - nameWidth - kNumberWidth - 3;
+
   search::Matcher matcher(search::Query::Parse(typed));
   std::vector<ResultRow> rows;
+  std::string block, text, name;
   int notesFound = 0;
   {
     Progress progress(kit, typed);
     int before = 0;
     for (size_t i = 0; i < places.size(); ++i) {
       const SearchPlace& place = places[i];
+      int current = 0;  // the note being searched, in notes[i]
       search::FolderResult r = search::SearchNotes(
           matcher, place.folder, notes[i], "",
           [&](const search::Hit& h) {
-            ResultRow row;
-            row.path = *h.path;
-            char name[kPathBufferSize];
-            std::snprintf(name, sizeof name, "%.*s", static_cast<int>(h.note.size()),
-                          h.note.data());
-            row.name = place.shown + CapitaliseName(name);
-            row.viewerLine = h.viewerLine;
-            FillRowText(h, row);
-            rows.push_back(std::move(row));
+            if (name.empty())
+              name = ShownName(place.shown, notes[i][static_cast<size_t>(current)].name);
+            RowText(h, room, text);
+            char number[16];
+            std::snprintf(number, sizeof number, " %*d  ", kNumberWidth, h.viewerLine + 1);
+            rows.push_back(ResultRow{static_cast<uint32_t>(block.size()), static_cast<uint16_t>(i),
+                                     static_cast<uint32_t>(current), h.viewerLine});
+            block.append(name, 0, static_cast<size_t>(nameWidth));
+            if (name.size() < static_cast<size_t>(nameWidth))
+              block.append(static_cast<size_t>(nameWidth) - name.size(), ' ');
+            block.append(number);
+            block.append(text);
+            block.push_back('\0');
           },
-          [&](int done, int) { return progress.Step(before + done, total); });
+          [&](int done, int) {
+            current = done;
+            name.clear();
+            return progress.Step(before + done, total);
+          });
       notesFound += r.notesFound;
       before += r.notesSearched;
       if (r.stopped) break;
@@ -149,30 +181,9 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
     ShowError(kit, "Niet gevonden: %.49s", typed.c_str());
     return;
   }
-
-  // The rows as the list shows them: the name, the line's number as the viewer counts it, and
-  // the line, shifted where its first match would stand past the row's end.
-  int nameWidth = 0;
-  for (const ResultRow& r : rows)
-    nameWidth = std::max(nameWidth, std::min(kNameMax, static_cast<int>(r.name.size())));
-  const int width = kit.screen.Columns() - kWindowExtra;
-  const int room = width - nameWidth - kNumberWidth - 3;
-  std::string block;
-  std::vector<size_t> starts;
-  for (const ResultRow& r : rows) {
-    size_t from = 0;
-    if (static_cast<int>(r.firstEnd) > room)
-      from = std::min(r.firstMatch, r.firstEnd + kLeadOut - static_cast<size_t>(room));
-    char line[kPathBufferSize];
-    std::snprintf(line, sizeof line, "%-*.*s %*d  %.*s", nameWidth, nameWidth, r.name.c_str(),
-                  kNumberWidth, r.viewerLine + 1, room > 0 ? room : 0, r.text.c_str() + from);
-    starts.push_back(block.size());
-    block.append(line);
-    block.push_back('\0');
-  }
   std::vector<const char*> items;
-  items.reserve(starts.size());
-  for (size_t at : starts) items.push_back(block.data() + at);
+  items.reserve(rows.size());
+  for (const ResultRow& r : rows) items.push_back(block.data() + r.at);
   const int count = static_cast<int>(items.size());
 
   char title[kTitleSize];
@@ -196,8 +207,9 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
     if (ended == key::kEscape) return;
     if (ended == key::kEnter && selected >= 0 && selected < count) {
       const ResultRow& r = rows[static_cast<size_t>(selected)];
+      const dos::DiskPath path = places[r.place].folder / notes[r.place][r.note].diskName;
       kit.searchText = typed;
-      ViewTextFile(kit, printerType, r.path, static_cast<int16_t>(r.viewerLine), true);
+      ViewTextFile(kit, printerType, path, static_cast<int16_t>(r.viewerLine), true);
     }
   }
 }

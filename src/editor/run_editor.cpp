@@ -56,7 +56,8 @@ class EditorLoop {
   // Returns the KeyCode that ends the loop, or 0 to go on.
   KeyCode HandleKey(KeyCode k);
   void HandleCharacter(uint8_t ch, KeyCode k);
-  void InsertCharacter(uint8_t ch, KeyCode k);
+  // code: what the byte stands for in a UTF-8 note, 0 for what it was typed as.
+  void InsertCharacter(uint8_t ch, KeyCode k, char32_t code = 0);
   void WrapBeyondWidth();
   void Enter();
   void Backspace();
@@ -235,7 +236,7 @@ void EditorLoop::RowUp() {
 
 // ---- keys ----
 
-void EditorLoop::InsertCharacter(uint8_t ch, KeyCode k) {
+void EditorLoop::InsertCharacter(uint8_t ch, KeyCode k, char32_t code) {
   int length = BufferLength();
   // The buffer holds 159 characters: what would not fit changes nothing.
   if (std::max(length, s_.cursorColumn) + 1 > s_.lineLimit) return;
@@ -247,7 +248,7 @@ void EditorLoop::InsertCharacter(uint8_t ch, KeyCode k) {
   }
   std::memmove(b + s_.cursorColumn + 1, b + s_.cursorColumn, length - s_.cursorColumn + 1);
   b[s_.cursorColumn] = static_cast<char>(ch);
-  KeepTyped(s_, s_.cursorColumn, notetext::TypedCode(ch, k));
+  KeepTyped(s_, s_.cursorColumn, code ? code : notetext::TypedCode(ch, k));
   s_.lineDirty = true;
   s_.textChanged = true;
   if (s_.cursorColumn < s_.width)
@@ -602,6 +603,11 @@ KeyCode EditorLoop::HandleKey(KeyCode k) {
     case key::kCtrlLeft:
       PreviousWord();
       break;
+    case kForeignKey:
+      // Shown as the stand-in, kept as the character typed.
+      s_.textChanged = true;
+      InsertCharacter(notetext::kStandIn, k, kit_.terminal.ForeignCode());
+      break;
     default: {
       uint8_t ch = key::Character(k == key::kDelete ? key::kCtrlBackspace : k);
       // Byte 0x1A ends a text file where it stands: in the text it would hide, and at the next
@@ -700,7 +706,10 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
       // A stop signal writes the recovery file (the caller's guard) before the program ends.
       CheckInterrupt();
       // A paste here is text, typed in as its characters and line ends.
-      PasteTargetGuard paste(kit_.terminal, PasteTarget::kText);
+      // In a UTF-8 note every character is text, also one code page 437 lacks.
+      PasteTargetGuard paste(kit_.terminal, s_.encoding == notetext::Encoding::kUtf8
+                                                ? PasteTarget::kAnyText
+                                                : PasteTarget::kText);
       // Escape ends without saving: with changes, a key split over a slow link is waited for.
       kit_.terminal.SetEscapeLosesText(s_.textChanged);
       k = ReadKey(kit_);

@@ -51,14 +51,30 @@ bool HeadlessTerminal::PasteKeyReady() {
   }
 }
 
+void HeadlessTerminal::PushForeign(char32_t code) {
+  keys_.push_back(kForeignKey);
+  foreign_.push_back(code);
+}
+
 KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
   escapeLosesText.push_back(EscapeLosesText());
   for (;;) {
-    if (PasteKeyReady()) return paste_.Take();
+    if (PasteKeyReady()) {
+      KeyCode k = paste_.Take();
+      if (k == kForeignKey) TakeForeign(paste_.Code());
+      return k;
+    }
     if (keys_.empty()) break;
     KeyCode k = keys_.front();
     keys_.pop_front();
     if (k == key::kCtrlL) continue;  // as the real terminal: a redraw, never a key
+    if (k == kForeignKey) {
+      char32_t code = foreign_.empty() ? 0 : foreign_.front();
+      if (!foreign_.empty()) foreign_.pop_front();
+      if (TakeForeign(code)) return k;
+      ++bells;  // refused, as the real terminal rings its bell
+      continue;
+    }
     if (k == key::kClick) {
       SetLastClick(clicks_.empty() ? ClickPoint{} : clicks_.front());
       if (!clicks_.empty()) clicks_.pop_front();

@@ -18,6 +18,8 @@ class HeadlessTerminal : public Terminal {
   // time-out": a read with a time-out returns kNone after advancing the clock by it.
   void PushKeys(std::initializer_list<KeyCode> keys);
   void PushKey(KeyCode k) { keys_.push_back(k); }
+  // A typed character code page 437 lacks, as the real terminal's decoder gives it.
+  void PushForeign(char32_t code);
   // Each CP437 byte of text as its character KeyCode.
   void PushText(const char* text);
   // A paste of these bytes (UTF-8), between the keys pushed before and after it; it gives its
@@ -75,6 +77,7 @@ class HeadlessTerminal : public Terminal {
   bool PasteKeyReady();
   std::deque<KeyCode> keys_;
   std::deque<std::string> pastes_;
+  std::deque<char32_t> foreign_;  // the code point of each kForeignKey in keys_
   std::deque<ClickPoint> clicks_;  // one for each key::kClick pushed with PushClick
   termkeys::PasteKeys paste_;
   Screen shown_;

@@ -610,7 +610,7 @@ bool NcursesTerminal::Poll(int waitMs) {
     Redraw();
   }
   s.lastPollEnd = NowMs();
-  // A character the program cannot take is not dropped unnoticed.
+  // A byte the program cannot take is not dropped unnoticed.
   if (s.decoder->TakeRefused()) {
     s.out += '\a';
     Flush();
@@ -636,11 +636,20 @@ KeyCode NcursesTerminal::ReadKey(int64_t timeoutMs) {
   for (;;) {
     CheckInterrupt();
     if (KeyReady()) {
-      if (s.paste.Ready(Pasting())) return s.paste.Take();
+      if (s.paste.Ready(Pasting())) {
+        KeyCode k = s.paste.Take();
+        if (k == kForeignKey) TakeForeign(s.paste.Code());
+        return k;
+      }
       KeyCode k = s.keys.front();
       s.keys.pop_front();
       if (k == key::kClick) SetLastClick(s.decoder->TakeClick());
-      return k;
+      if (k != kForeignKey) return k;
+      if (TakeForeign(s.decoder->TakeForeign())) return k;
+      // A character code page 437 lacks, where the screen cannot hold it: not dropped unnoticed.
+      s.out += '\a';
+      Flush();
+      continue;
     }
     if (s.restored || s.terminalGone) return key::kEscape;
     int slice = kPollSliceMs;

@@ -7,7 +7,11 @@
 
 // Where a paste from the terminal lands: text typed into the editor, characters typed into a
 // form's field, or nowhere. A paste is not the user's keys: it never chooses, confirms or ends.
-enum class PasteTarget { kDropped, kField, kText };
+// kAnyText is text that takes every character, also one code page 437 lacks (the editor of a UTF-8
+// note): typed or pasted, such a character is the key kForeignKey, its code point ForeignCode().
+// Anywhere else it is refused with the bell.
+enum class PasteTarget { kDropped, kField, kText, kAnyText };
+constexpr KeyCode kForeignKey = 0xFFFE;
 
 // A screen cell, counted from 0 at the top left; -1, -1 for none.
 struct ClickPoint {
@@ -17,6 +21,8 @@ struct ClickPoint {
 class Terminal {
  public:
   virtual ~Terminal() = default;
+  // The code point of the last kForeignKey read.
+  char32_t ForeignCode() const { return foreignCode_; }
   // The screen size found at start-up; it does not change during the run.
   virtual int Rows() const = 0;
   virtual int Columns() const = 0;
@@ -62,6 +68,16 @@ class Terminal {
   ClickPoint lastClick_;
   friend class PasteTargetGuard;
   PasteTarget pasteTarget_ = PasteTarget::kDropped;
+
+ protected:
+  // A foreign character read: true (ForeignCode set) where the screen takes it; false, and the
+  // bell is due, where it does not.
+  bool TakeForeign(char32_t code) {
+    if (pasteTarget_ != PasteTarget::kAnyText) return false;
+    foreignCode_ = code;
+    return true;
+  }
+  char32_t foreignCode_ = 0;
   bool escapeLosesText_ = false;
 };
 

@@ -571,6 +571,13 @@ bool InputDecoder::TakeRefused() {
   return refused;
 }
 
+char32_t InputDecoder::TakeForeign() {
+  if (foreign_.empty()) return 0;
+  char32_t cp = foreign_.front();
+  foreign_.pop_front();
+  return cp;
+}
+
 std::string InputDecoder::TakePaste() {
   if (pastes_.empty()) return std::string();
   std::string text = std::move(pastes_.front());
@@ -734,7 +741,10 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
     if (lead <= 0x9F) return Step{1, key::kNone, false};  // a C1 control
     if (settings_.latin != 0) {
       char32_t ch = FromLatin(lead, settings_.latin);
-      refused_ |= Refused(ch);
+      if (Refused(ch)) {
+        foreign_.push_back(ch);
+        return Step{1, kForeignKey, false};
+      }
       return Step{1, FromCharacter(ch, settings_.backspaceByte), false};
     }
     wchar_t wc = 0;
@@ -745,7 +755,10 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
       refused_ = true;  // no character of the locale's: it cannot be typed, and the bell says so
       return Step{1, key::kNone, false};
     }
-    refused_ |= Refused(static_cast<char32_t>(wc));
+    if (Refused(static_cast<char32_t>(wc))) {
+      foreign_.push_back(static_cast<char32_t>(wc));
+      return Step{r, kForeignKey, false};
+    }
     return Step{r, FromCharacter(static_cast<char32_t>(wc), settings_.backspaceByte), false};
   }
   const size_t limit = Reach(at);
@@ -757,7 +770,10 @@ InputDecoder::Step InputDecoder::Character(size_t at, int64_t nowMs) {
   // Not a character: what fitted is passed over, the rest is read anew.
   if (length == 0) return Step{utf8::InvalidLength(rest), key::kNone, false};
   if (cp <= 0x9F) return Step{length, key::kNone, false};  // a C1 control
-  refused_ |= Refused(cp);
+  if (Refused(cp)) {
+    foreign_.push_back(cp);
+    return Step{length, kForeignKey, false};
+  }
   return Step{length, FromCharacter(cp, settings_.backspaceByte), false};
 }
 
@@ -1052,6 +1068,7 @@ InputDecoder::Step InputDecoder::Pasted(size_t at, int64_t nowMs) {
 // ---- what a paste gives ----
 
 bool PasteKeys::Ready(PasteTarget target) {
+  target_ = target;
   if (target == PasteTarget::kDropped) {
     at_ = text_.size();
     next_ = key::kNone;
@@ -1121,6 +1138,10 @@ KeyCode PasteKeys::NextOfText() {
   }
   at_ += length;
   if (Refused(cp)) {
+    if (target_ == PasteTarget::kAnyText) {
+      code_ = cp;
+      return kForeignKey;
+    }
     refused_ = true;
     return key::kNone;
   }

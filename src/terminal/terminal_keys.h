@@ -139,8 +139,12 @@ class InputDecoder {
   const PaletteReply& Palette() const { return reply_; }
   // Whether a palette colour was learnt since the last call.
   bool TakePaletteNews();
-  // Whether a character was refused (see Refused) since the last call: the bell is due.
+  // Whether a byte that is no character of the locale's was passed over since the last call: the
+  // bell is due.
   bool TakeRefused();
+  // A refused character (see Refused) gives kForeignKey: the code point of the oldest one not yet taken (each
+  // kForeignKey in the queue has one), for the screen that takes it or rings the bell.
+  char32_t TakeForeign();
   // The text of the oldest paste not yet taken (each kPaste in the queue has one), as it came.
   std::string TakePaste();
   // The cell of the oldest click not yet taken (each key::kClick in the queue has one).
@@ -198,6 +202,7 @@ class InputDecoder {
   PaletteReply reply_;
   bool paletteNews_ = false;
   bool refused_ = false;
+  std::deque<char32_t> foreign_;  // the code points of the kForeignKey keys given
   int64_t deadline_ = -1;
   MouseButtons mouse_;
   std::deque<ClickPoint> clicks_;
@@ -228,9 +233,13 @@ class PasteKeys {
   KeyCode Take();
   // Whether a character code page 437 lacks was passed over: true once per paste at most.
   bool TakeRefused();
+  // Where a paste lands as kAnyText, such a character is kForeignKey; this is its code point.
+  char32_t Code() const { return code_; }
 
  private:
   KeyCode NextOfText();  // the key of the next character, kNone for one that gives none
+  PasteTarget target_ = PasteTarget::kText;
+  char32_t code_ = 0;
   std::string text_;
   size_t at_ = 0;
   bool utf8_ = true;

@@ -79,7 +79,7 @@ TEST_F(TextSearchTest, EveryFolderListsItsNotesUnderItsName) {
                                          SearchPlace{dos::Resolve("Beta"), "Beta/"}};
   Run("mot\x82r", {}, both);
   const std::string screen = ListScreen(" 1 treffer in 1 tekst ");
-  EXPECT_NE(screen.find("Beta/D.vbk     1  de mot\x82r"), std::string::npos) << terminal.Text();
+  EXPECT_NE(screen.find("Beta/D.vbk      1  de mot\x82r"), std::string::npos) << terminal.Text();
   Run("mot", {}, both);
   const std::string all = ListScreen(" 4 treffers in 3 teksten ");
   EXPECT_NE(all.find("Alpha/A.vbk     2  de Wendlex motor"), std::string::npos) << terminal.Text();

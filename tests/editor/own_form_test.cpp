@@ -160,6 +160,38 @@ TEST(OwnForm, SplitsAndJoinsKeepTheLineEndsAndTheOtherLines) {
   }
 }
 
+TEST(OwnForm, EveryCharacterTypedOrPastedIntoAUtf8NoteIsKept) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool typeEuro;      // typed, as the terminal gives a character code page 437 lacks
+    std::string paste;  // then pasted
+    std::string saved;
+    int bells;
+  } cases[] = {
+      {"typed and pasted into a UTF-8 note", "caf\xC3\xA9\n", true, " don\xE2\x80\x99t \xE2\x86\x92",
+       "\xE2\x82\xAC" "caf\xC3\xA9 don\xE2\x80\x99t \xE2\x86\x92\n", 0},
+      // Plain ASCII with LF line ends is written in UTF-8: a typed letter stays readable there.
+      {"a plain ASCII note with LF line ends", "tekst\n", true, " cr\xC3\xA8me",
+       "\xE2\x82\xAC" "tekst cr\xC3\xA8me\n", 0},
+      // A note in DOS form holds code page 437 only: both euros are refused with the bell.
+      {"a note in DOS form", "tekst\r\n", true, " cr\xC3\xA8me \xE2\x82\xAC", "tekst cr\x8Ame\r\n", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("N.VBK", c.bytes);
+    EditorTest t;
+    if (c.typeEuro) t.terminal.PushForeign(U'\u20AC');
+    t.terminal.PushKey(key::kEnd);
+    t.terminal.PushPaste(c.paste);
+    t.terminal.PushKey(key::kF10);
+    ASSERT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, dos::Resolve("N.VBK"), "N.VBK", 4, nullptr), key::kF10);
+    EXPECT_EQ(dir.Read("N.VBK"), c.saved);
+    EXPECT_EQ(t.terminal.bells, c.bells);
+  }
+}
+
 TEST(OwnForm, AUtf16NoteIsReadButNotEdited) {
   TempDir dir;
   const std::string bytes("\xFF\xFEH\0a\0l\0l\0o\0\r\0\n\0", 16);

@@ -239,28 +239,31 @@ TEST(InputDecoder, AltCombinationsAreOneKeyThatDoesNothing) {
   for (const Case& c : cases) EXPECT_EQ(Hex(Decoded(c.in)), Hex(c.want)) << c.name;
 }
 
-TEST(InputDecoder, ARefusedCharacterGivesNoKeyAndAsksForTheBell) {
+TEST(InputDecoder, ACharacterCodePage437LacksGivesTheForeignKeyWithItsCodePoint) {
+  // Whether it is taken (the editor of a UTF-8 note) or refused with the bell is the screen's.
   struct Case {
     const char* what;
     std::string bytes;
     std::vector<KeyCode> keys;
-    bool bell;
+    std::u32string codes;
   } cases[] = {
-      {"a letter of code page 437", "\xC3\xAB", {0x0089}, false},
+      {"a letter of code page 437", "\xC3\xAB", {0x0089}, U""},
       {"the euro sign between two letters",
        "a\xE2\x82\xAC"
        "b",
-       {kA, kB},
-       true},
-      {"an em dash", "\xE2\x80\x94", {}, true},
-      {"the arrow whose byte ends a text", "\xE2\x86\x92", {}, true},
-      {"plain ASCII", "ab", {kA, kB}, false},
+       {kA, kForeignKey, kB},
+       U"\u20AC"},
+      {"an em dash and a curly quote", "\xE2\x80\x94\xE2\x80\x99", {kForeignKey, kForeignKey},
+       U"\u2014\u2019"},
+      {"the arrow whose byte ends a text", "\xE2\x86\x92", {kForeignKey}, U"\u2192"},
+      {"plain ASCII", "ab", {kA, kB}, U""},
   };
   for (const Case& c : cases) {
     termkeys::InputDecoder d({});
     EXPECT_EQ(Hex(Decoded(d, {{0, c.bytes}})), Hex(c.keys)) << c.what;
-    EXPECT_EQ(d.TakeRefused(), c.bell) << c.what;
-    EXPECT_FALSE(d.TakeRefused()) << c.what << ": once per refusal";
+    std::u32string codes;
+    while (char32_t cp = d.TakeForeign()) codes.push_back(cp);
+    EXPECT_EQ(codes, c.codes) << c.what;
   }
 }
 
@@ -735,8 +738,9 @@ TEST(InputDecoder, TypedTextInALatinOrAnUnknownEncoding) {
        {0x0082, kA},
        false},                       // e acute
       {1, "\xbd", {0x00AB}, false},  // the half
-      {15, "\xbd", {}, true},        // oe: code page 437 has none
-      {15, "\xa4", {}, true},        // the euro sign
+      // Characters code page 437 has none for: the foreign key, which the screen takes or rings for.
+      {15, "\xbd", {kForeignKey}, false},  // oe
+      {15, "\xa4", {kForeignKey}, false},  // the euro sign
       {1,
        "\x85"
        "a",
