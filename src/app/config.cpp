@@ -111,7 +111,8 @@ void Configuration::ReleaseNames() {
 
 bool WriteConfig(Clock& clock, int printerType, const char* const* names, int count) {
   dos::File file;
-  if (!file.OpenReplace(ConfigPath(), true)) return false;
+  // Its own file under its own name: a link planted there is replaced, never written through.
+  if (!file.OpenReplace(ConfigPath(), true, false)) return false;
   file.Printf(";Dit is een Configuratiebestand bij VINDBAK.EXE (%s)\n", DateText(clock).c_str());
   file.Printf("%d\n", printerType);
   for (int i = 0; i < count; ++i) file.Printf("%s\n", names[i]);

@@ -224,12 +224,14 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
     // A text that is not saved goes back to the editor intact: the user can try again or leave
     // with Escape.
     while (result != key::kEscape) {
-      dos::FileVersion now = dos::VersionOf(fileName);
+      dos::FileVersion now = dos::VersionOf(fileName, loaded.hashed);
       if (now != loaded) {
         if (!MayOverwrite(kit, fileName, loaded.exists && !now.exists)) {
           result = RunEditor(kit, s, title, statusLine, true);
           continue;
         }
+        // A change made while the question was up is asked about again.
+        if (dos::VersionOf(fileName, true) != now) continue;
         loaded = now;
       }
       dos::SaveReport report;

@@ -634,6 +634,8 @@ void NewestRecoveryIn(const dos::DiskPath& dir, const dos::DiskPath& stem, dos::
         continue;
     }
     const dos::DiskPath path = dir / entry;
+    // A link or another user's file of that name is not a text this user's editor left.
+    if (!dos::IsOwnRegularFile(path)) continue;
     dos::FileVersion v = dos::VersionOf(path);
     if (v.exists && (best.Empty() || v.mtimeNs > bestTime)) {
       best = path;

@@ -4,6 +4,7 @@
 #include "platform/dos_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -263,6 +264,14 @@ std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsi
     if (look == Look::kStamped) entry.stamp = StampOf(st.st_mtim.tv_sec);
     entry.mtimeNs = NanosecondsOf(st.st_mtim);
     entry.ctimeNs = NanosecondsOf(st.st_ctim);
+    // A link pointed at another file is a change too, however old that file is: the link's own
+    // times count as well.
+    struct stat link;
+    if (e->d_type != DT_REG && fstatat(dfd, e->d_name, &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(link.st_mode)) {
+      entry.mtimeNs = std::max(entry.mtimeNs, NanosecondsOf(link.st_mtim));
+      entry.ctimeNs = std::max(entry.ctimeNs, NanosecondsOf(link.st_ctim));
+    }
     entry.size = static_cast<uint64_t>(st.st_size);
     found.push_back(std::move(entry));
   }
@@ -283,6 +292,12 @@ bool IsRegularFile(const DiskPath& path) {
 bool IsDirectory(const DiskPath& path) {
   struct stat st;
   return StatPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool IsOwnRegularFile(const DiskPath& path) {
+  struct stat st;
+  return !path.Empty() && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_uid == geteuid();
 }
 
 bool CanList(const DiskPath& path) {

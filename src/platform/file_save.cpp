@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/dos_files.h"
 
@@ -256,13 +257,37 @@ RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
 
 }  // namespace
 
-FileVersion VersionOf(const DiskPath& path) {
+FileVersion VersionOf(const DiskPath& path, bool hashBytes) {
   FileVersion v;
   struct stat st;
   if (path.Empty() || stat(path.c_str(), &st) != 0) return v;
   v.exists = true;
+  v.device = static_cast<uint64_t>(st.st_dev);
+  v.inode = static_cast<uint64_t>(st.st_ino);
   v.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  v.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   v.size = st.st_size;
+  // Whole-second times, or a change within the last second: a second change of the same size
+  // in that second would carry the same times.
+  const bool wholeSeconds = st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0;
+  const bool recent =
+      st.st_mtim.tv_sec + 1 >= time(nullptr) || st.st_ctim.tv_sec + 1 >= time(nullptr);
+  if (!S_ISREG(st.st_mode) || !(hashBytes || wholeSeconds || recent)) return v;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return v;
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  unsigned char buffer[kSaveBufferSize];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) hash = (hash ^ buffer[i]) * 1099511628211ull;
+  }
+  close(fd);
+  v.hashed = ok;
+  v.hash = hash;
   return v;
 }
 
@@ -346,29 +371,54 @@ DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, const ByteSo
   return DiskPath();
 }
 
-DiskPath StateDirectory(bool make) {
-  std::string base;
+namespace {
+
+// The state directory under the user's home: $XDG_STATE_HOME/vindbak, by default
+// ~/.local/state/vindbak; "" where neither names an absolute folder.
+std::string HomeStateDirectory() {
   const char* state = std::getenv("XDG_STATE_HOME");
-  if (state && state[0] == '/') {
-    base = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-      const passwd* pw = getpwuid(getuid());
-      home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || home[0] != '/') return DiskPath();
-    base = std::string(home) + "/.local/state";
+  if (state && state[0] == '/') return std::string(state) + "/vindbak";
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* pw = getpwuid(getuid());
+    home = pw ? pw->pw_dir : nullptr;
   }
-  std::string dir = base + "/vindbak";
-  // Each missing directory on the way, private to the user as the state directory is meant to be.
+  if (!home || home[0] != '/') return "";
+  return std::string(home) + "/.local/state/vindbak";
+}
+
+// Makes each missing directory of dir, private to the user; then whether dir is a directory the
+// user can write (a link there counts as what it points at: the user's own choice of place).
+bool UsableDirectory(const std::string& dir, bool make) {
   for (size_t at = 1; make && at <= dir.size(); ++at) {
     if (at != dir.size() && dir[at] != '/') continue;
-    std::string part = dir.substr(0, at);
-    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return DiskPath();
+    if (mkdir(dir.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   struct stat st;
-  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DiskPath::FromDisk(dir) : DiskPath();
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(dir.c_str(), W_OK) == 0;
+}
+
+// The fallback in a folder every user can write: only a directory of the user's own, itself no
+// link, open to nobody else, is taken (another user may have made the name first).
+bool PrivateDirectory(const std::string& dir, bool make) {
+  if (make && mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  return lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+DiskPath StateDirectory(bool make) {
+  const std::string home = HomeStateDirectory();
+  if (!home.empty() && UsableDirectory(home, make)) return DiskPath::FromDisk(home);
+  // No home to keep it in (unset, read-only, a file in its place): a private folder in the
+  // system's temporary folder, so that a hang-up still keeps the text.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  const std::string dir = base + "/vindbak-" + std::to_string(geteuid());
+  return PrivateDirectory(dir, make) ? DiskPath::FromDisk(dir) : DiskPath();
 }
 
 std::vector<DiskPath> NamesIn(const DiskPath& dir) {

@@ -12,15 +12,27 @@
 
 namespace dos {
 
-// What a file was when it was read, to tell later whether someone else has changed it since.
+// What a file was when it was read, to tell later whether someone else has changed it since: the
+// file itself (a note replaced by rename is another file), its size and times, and where the
+// times cannot tell a change (whole seconds, as FAT and many network file systems keep them, or
+// a change within the second) a hash of its bytes.
 struct FileVersion {
   bool exists = false;
-  int64_t mtimeNs = 0;
+  uint64_t device = 0, inode = 0;
   int64_t size = 0;
-  bool operator==(const FileVersion&) const = default;
+  int64_t mtimeNs = 0, ctimeNs = 0;
+  bool hashed = false;
+  uint64_t hash = 0;
+  // Hashes are compared where both versions have one.
+  bool operator==(const FileVersion& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs && (!hashed || !o.hashed || hash == o.hash);
+  }
 };
-// Follows symbolic links; a missing file (or a dangling link) does not exist.
-FileVersion VersionOf(const DiskPath& path);
+// Follows symbolic links; a missing file (or a dangling link) does not exist. The bytes are
+// hashed where the times cannot tell, or always with hashBytes (to compare with a version that
+// was hashed).
+FileVersion VersionOf(const DiskPath& path, bool hashBytes = false);
 
 enum class SaveWay { kNone, kRenamed, kInPlace };
 struct SaveReport {
@@ -61,8 +73,9 @@ DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, std::string_
 DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, const ByteSource& source);
 
 // Where the program keeps what it cannot keep beside a note: $XDG_STATE_HOME/vindbak, by default
-// ~/.local/state/vindbak. With make, made (private to the user) when missing; "" when it is not
-// there.
+// ~/.local/state/vindbak; where that cannot be had (no home, a read-only one), a private folder
+// $TMPDIR/vindbak-UID (else /tmp/vindbak-UID), taken only when it is the user's own directory,
+// mode 0700. With make, made (private to the user) when missing; none when it is not there.
 DiskPath StateDirectory(bool make = true);
 // The names of the entries of a directory on disk (none is the current one), "." and ".." left
 // out.

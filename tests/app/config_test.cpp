@@ -241,6 +241,21 @@ TEST_F(ConfigTest, MenuChoiceIsWrittenAndReadBack) {
   }
 }
 
+// The program's own file under its own name: a VINDBAK.CFG link planted in a shared folder is
+// replaced by a file of its own, never written through to what it points at.
+TEST_F(ConfigTest, AConfigurationLinkIsReplacedNeverWrittenThrough) {
+  dir.Write("elders", ";oud\r\n1\r\nAlpha\r\n");
+  ASSERT_EQ(symlink("elders", "VINDBAK.CFG"), 0);
+  terminal.PushKey(Ch('e'));
+  ConfigMenu(kit, config());
+  EXPECT_EQ(dir.Read("elders"), ";oud\r\n1\r\nAlpha\r\n");
+  struct stat st {};
+  ASSERT_EQ(lstat("VINDBAK.CFG", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(dir.Read("VINDBAK.CFG").substr(dir.Read("VINDBAK.CFG").find('\n') + 1),
+            "0\r\nAlpha\r\n");
+}
+
 TEST_F(ConfigTest, MenuStartsOnTheCurrentChoiceAndShowsItsRows) {
   dir.Write("VINDBAK.CFG", "0\r\nAlpha\r\n");
   Keys({key::kEscape});

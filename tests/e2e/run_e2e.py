@@ -509,16 +509,15 @@ def notes_written_in_utf8():
         pane.text(" n\u00fc")
         pane.wait_for("klaar n\u00fc")
         assert pane._tmux("display-message", "-p", "-t", "e2e", "#{window_bell_flag}").strip() == "0"
-        pane.text("\u20ac")  # code page 437 has no euro sign: refused with the bell
-        deadline = time.time() + 5
-        while pane._tmux("display-message", "-p", "-t", "e2e", "#{window_bell_flag}").strip() != "1":
-            assert time.time() < deadline, "no bell for a character code page 437 lacks"
-            time.sleep(0.05)
+        # Code page 437 has no euro sign: a UTF-8 note keeps it all the same, shown as the stand-in.
+        pane.text("\u20ac")
+        pane.wait_for("klaar n\u00fc\u25a0")
+        assert pane._tmux("display-message", "-p", "-t", "e2e", "#{window_bell_flag}").strip() == "0"
         pane.keys("F10")
         pane.wait_for("vindbakbestanden")
         with open(path, "rb") as f:
             data = f.read()
-        assert data == note.replace(b"klaar\r\n", "klaar n\u00fc\r\n".encode()), data
+        assert data == note.replace(b"klaar\r\n", "klaar n\u00fc\u20ac\r\n".encode()), data
         pane.keys("Escape")
         pane.wait_for("Via zoekwoorden de tekst zoeken")
         pane.keys("v")

@@ -23,6 +23,8 @@
 #include "support/scoped_env.h"
 #include "support/test_env.h"
 
+using namespace dos::literals;
+
 namespace {
 
 using key::kEnter, key::kEscape, key::kF10, key::kF9, key::kNone;
@@ -369,6 +371,85 @@ TEST(EditTextFile, ALongNameIsCutInAMessageButNotTheMessagesEnd) {
     EXPECT_TRUE(t.terminal.Shows("Bestand EEN-HEEL-LANGE")) << "no message";
     EXPECT_TRUE(t.terminal.Shows(c.ending));
   }
+}
+
+// The note is the file that was opened, by its exact name: what happens to it on disk while it is
+// open is seen, however the change hides (the same size and times, a rename over it, a removal),
+// and a twin in another case is never the one written.
+TEST(EditTextFile, TheNoteOnDiskIsTheOneThatWasOpened) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> meanwhile;  // done to the note while it is open
+    const char* message;                            // the question F10 asks first
+    std::initializer_list<KeyCode> answers;
+    const char* note;  // T.VBK at the end, "" for none
+  } cases[] = {
+      {"the same size in the same second, the times set back",
+       [](const TempDir& d) {
+         struct stat st {};
+         stat("T.VBK", &st);
+         d.Write("T.VBK", "hun\r\n");
+         const struct timespec times[2] = {st.st_atim, st.st_mtim};
+         utimensat(AT_FDCWD, "T.VBK", times, 0);
+       },
+       "Bestand T.VBK is intussen gewijzigd!",
+       {Char('n'), kEscape},
+       "hun\r\n"},
+      {"replaced by a rename under the same times",
+       [](const TempDir& d) {
+         struct stat st {};
+         stat("T.VBK", &st);
+         d.Write("nieuw", "oud\r\n");
+         const struct timespec times[2] = {st.st_atim, st.st_mtim};
+         utimensat(AT_FDCWD, "nieuw", times, 0);
+         rename("nieuw", "T.VBK");
+       },
+       "Bestand T.VBK is intussen gewijzigd!",
+       {Char('n'), kEscape},
+       "oud\r\n"},
+      {"deleted, with a twin in another case beside it; Nee",
+       [](const TempDir&) { unlink("T.VBK"); },
+       "Bestand T.VBK is intussen verwijderd!",
+       {Char('n'), kEscape},
+       ""},
+      {"deleted, with a twin in another case beside it; Ja makes it anew",
+       [](const TempDir&) { unlink("T.VBK"); },
+       "Bestand T.VBK is intussen verwijderd!",
+       {Char('j')},
+       "xoud\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("T.VBK", "oud\r\n");
+    dir.Write("t.vbk", "tweeling\r\n");
+    EditorTest t;
+    t.terminal.onRead = [&](int n) {
+      if (n == 2) c.meanwhile(dir);
+    };
+    t.terminal.PushKeys({Char('x'), kF10});
+    t.terminal.PushKeys(c.answers);
+    EditTextFile(t.kit, 1, 1, 78, 22, 30000, "T.VBK"_disk, "T.VBK", 4, nullptr);
+    EXPECT_TRUE(t.terminal.Shows(c.message)) << t.terminal.Dump();
+    EXPECT_EQ(dir.Exists("T.VBK") ? dir.Read("T.VBK") : "", c.note);
+    EXPECT_EQ(dir.Read("t.vbk"), "tweeling\r\n");
+    EXPECT_EQ(t.terminal.PendingKeys(), 0u);
+  }
+}
+
+// A change made while "Bewaren?" waits for its answer is a change the answer did not see.
+TEST(EditTextFile, AChangeWhileTheQuestionIsUpIsAskedAboutAgain) {
+  TempDir dir;
+  dir.Write("T.VBK", "oud\r\n");
+  EditorTest t;
+  t.terminal.onRead = [&](int n) {
+    if (n == 2) dir.Write("T.VBK", "hun eerste\r\n");
+    if (n == 3) dir.Write("T.VBK", "hun tweede tekst\r\n");  // the question is up
+  };
+  t.terminal.PushKeys({Char('x'), kF10, Char('j'), Char('n'), kEscape});
+  EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "T.VBK"_disk, "T.VBK", 4, nullptr), kEscape);
+  EXPECT_EQ(dir.Read("T.VBK"), "hun tweede tekst\r\n");
+  EXPECT_EQ(t.terminal.ReadsShowing("Bewaren?"), 2);
 }
 
 TEST(EditTextFile, ANoteChangedOnDiskMeanwhileIsNotOverwrittenWithoutAQuestion) {

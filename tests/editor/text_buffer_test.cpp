@@ -20,6 +20,8 @@
 #include "support/scoped_env.h"
 #include "support/test_env.h"
 
+using namespace dos::literals;
+
 namespace {
 
 std::vector<std::string> Lines(const EditorState& s) {
@@ -626,6 +628,23 @@ TEST(RecoveryFile, TheNewestOfTheNotesOwnIsFound) {
       ASSERT_EQ(utimensat(AT_FDCWD, f.name, times, 0), 0);
     }
     EXPECT_EQ(FindRecoveryFile(dos::Resolve("SUB/NOTITIE.VBK")), c.found);
+  }
+}
+
+// A recovery file is read back as the user's own text: a link of its name (to a private file of
+// the user's, to be copied into a shared note) or another user's file is never offered.
+TEST(RecoveryFile, OnlyTheUsersOwnRegularFileIsOffered) {
+  ScopedEnv stateHome("XDG_STATE_HOME");
+  TempDir dir;
+  stateHome.Set(dir.path() + "/state");
+  dir.Write("notitie.vbk", "oud\r\n");
+  dir.Write("geheim", "prive\r\n");
+  ASSERT_EQ(symlink("geheim", "notitie.vbk.herstel"), 0);
+  EXPECT_EQ(FindRecoveryFile("notitie.vbk"_disk), dos::DiskPath()) << "a link";
+  dir.Write("notitie.vbk.herstel.2", "gered\r\n");
+  EXPECT_EQ(FindRecoveryFile("notitie.vbk"_disk), "notitie.vbk.herstel.2");
+  if (geteuid() == 0 && chown("notitie.vbk.herstel.2", 65534, 65534) == 0) {
+    EXPECT_EQ(FindRecoveryFile("notitie.vbk"_disk), dos::DiskPath()) << "another user's file";
   }
 }
 

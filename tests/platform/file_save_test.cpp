@@ -19,6 +19,8 @@
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
+using namespace dos::literals;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -326,6 +328,7 @@ TEST_F(FileSaveTest, SpareNamesTellTheNoteAndTheStateDirectoryIsPrivate) {
   EXPECT_LE(spare.size() + std::string(".herstel.999").size(), 255u);
   EXPECT_EQ(spare.substr(spare.size() - 9), "%EIND.VBK");
 
+  ScopedEnv tmp("TMPDIR", dir.path() + "/tmp");
   EXPECT_EQ(dos::StateDirectory(false), "") << "not made when only looked for";
   std::string state = dos::StateDirectory().Bytes();
   EXPECT_EQ(state, dir.path() + "/state/vindbak");
@@ -334,6 +337,55 @@ TEST_F(FileSaveTest, SpareNamesTellTheNoteAndTheStateDirectoryIsPrivate) {
   stateHome.Unset();
   ScopedEnv home("HOME", dir.path() + "/thuis");
   EXPECT_EQ(dos::StateDirectory(), dir.path() + "/thuis/.local/state/vindbak");
+}
+
+// Without a home to keep it in, the state directory is a private folder in the temporary folder,
+// and only one the user owns, no link, open to nobody else, is taken.
+TEST_F(FileSaveTest, WithoutAHomeTheStateDirectoryIsAPrivateTemporaryFolder) {
+  const std::string tmp = dir.path() + "/tmp";
+  ASSERT_EQ(mkdir(tmp.c_str(), 01777), 0);
+  ScopedEnv tmpdir("TMPDIR", tmp);
+  const std::string own = tmp + "/vindbak-" + std::to_string(geteuid());
+  dir.Write("thuis-bestand", "geen map");
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::string found;  // "" for none
+  } cases[] = {
+      {"XDG_STATE_HOME relative, HOME no folder",
+       [&] {
+         stateHome.Set("relatief");
+         setenv("HOME", (dir.path() + "/thuis-bestand").c_str(), 1);
+       },
+       own},
+      {"XDG_STATE_HOME a file", [&] { stateHome.Set(dir.path() + "/thuis-bestand"); }, own},
+      {"a link planted under the name",
+       [&] {
+         stateHome.Set(dir.path() + "/thuis-bestand");
+         ASSERT_EQ(symlink(dir.path().c_str(), own.c_str()), 0);
+       },
+       ""},
+      {"a folder open to others under the name",
+       [&] {
+         stateHome.Set(dir.path() + "/thuis-bestand");
+         ASSERT_EQ(mkdir(own.c_str(), 0777), 0);
+         ASSERT_EQ(chmod(own.c_str(), 0777), 0);
+       },
+       ""},
+  };
+  ScopedEnv home("HOME");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(own);
+    c.setUp();
+    EXPECT_EQ(dos::StateDirectory(), c.found);
+    if (!c.found.empty()) {
+      EXPECT_EQ(StatOf(own).st_mode & 0777, 0700u);
+      EXPECT_FALSE(
+          dos::WriteNewFile(dos::StateDirectory() / "N.VBK"_disk, ".herstel", "x").Empty());
+    }
+  }
+  std::filesystem::remove_all(own);
 }
 
 TEST_F(FileSaveTest, NoTwoPathsShareASpareName) {
