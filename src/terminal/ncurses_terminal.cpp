@@ -248,6 +248,9 @@ struct NcursesTerminal::State {
   std::array<bool, 16> writtenKnown{};
   std::array<bool, 16> changed{};  // per ANSI colour
   bool restored = false, terminalGone = false, restoring = false;
+  // Made smaller than the screen after the start: the screen waits, and so do the keys, until
+  // the terminal is big enough again.
+  bool tooSmall = false;
 };
 
 NcursesTerminal::NcursesTerminal() : s_(std::make_unique<State>()) {}
@@ -494,16 +497,36 @@ void NcursesTerminal::Present(const Screen& screen) {
   // a long paste is not drawn character by character. (Asked only where a paste lands: asked
   // elsewhere, the paste would be dropped.)
   if (Pasting() != PasteTarget::kDropped && s.paste.Ready(Pasting())) return;
-  s.renderer->Present(screen, s.out);
+  if (!s.tooSmall) s.renderer->Present(screen, s.out);
   s.last = screen;
   s.last.ClearHints();
   s.presented = true;
   Flush();
 }
 
+void NcursesTerminal::ShowTooSmall() {
+  State& s = *s_;
+  char size[48], now[32];
+  std::snprintf(size, sizeof size, "minstens %d x %d nodig", kColumns, s.rows);
+  std::snprintf(now, sizeof now, "(nu %d x %d).", s.terminalColumns, s.terminalRows);
+  const char* const message[] = {"Het venster is te klein:", size, now};
+  s.renderer->Forget();
+  s.out += "\x1b[0m";
+  s.out += s.caps.clear;
+  for (int y = 0; y < 3 && y < s.terminalRows; ++y) {
+    s.out += ExpandParameters(s.caps.cup, y, 0);
+    s.out += std::string(message[y]).substr(0, static_cast<size_t>(s.terminalColumns - 1));
+  }
+  Flush();
+}
+
 void NcursesTerminal::Redraw() {
   State& s = *s_;
   if (s.restored || s.terminalGone) return;
+  if (s.tooSmall) {
+    ShowTooSmall();
+    return;
+  }
   // Whatever another program wrote is cleared, and nothing of the model is trusted.
   s.renderer->Forget();
   s.out += "\x1b[0m";
@@ -534,7 +557,8 @@ void NcursesTerminal::HandleResize() {
   s.terminalRows = ws.ws_row;
   s.terminalColumns = ws.ws_col;
   s.renderer->SetTerminalSize(s.terminalRows, s.terminalColumns);
-  // Whatever the terminal kept is cleared; then the screen is shown again, as far as it fits.
+  s.tooSmall = s.terminalColumns < kColumns || s.terminalRows < s.rows;
+  // Whatever the terminal kept is cleared; then the screen is shown again, or what it needs.
   Redraw();
   PrepareCrashRestore();  // the scroll region to reset has changed
 }
@@ -635,7 +659,7 @@ KeyCode NcursesTerminal::ReadKey(int64_t timeoutMs) {
   bool polled = false;
   for (;;) {
     CheckInterrupt();
-    if (KeyReady()) {
+    if (!s.tooSmall && KeyReady()) {
       if (s.paste.Ready(Pasting())) {
         KeyCode k = s.paste.Take();
         if (k == kForeignKey) TakeForeign(s.paste.Code());
@@ -669,6 +693,10 @@ bool NcursesTerminal::KeyWaiting() {
   // Whatever is waiting is decoded now and kept for ReadKey; a character CP437 lacks, a report
   // or a resize decodes to nothing, so look on. A lone Escape is known within the escape delay:
   // that long is waited for it, so that a pressed Escape is never passed over.
+  if (s.tooSmall) {
+    Poll(0);
+    return false;  // the keys wait for a screen the user can see
+  }
   for (int i = 0; i < 64 && !KeyReady() && !s.restored && !s.terminalGone; ++i) {
     int64_t due = s.decoder->Deadline();
     int64_t left = due >= 0 ? due - NowMs() : -1;

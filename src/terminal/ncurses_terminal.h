@@ -50,6 +50,8 @@ class NcursesTerminal : public Terminal {
   // The terminal is gone (end of input, EIO, a hang-up): the way out of SIGHUP.
   void HangUp();
   void HandleResize();
+  // What a terminal made smaller than the screen shows instead of it.
+  void ShowTooSmall();
   // Ctrl-L: the whole screen written again, over whatever another program left on it.
   void Redraw();
   // After a stop: the modes set again and the screen drawn anew.

@@ -1,7 +1,8 @@
 """The program on the terminals it supports: every terminal type shows clean screens (no terminfo
 padding such as "$<5>" as text), an 8-colour terminal keeps the status line readable, a terminal
 below 80 x 24 is refused with a message and exit code 1, taller terminals put the status line on
-their last row, a resize to 60 x 15 and back leaves a whole screen whose keys still work, and the
+their last row, a resize below the screen's size says so (the keys wait) and back leaves a whole
+screen whose keys still work, and the
 terminal's answers to the palette query, however late, are never taken as keys.
 
 Usage: terminals_e2e.py [path/to/vindbak]. The last line says "N passed, N failed"."""
@@ -110,12 +111,17 @@ def check_resize_and_back():
         pane.wait_for("Tekst zoeken via bestanden")
         pane.keys("T")
         before = pane.wait_for("Begroot.vbk")
+        # Smaller than the screen: it says so, and a key typed then waits for the screen.
         pane.resize(60, 15)
-        small = pane.wait_cropped(before, 60, 15)
-        assert "Financi" in small, small
+        pane.wait_for("minstens 80 x 25 nodig")
         pane.resize(80, 25)
         pane.wait_screen(before)
+        pane.resize(79, 25)
+        pane.wait_for("(nu 79 x 25).")
         pane.keys("Enter")
+        time.sleep(0.3)
+        assert "BOF" not in pane.screen()
+        pane.resize(80, 25)
         pane.wait_for("BOF")
     finally:
         pane.close()
