@@ -82,6 +82,61 @@ def leave(pane):
 
 
 @e2e
+def names_outside_code_page_437_are_listed_opened_and_saved_as_themselves():
+    """A start directory Łódź, a note €uro.VBK, a note café.VBK stored decomposed, one whose name
+    is not UTF-8, and a folder configured as Financiën but stored decomposed."""
+    root = temp_dir("vindbak-names-")
+    start_dir = os.path.join(root, "\u0141\u00f3d\u017a", "notities")
+    euro = "\u20acuro.VBK".encode()
+    cafe = "cafe\u0301.VBK".encode()
+    latin = b"oud\xe9.VBK"
+    d = home({"Personeel": {}, "Financie\u0308n": {"NOTA.VBK": b"geld\r\n"}},
+             names=["Personeel", "Financi\u00ebn"], root=start_dir)
+    folder = os.path.join(d.encode(), b"Personeel")
+    write(os.path.join(folder, euro), b"~munt~ euro\r\n")
+    write(os.path.join(folder, cafe), b"~koffie~ cafe\r\n")
+    write(os.path.join(folder, latin), b"~oud~ latin\r\n")
+    pane = start(d)
+    try:
+        enter_first_folder(pane)
+        pane.keys("t")
+        s = pane.wait_for("3 vindbakbestanden")
+        assert "Caf\u00e9.vbk" in s and "\u25a0uro.vbk" in s and "Oud\u25a0.vbk" in s, s
+        pane.keys("Enter")  # Café.vbk sorts first
+        s = pane.wait_for("BOF")
+        assert "koffie  cafe" in s, s
+        pane.keys("Escape")
+        pane.wait_for("3 vindbakbestanden")
+        pane.keys("Down", "Down", "F5")
+        pane.wait_for("Wijzig bestandenlijst")
+        pane.keys("Enter")
+        s = pane.wait_for("F10 Bewaar")
+        assert "munt~ euro" in s, s
+        pane.text("Nieuw ")
+        pane.keys("F10")
+        pane.wait_for("3 vindbakbestanden")
+        assert read(os.path.join(folder, euro)) == b"Nieuw ~munt~ euro\r\n"
+        assert read(os.path.join(folder, cafe)) == b"~koffie~ cafe\r\n"
+        assert sorted(n for n in os.listdir(folder) if n != b"VINDBAK.DAT") == sorted([euro, cafe, latin])
+        index = read(os.path.join(folder, b"VINDBAK.DAT"))
+        assert b"~munt" in index and b"~koffie" in index and b"~oud" in index, index
+        pane.keys("Escape")
+        pane.wait_for("Via zoekwoorden de tekst zoeken")
+        pane.keys("Escape")
+        pane.wait_for("Informatie over het programma")
+        # Back in the start directory (the bar on the folder left): the decomposed folder is
+        # entered by its composed name.
+        pane.keys("Down", "Enter")
+        s = pane.wait_for("Via zoekwoorden de tekst zoeken")
+        assert "Bestaat subdirectory" not in s, s
+        assert os.path.exists(os.path.join(d, "Financie\u0308n", "VINDBAK.DAT"))
+        leave(pane)
+        assert not os.path.exists(os.path.join(root, "VINDBAK.CFG"))
+    finally:
+        pane.close()
+
+
+@e2e
 def twin_notes_open_edit_and_print_as_themselves():
     d = home({"Notities": {"NOTE.VBK": b"Grote ~hoofdletters~\r\n",
                            "note.vbk": b"kleine ~letters~\r\n"}})
