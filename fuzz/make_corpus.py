@@ -102,6 +102,11 @@ write("fuzz_editor_load", {k: b"\x3a" + v for k, v in TEXTS.items()})
 write("fuzz_file_list", FILE_LIST)
 write("fuzz_editor_keys", editor_keys())
 write("fuzz_note_text", {k: v for k, v in TEXTS.items() if k in ("utf8", "tabs", "nul", "cafe.vbk")})
+write("fuzz_note_lines", dict(TEXTS, **{
+    "dos-long": b"a\r\n;x\r\n" + b"y" * 200 + b"\r\nb\r\n",
+    "own-form": "caf\u00e9\n;x\n".encode() + b"z" * 170 + b"\nb\rc\r",
+    "exact-piece": b"x" * 159 + b"\r\n\r;y\r\n",
+}))
 
 
 def search_seed(query, note):

@@ -16,7 +16,10 @@ constexpr size_t kViewerLineSize = 160;
 // from its bytes, without decoding them (a line has no more characters than bytes). false, with
 // nothing counted, for a note that needs the reader's whole work.
 bool CountShortLines(std::string_view text, std::vector<int32_t>& physical) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") return false;  // a byte order mark is no text
+  // A byte order mark is no text, and UTF-16 holds two bytes a character.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF" || text.substr(0, 2) == "\xFF\xFE" ||
+      text.substr(0, 2) == "\xFE\xFF")
+    return false;
   if (const void* end = std::memchr(text.data(), 0x1A, text.size()))
     text = text.substr(0, static_cast<size_t>(static_cast<const char*>(end) - text.data()));
   const char* s = text.data();
@@ -28,7 +31,7 @@ bool CountShortLines(std::string_view text, std::vector<int32_t>& physical) {
     // Most lines end with CR LF: that CR alone is found without a search. A carriage return
     // elsewhere may end a line of its own.
     size_t length = end - at;
-    if (length > 0 && s[end - 1] == '\r') --length;
+    if (lf && length > 0 && s[end - 1] == '\r') --length;
     if (length >= kViewerLineSize - 1 || std::memchr(s + at, '\r', length)) {
       physical.clear();
       return false;
@@ -44,9 +47,9 @@ bool CountShortLines(std::string_view text, std::vector<int32_t>& physical) {
 
 }  // namespace
 
-bool NoteLines::Read(const dos::DiskPath& name) {
+bool NoteLines::Read(const dos::DiskPath& name, bool quick) {
   physical.clear();
-  {
+  if (quick) {
     dos::File raw;
     if (!raw.OpenHeld(name, "rb", notetext::NoteFile::kHoldLimit)) return false;
     if (raw.IsHeld() && CountShortLines(raw.HeldBytes(), physical)) return true;

@@ -11,7 +11,9 @@ struct NoteLines {
   std::vector<int32_t> physical;
 
   // Reads the note (a name in the current directory, or a path); false when it cannot be read.
-  bool Read(const dos::DiskPath& name);
+  // quick: a note whose lines are all short may be counted from its bytes alone (false: always by
+  // the viewer's reader, to check the one against the other).
+  bool Read(const dos::DiskPath& name, bool quick = true);
   // The file's line of viewer line i; i + 1 where the note holds no such line.
   long PhysicalLine(long i) const;
   // The viewer line that shows file line `line` (1-based), or the first shown line after it where

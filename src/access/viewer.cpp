@@ -275,10 +275,11 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   };
 
   // The header shows the name as the print file is named after it: capitalised, unless another
-  // note of the folder would then show alike.
+  // note of the folder would then show alike. A folder before the name stays as it is spelled,
+  // as the lists show it ("Financiën/Begroot.vbk").
   char shown[kPathBufferSize];
   std::snprintf(shown, sizeof shown, "%s", name);
-  if (!dos::HasCaseTwin(note)) CapitaliseName(shown);
+  if (!dos::HasCaseTwin(note)) CapitaliseName(FileNamePart(shown));
 
   ClearScreen(kit);
   DrawHeaderFrame(kit, 0, 0, 80, pageHeight + 4, s.windowMarkColour);

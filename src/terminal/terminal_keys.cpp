@@ -275,7 +275,8 @@ bool ParseRgb(std::string_view spec, std::array<uint8_t, 3>& out) {
   for (int c = 0; c < 3; ++c) {
     long value = 0, max = 0;
     size_t digits = 0;
-    while (digits < spec.size() && HexValue(spec[digits]) >= 0) {
+    // At most 4 digits count; a fifth makes the colour no colour (and cannot overflow value).
+    while (digits < spec.size() && digits < 5 && HexValue(spec[digits]) >= 0) {
       value = value * 16 + HexValue(spec[digits]);
       max = max * 16 + 15;
       ++digits;

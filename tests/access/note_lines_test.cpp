@@ -43,6 +43,13 @@ TEST(NoteLines, EachShownLineCarriesItsLineOfTheFile) {
       {"carriage returns alone", "a\rb\r;c\rd\r", {1, 2, 4}},
       {"a byte order mark is no text", "\xEF\xBB\xBF;x\n\xC3\xA9\n", {2}},
       {"empty note", "", {}},
+      // In a note whose lines end in LF, a carriage return alone ends a line, also the last.
+      {"a carriage return before Ctrl-Z", "\r\x1A\na\n", {1}},
+      {"UTF-16 with its mark",
+       std::string("\xFF\xFE"
+                   "a\0\n\0",
+                   6),
+       {1}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -50,6 +57,10 @@ TEST(NoteLines, EachShownLineCarriesItsLineOfTheFile) {
     NoteLines lines;
     ASSERT_TRUE(lines.Read(dos::Resolve("N.VBK"))) << c.what;
     EXPECT_EQ(lines.physical, c.physical) << c.what;
+    // The quick count, where it is taken, says what the reader says.
+    NoteLines read;
+    ASSERT_TRUE(read.Read(dos::Resolve("N.VBK"), false)) << c.what;
+    EXPECT_EQ(read.physical, c.physical) << c.what;
   }
 }
 

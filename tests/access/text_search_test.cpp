@@ -84,6 +84,13 @@ TEST_F(TextSearchTest, EveryFolderListsItsNotesUnderItsName) {
   const std::string all = ListScreen(" 4 treffers in 3 teksten ");
   EXPECT_NE(all.find("Alpha/A.vbk     2  de Wendlex motor"), std::string::npos) << terminal.Text();
   EXPECT_NE(all.find("Beta/D.vbk      1  de mot\x82r"), std::string::npos);
+  // The viewer names the note as the list does: the folder as it is spelled, the name capitalised.
+  Run("mot\x82r", {key::kEnter}, both);
+  bool named = false;
+  for (const auto& r : terminal.reads)
+    if (r.text.find("Beweeg scherm") != std::string::npos)
+      named = r.text.find(" Beta/D.vbk ") != std::string::npos;
+  EXPECT_TRUE(named) << terminal.Text();
 }
 
 TEST_F(TextSearchTest, EnterShowsTheLineWithTheSearchStandingAndEscapeComesBackToTheRow) {

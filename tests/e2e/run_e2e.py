@@ -184,7 +184,7 @@ def search_every_folder_then_in_the_viewer():
         assert any("\u2502Personeel/Verlof.vbk       6  " in l and
                    "Niet opgenomen dagen vervallen na twee jaar." in l for l in s.splitlines()), s
         pane.keys("Down", "Down", "Down", "Enter")
-        s = pane.wait_for("Personeel/verlof.vbk")
+        s = pane.wait_for(" Personeel/Verlof.vbk ")
         assert " 2/2 " in s.splitlines()[1] and "F3 Zoek" in s.splitlines()[-1], s
         coloured = pane.screen_with_colours()
         row = [l for l in coloured.splitlines() if "na twee" in l][0]

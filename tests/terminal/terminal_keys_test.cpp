@@ -444,7 +444,8 @@ TEST(InputDecoder, PaletteAnswersAmongKeys) {
                                            "\x1b]4;1;rgb:cdcd/0000/0000\a"
                                            "\x1b]4;12;rgb:5c/5c/ff\x1b\\"
                                            "\x1b[A"  // another key
-                                           "\x1b]4;3;rgb:zz/00/00\a"}});
+                                           "\x1b]4;3;rgb:zz/00/00\a"
+                                           "\x1b]4;4;rgb:0123456789abcdef0123/0/0\a"}});
   const termkeys::PaletteReply& reply = d.Palette();
   EXPECT_EQ(Hex(keys), Hex({kX, key::kUp}));
   EXPECT_TRUE(reply.found[0]);
@@ -453,6 +454,7 @@ TEST(InputDecoder, PaletteAnswersAmongKeys) {
   EXPECT_EQ(reply.rgb[12][2], 0xFF);
   EXPECT_EQ(reply.rgb[12][0], 0x5C);
   EXPECT_FALSE(reply.found[3]);  // not a colour
+  EXPECT_FALSE(reply.found[4]);  // more than 4 digits
   EXPECT_FALSE(reply.found[2]);
   EXPECT_FALSE(reply.ended);
   EXPECT_TRUE(d.TakePaletteNews());
