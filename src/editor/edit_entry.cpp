@@ -252,8 +252,14 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       result = RunEditor(kit, s, title, statusLine, true);
     }
   }
-  // The recovered text is in the note now; its recovery file has done its work.
-  if (recovered && result != key::kEscape) dos::Delete(recovery);
+  // The recovered text is in the note now; its recovery file has done its work, and so have the
+  // older ones of the note (else the next F5 would offer one of them over this save).
+  if (recovered && result != key::kEscape) {
+    dos::Delete(recovery);
+    for (dos::DiskPath older = FindRecoveryFile(fileName); !older.Empty();
+         older = FindRecoveryFile(fileName))
+      if (!dos::Delete(older)) break;
+  }
   ReleaseText(s);
   return result;
 }

@@ -608,7 +608,8 @@ TEST(EditTextFile, ARecoveryFileIsOfferedInsteadOfTheNote) {
     EXPECT_TRUE(t.terminal.Shows("Herstel?"));
     EXPECT_EQ(t.terminal.PendingKeys(), 0u);
     if (where == "notitie.vbk.herstel.2") {
-      EXPECT_EQ(dir.Read("notitie.vbk.herstel"), "ouder\r\n");
+      // Saved, the older one goes too: the next F5 would offer it over this save.
+      EXPECT_FALSE(dir.Exists("notitie.vbk.herstel"));
     }
   }
 }
