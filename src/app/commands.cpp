@@ -310,6 +310,26 @@ void AppendText(std::string_view part, notetext::Encoding encoding, std::u32stri
     localetext::AppendCp437AsUtf8(part, out);
 }
 
+// A keyword as its UTF-8 note writes it, where the index's code page 437 holds a stand-in or a
+// glyph for it: found again on its line. false when the note holds it no more, or is no UTF-8
+// note.
+bool AppendNoteKeyword(const dos::DiskPath& note, long number, std::string_view keyword,
+                       localetext::Encoder& encoder, std::string& out) {
+  NoteLine line;
+  if (!ReadWholeLine(note, number, line) || line.codes.empty()) return false;
+  const size_t tilde = line.text.find('~');
+  const size_t at = line.text.find(keyword, tilde == std::string::npos ? 0 : tilde);
+  if (at == std::string::npos) return false;
+  const size_t before = notetext::CountAmbiguous(std::string_view(line.text).substr(0, at));
+  const size_t count = notetext::CountAmbiguous(keyword);
+  if (before + count > line.codes.size()) return false;
+  std::u32string_view codes = std::u32string_view(line.codes).substr(before, count);
+  std::string utf8;
+  notetext::Encode(keyword, codes, utf8);
+  encoder.Append(utf8, out);
+  return true;
+}
+
 }  // namespace
 
 int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* err) {
@@ -353,9 +373,13 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
       std::string& text = output.text();
       text += shown[note];
       text += ':';
-      text += std::to_string(lines[note].PhysicalLine(e.line));
+      const long line = lines[note].PhysicalLine(e.line);
+      text += std::to_string(line);
       text += ':';
-      encoder.AppendCp437(std::string_view(e.keyword.c_str(), e.keyword.size()), text);
+      const std::string_view keyword(e.keyword.c_str(), e.keyword.size());
+      if (notetext::CountAmbiguous(keyword) == 0 ||
+          !AppendNoteKeyword(dos::DiskPath::FromDisk(names[note]), line, keyword, encoder, text))
+        encoder.AppendCp437(keyword, text);
       text += '\n';
       output.MaybeFlush();
     }

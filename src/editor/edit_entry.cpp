@@ -135,11 +135,12 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const dos::DiskPath& fileName) {
 
 // Offers the text a hang-up left in recovery (a disk path) instead of the note's; true when the
 // user takes it and it is now loaded in s.
+// found is the notice's first line, with the note's name for its %s.
 bool TakeRecoveredText(Kit& kit, EditorState& s, const dos::DiskPath& fileName,
-                       const dos::DiskPath& recovery) {
+                       const dos::DiskPath& recovery,
+                       const char* foundFormat = "Van %.28s is niet bewaarde tekst gevonden:") {
   char found[72], file[72];
-  std::snprintf(found, sizeof found,
-                "Van %.28s is niet bewaarde tekst gevonden:", dos::Shown(fileName.Name()).c_str());
+  std::snprintf(found, sizeof found, foundFormat, dos::Shown(fileName.Name()).c_str());
   std::snprintf(file, sizeof file, "%.60s", dos::Shown(recovery.Name()).c_str());
   const char* const notice[] = {
       " Bericht ", found, file, " ", "Ja: die tekst wijzigen, Nee: het bestand zelf.", ""};
@@ -197,10 +198,16 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
   dos::FileVersion loaded = dos::VersionOf(fileName);
   if (RefusedToEdit(kit, LoadTextFile(s, fileName), fileName)) return 0;
 
-  const dos::DiskPath recovery = FindRecoveryFile(fileName);
+  dos::DiskPath recovery = FindRecoveryFile(fileName);
+  const char* found = "Van %.28s is niet bewaarde tekst gevonden:";
+  if (recovery.Empty()) {
+    // A save in place that was cut off left the whole old text in its copy.
+    recovery = FindOldCopy(fileName);
+    found = "Van %.28s is de oude tekst bewaard gebleven:";
+  }
   bool recovered = false;
   if (!recovery.Empty()) {
-    recovered = TakeRecoveredText(kit, s, fileName, recovery);
+    recovered = TakeRecoveredText(kit, s, fileName, recovery, found);
     if (!recovered && s.capacity == 0) return 0;  // the recovered text was asked for but unusable
   }
 
@@ -245,8 +252,14 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       result = RunEditor(kit, s, title, statusLine, true);
     }
   }
-  // The recovered text is in the note now; its recovery file has done its work.
-  if (recovered && result != key::kEscape) dos::Delete(recovery);
+  // The recovered text is in the note now; its recovery file has done its work, and so have the
+  // older ones of the note (else the next F5 would offer one of them over this save).
+  if (recovered && result != key::kEscape) {
+    dos::Delete(recovery);
+    for (dos::DiskPath older = FindRecoveryFile(fileName); !older.Empty();
+         older = FindRecoveryFile(fileName))
+      if (!dos::Delete(older)) break;
+  }
   ReleaseText(s);
   return result;
 }

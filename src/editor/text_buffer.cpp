@@ -621,9 +621,9 @@ bool WriteRecoveryFile(const EditorState& s, const dos::DiskPath& note, dos::Dis
 namespace {
 
 // The newest of the files in dir named stem + ".herstel" or stem + ".herstel." + a number.
-void NewestRecoveryIn(const dos::DiskPath& dir, const dos::DiskPath& stem, dos::DiskPath& best,
-                      int64_t& bestTime) {
-  const std::string first = stem.Bytes() + kRecoverySuffix;
+void NewestRecoveryIn(const dos::DiskPath& dir, const dos::DiskPath& stem, const char* suffix,
+                      dos::DiskPath& best, int64_t& bestTime) {
+  const std::string first = stem.Bytes() + suffix;
   for (const dos::DiskPath& entry : dos::NamesIn(dir)) {
     const std::string& name = entry.Bytes();
     if (name != first) {
@@ -649,9 +649,19 @@ void NewestRecoveryIn(const dos::DiskPath& dir, const dos::DiskPath& stem, dos::
 dos::DiskPath FindRecoveryFile(const dos::DiskPath& note) {
   dos::DiskPath best;
   int64_t bestTime = 0;
-  NewestRecoveryIn(note.Dir(), note.Name(), best, bestTime);
+  NewestRecoveryIn(note.Dir(), note.Name(), kRecoverySuffix, best, bestTime);
   const dos::DiskPath spare = dos::StateDirectory(false);
-  if (!spare.Empty()) NewestRecoveryIn(spare, dos::SpareName(note), best, bestTime);
+  if (!spare.Empty())
+    NewestRecoveryIn(spare, dos::SpareName(note), kRecoverySuffix, best, bestTime);
+  return best;
+}
+
+dos::DiskPath FindOldCopy(const dos::DiskPath& note) {
+  dos::DiskPath best;
+  int64_t bestTime = 0;
+  NewestRecoveryIn(note.Dir(), note.Name(), kOldCopySuffix, best, bestTime);
+  const dos::DiskPath spare = dos::StateDirectory(false);
+  if (!spare.Empty()) NewestRecoveryIn(spare, dos::SpareName(note), kOldCopySuffix, best, bestTime);
   return best;
 }
 

@@ -173,6 +173,13 @@ bool WriteRecoveryFile(const EditorState& s, const dos::DiskPath& fileName,
 // The newest recovery file of the note, beside it or in the state directory; none when there is
 // none.
 dos::DiskPath FindRecoveryFile(const dos::DiskPath& fileName);
+// What follows a note's name in the name of the copy of its old bytes that a save in place makes
+// first and removes once the note is whole: one left behind holds the whole old text of a save
+// that was cut off (a crash, a kill, a power cut, or old bytes that could not be put back).
+inline constexpr char kOldCopySuffix[] = ".oud";
+// The newest such copy left of the note, beside it or in the state directory (a regular file of
+// the user's own); none when there is none.
+dos::DiskPath FindOldCopy(const dos::DiskPath& fileName);
 // Replaces n >= tabSize leading spaces by n / tabSize tabs and n % tabSize spaces, in place.
 void CompressLeadingSpaces(char* line, int tabSize);
 // Frees the lines and the table; lineCount and capacity become 0.

@@ -1,5 +1,6 @@
 // DOS-like open files: a buffered reader and writer with DOS text mode, the safe replace, and the
 // failure seams that let tests fail any read or write-side step.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,6 +190,31 @@ bool File::OpenDescriptor(const DiskPath& path, const char* mode) {
   return true;
 }
 
+int MakeTemporaryBeside(const std::string& target, std::string& temp) {
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  // The temporary's name must stay within NAME_MAX however long the target's name is.
+  constexpr size_t kSuffix = sizeof(".vindbak-XXXXXX") - 1;
+  if (base.size() + 1 + kSuffix > NAME_MAX) base.resize(NAME_MAX - 1 - kSuffix);
+  const std::string stem = "." + base + ".vindbak-";
+  // What a save that was killed before its rename left: the user's own regular files only.
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    const uid_t me = geteuid();
+    while (dirent* e = readdir(d)) {
+      const std::string_view name(e->d_name);
+      if (name.size() != stem.size() + 6 || name.substr(0, stem.size()) != stem) continue;
+      struct stat st;
+      if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+          st.st_uid == me)
+        unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+  }
+  temp = dir + stem + "XXXXXX";
+  return mkostemp(temp.data(), O_CLOEXEC);
+}
+
 bool File::OpenReplace(const DiskPath& path, bool textMode, bool throughLinks) {
   if (IsOpen()) Close();
   Reset();
@@ -212,14 +238,8 @@ bool File::OpenReplace(const DiskPath& path, bool textMode, bool throughLinks) {
     if (S_ISREG(st.st_mode) && st.st_nlink == 1)
       replaceMode_ = static_cast<int>(st.st_mode & 07777);
   }
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  // The temporary's name must stay within NAME_MAX however long the target's name is.
-  constexpr size_t kSuffix = sizeof(".vindbak-XXXXXX") - 1;
-  if (base.size() + 1 + kSuffix > NAME_MAX) base.resize(NAME_MAX - 1 - kSuffix);
-  std::string temp = dir + "." + base + ".vindbak-XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = MakeTemporaryBeside(target, temp);
   if (fd < 0) return false;
   fd_ = fd;
   text_ = textMode;

@@ -217,6 +217,11 @@ class File {
   int64_t lineCut_ = -1;  // MarkLineCut's position, -1 for none
 };
 
+// Makes and opens (for writing) a new temporary file beside target for a save by rename:
+// .NAME.vindbak-XXXXXX; the temporaries of that name a killed save left behind are removed first.
+// The descriptor, or -1; temp gets its path.
+int MakeTemporaryBeside(const std::string& target, std::string& temp);
+
 // Test seam: makes the nth write-side operation from now (1 = the next) fail with errnoValue
 // (ENOSPC, EIO); 0 turns it off. Counted are every write(2) call (flushes are made of them), the
 // close of a file opened for writing, Rename, and Commit's steps: sync, permissions, close, rename.

@@ -210,12 +210,8 @@ enum class RenameOutcome { kDone, kFailed, kCannotKeep };
 // the old one was (then nothing has changed and the save goes in place).
 RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
                            const ByteSource& source) {
-  std::string dir = DirectoryOf(target);
-  std::string base = target.substr(dir.size());
-  constexpr size_t kSuffix = sizeof(".vindbak-XXXXXX") - 1;
-  if (base.size() + 1 + kSuffix > NAME_MAX) base.resize(NAME_MAX - 1 - kSuffix);
-  std::string temp = dir + "." + base + ".vindbak-XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  std::string temp;
+  int fd = MakeTemporaryBeside(target, temp);
   if (fd < 0) return old ? RenameOutcome::kCannotKeep : RenameOutcome::kFailed;
   auto giveUp = [&](RenameOutcome outcome) {
     int saved = errno;

@@ -142,6 +142,18 @@ TEST_F(Commands, KeywordsUseACurrentIndexAndReadTheNotesOfAStaleOneWithoutWritin
   EXPECT_NE(before, stale);
 }
 
+TEST_F(Commands, KeywordsOfAUtf8NoteComeOutAsTheNoteWritesThem) {
+  dir.Write("VINDBAK.CFG", kConfig);
+  // Ë and € are not in code page 437: the index holds stand-ins for them.
+  dir.Write("Gebouwen/FEEST.VBK",
+            "Het ~NO\xC3\x8bL feest~ kost\n;x\n\xE2\x82\xAC 5 ~\xE2\x82\xAC uit~\n");
+  Printed p = Keywords({"--map", "Gebouwen"});
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_EQ(p.out,
+            "Gebouwen/FEEST.VBK:1:NO\xC3\x8bL feest\n"
+            "Gebouwen/FEEST.VBK:3:\xE2\x82\xAC uit\n");
+}
+
 TEST_F(Commands, FoldersAreChosenByTheirConfiguredNameAndMistakesEndWithStatusTwo) {
   WriteFolders(dir);
   struct Case {

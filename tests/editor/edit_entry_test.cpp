@@ -437,6 +437,34 @@ TEST(EditTextFile, TheNoteOnDiskIsTheOneThatWasOpened) {
   }
 }
 
+// A save in place cut off between its writes (a kill, a power cut) leaves a torn note and the
+// whole old text in NAME.VBK.oud: the next F5 says so and offers it, and saving it removes it.
+TEST(EditTextFile, TheCopyOfACutOffSaveInPlaceIsOffered) {
+  struct Case {
+    const char* what;
+    std::initializer_list<KeyCode> keys;
+    const char* note;
+    bool copyStays;
+  } cases[] = {
+      {"Ja edits the old text", {Char('j'), kF10}, "de hele oude tekst\r\n", false},
+      {"Nee edits the note", {Char('n'), kF10}, "de nieuwe beg tekst\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    StateHome state(dir.path());
+    dir.Write("T.VBK", "de nieuwe beg tekst\r\n");  // the new start and the old rest
+    dir.Write("T.VBK.oud", "de hele oude tekst\r\n");
+    EditorTest t;
+    t.terminal.PushKeys(c.keys);
+    EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "T.VBK"_disk, "T.VBK", 4, nullptr), kF10);
+    EXPECT_TRUE(t.terminal.Shows("Van T.VBK is de oude tekst bewaard gebleven:"));
+    EXPECT_TRUE(t.terminal.Shows("Herstel?"));
+    EXPECT_EQ(dir.Read("T.VBK"), c.note);
+    EXPECT_EQ(dir.Exists("T.VBK.oud"), c.copyStays);
+  }
+}
+
 // A change made while "Bewaren?" waits for its answer is a change the answer did not see.
 TEST(EditTextFile, AChangeWhileTheQuestionIsUpIsAskedAboutAgain) {
   TempDir dir;
@@ -580,7 +608,8 @@ TEST(EditTextFile, ARecoveryFileIsOfferedInsteadOfTheNote) {
     EXPECT_TRUE(t.terminal.Shows("Herstel?"));
     EXPECT_EQ(t.terminal.PendingKeys(), 0u);
     if (where == "notitie.vbk.herstel.2") {
-      EXPECT_EQ(dir.Read("notitie.vbk.herstel"), "ouder\r\n");
+      // Saved, the older one goes too: the next F5 would offer it over this save.
+      EXPECT_FALSE(dir.Exists("notitie.vbk.herstel"));
     }
   }
 }

@@ -339,6 +339,20 @@ TEST_F(FileSaveTest, SpareNamesTellTheNoteAndTheStateDirectoryIsPrivate) {
   EXPECT_EQ(dos::StateDirectory(), dir.path() + "/thuis/.local/state/vindbak");
 }
 
+// A save by rename killed before its rename leaves its temporary: the next save of that note
+// removes it, and nothing else.
+TEST_F(FileSaveTest, TheNextSaveRemovesTheTemporariesOfAKilledOne) {
+  dir.Write("N.VBK", "oud\r\n");
+  dir.Write(".N.VBK.vindbak-a1B2c3", "half");
+  dir.Write(".N.VBK.vindbak-lang123", "geen tijdelijk bestand: te lang");
+  dir.Write(".M.VBK.vindbak-a1B2c3", "van een andere notitie");
+  ASSERT_TRUE(dos::SaveFile("N.VBK"_disk, std::string("nieuw\r\n")));
+  EXPECT_EQ(dir.Read("N.VBK"), "nieuw\r\n");
+  EXPECT_FALSE(dir.Exists(".N.VBK.vindbak-a1B2c3"));
+  EXPECT_TRUE(dir.Exists(".N.VBK.vindbak-lang123"));
+  EXPECT_TRUE(dir.Exists(".M.VBK.vindbak-a1B2c3"));
+}
+
 // Without a home to keep it in, the state directory is a private folder in the temporary folder,
 // and only one the user owns, no link, open to nobody else, is taken.
 TEST_F(FileSaveTest, WithoutAHomeTheStateDirectoryIsAPrivateTemporaryFolder) {
