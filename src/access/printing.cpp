@@ -54,12 +54,12 @@ const char* MessageName(const char* name, bool twin, char* buffer, size_t size) 
   return twin ? FileNamePart(buffer) : UpperCasePathToName(buffer);
 }
 
-// The print file of a note: its name on disk with the extension .PRN, in the current folder.
+// The print file of a note: its name on disk with the extension .PRN, beside the note.
 dos::DiskPath PrintFileOf(const dos::DiskPath& note) {
   std::string name = note.Name().Bytes();
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.resize(dot);
-  return dos::DiskPath::FromDisk(name + ".PRN");
+  return note.Dir() / dos::DiskPath::FromDisk(name + ".PRN");
 }
 
 // Reads the print file through a buffer of its own, so that the file is read in large pieces
@@ -282,7 +282,8 @@ void PrintTextFile(Kit& kit, int printerType, const dos::DiskPath& note) {
     return;
   }
 
-  // The print file stands in the current directory, whatever directory the text's name holds.
+  // The print file stands beside the note, in its folder, also when the note was opened from the
+  // search of every folder, where the current directory is the one above the folders.
   char printName[kPathBufferSize + 8];
   // Named as the viewer's header shows the note: capitalised, unless its twin would look alike.
   std::snprintf(printName, kPathBufferSize, "%s", name);
@@ -296,7 +297,8 @@ void PrintTextFile(Kit& kit, int printerType, const dos::DiskPath& note) {
   dos::File out;
   // A name shown with a stand-in is made from the note's own name on disk instead.
   const dos::DiskPath printPath = twin       ? PrintFileOf(note)
-                                  : complete ? dos::Resolve(printName)
+                                  : complete ? dos::WithCaseOnDisk(note.Dir() /
+                                                                   dos::DiskPath::Spelled(printName))
                                              : dos::WithCaseOnDisk(PrintFileOf(note));
   if (printPath == note.Name() || printPath == note || !out.OpenReplace(printPath, true, false)) {
     ShowError(kit, "Printbestand %.33s is niet te maken!",

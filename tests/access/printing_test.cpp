@@ -182,6 +182,29 @@ TEST_F(PrintingTest, AnOldPrintFileIsReplaced) {
   EXPECT_EQ(dir.Read("Notitie.PRN"), ExpectedPrintFile(1, "Notitie.PRN", "nieuw\r\n"));
 }
 
+TEST_F(PrintingTest, ANoteOfAnotherFolderGetsItsPrintFileBesideIt) {
+  // As the search of every folder opens a note: its path from the folder above.
+  struct Case {
+    const char* what;
+    std::vector<const char*> notes;  // the first is printed
+    const char* printName;
+  } cases[] = {
+      {"a note of its own", {"Map/NOTITIE.VBK"}, "Map/Notitie.PRN"},
+      {"a note with a twin", {"Map/NOTITIE.VBK", "Map/notitie.vbk"}, "Map/NOTITIE.PRN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* n : c.notes) dir.Write(n, "tekst\r\n");
+    terminal.PushKeys({key::kSpace, key::kEnter});  // Enter keeps "Nee": the print file stays
+    PrintTextFile(kit, printerType, dos::Resolve(c.notes[0]));
+    const std::string shortName = std::filesystem::path(c.printName).filename().string();
+    EXPECT_EQ(dir.Read(c.printName), ExpectedPrintFile(1, shortName.c_str(), "tekst\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/" + shortName));
+    for (const char* n : c.notes) std::filesystem::remove(dir.path() + "/" + n);
+    std::filesystem::remove(dir.path() + "/" + c.printName);
+  }
+}
+
 TEST_F(PrintingTest, WhatStandsUnderThePrintFileNameIsReplacedNeverWrittenThrough) {
   struct Case {
     const char* what;
