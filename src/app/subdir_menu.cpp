@@ -57,6 +57,8 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
 
   // Leaving goes back to where the main menu runs, whatever the depth of the name.
   const dos::DiskPath home = session.startDir.Empty() ? dos::CurrentDir() : session.startDir;
+  // Held open as well: a start directory deeper than a path can name is returned to by it.
+  const dos::HeldDirectory here;
   dos::DiskPath entry;
   if (!SubdirEntryName(name, entry) || !dos::ChangeDir(entry)) {
     ShowError(kit, "Bestaat subdirectory %s wel?", cutName);
@@ -98,7 +100,7 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
     }
   }
 
-  dos::ChangeDir(home);
+  if (!home.IsAbsolute() || !dos::ChangeDir(home)) here.Return();
   subdir[0] = 0;
   table.Leave();
 }

@@ -357,6 +357,16 @@ bool ChangeDir(const DiskPath& path) {
   return !path.Empty() && chdir(path.c_str()) == 0;
 }
 
+HeldDirectory::HeldDirectory() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+HeldDirectory::~HeldDirectory() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool HeldDirectory::Return() const {
+  return fd_ >= 0 && fchdir(fd_) == 0;
+}
+
 DiskPath CurrentDir() {
   // No fixed size: a folder may lie deeper than PATH_MAX bytes.
   std::string buf(1024, '\0');

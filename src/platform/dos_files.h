@@ -81,8 +81,22 @@ bool Delete(const DiskPath& path);
 // Renames, never over another file: only a change of case of the same entry replaces a name.
 bool Rename(const DiskPath& from, const DiskPath& to);
 bool ChangeDir(const DiskPath& path);
-// The current directory as it is on disk, without a trailing '/' (except the root).
+// The current directory as it is on disk, without a trailing '/' (except the root); "." where the
+// system cannot name it (a path longer than it handles).
 DiskPath CurrentDir();
+// The current directory, held open from its making: Return goes back to it however deep it lies,
+// also where no path names it.
+class HeldDirectory {
+ public:
+  HeldDirectory();
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  ~HeldDirectory();
+  bool Return() const;
+
+ private:
+  int fd_ = -1;
+};
 DosStamp PackStamp(int year, int month, int day, int hour, int minute, int second);
 // The time now on the clock the file system stamps files with, in nanoseconds: a file changed
 // after this call carries a time no earlier.
