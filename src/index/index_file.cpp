@@ -182,9 +182,9 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   if (!write) return true;
 
   // Written beside the old place and put there only when complete, so that a half-written index
-  // is never found.
+  // is never found; its own file under its own name, never written through a link.
   dos::File file;
-  bool written = file.OpenReplace(IndexPath(), false);
+  bool written = file.OpenReplace(IndexPath(), false, false);
   if (written) {
     // The records are put together here, lines ended as a text file's, and written at once: a
     // formatted write per record cost more than reading the notes.

@@ -126,6 +126,47 @@ def read_only_folder_saves_in_place_and_recovers_into_the_state_directory():
 
 
 @e2e
+def links_another_user_planted_in_a_sticky_folder_are_never_followed():
+    """In a sticky team folder another user (uid 12345) plants VINDBAK.DAT and a recovery file
+    as links to a private file of nobody's: entering, editing and saving write nothing there,
+    and "Herstel?" does not offer the link."""
+    notes, home = notes_for_nobody()
+    folder = os.path.join(notes, "Personeel")
+    os.chown(folder, 12345, 12345)  # a team folder: nobody may remove another's entries
+    os.chmod(folder, 0o1777)
+    private = os.path.join(home, "prive.txt")
+    with open(private, "wb") as f:
+        f.write(b"geheim\r\n")
+    os.chown(private, NOBODY, NOBODY)
+    index = os.path.join(folder, "VINDBAK.DAT")
+    if os.path.lexists(index):
+        os.unlink(index)
+    planted = [index] + [os.path.join(folder, n + ".herstel")
+                         for n in os.listdir(folder) if n.endswith(".VBK")]
+    for link in planted:
+        os.symlink(private, link)
+        os.lchown(link, 12345, 12345)
+    pane = start_as_nobody(notes, home)
+    try:
+        open_folder(pane, "p")
+        assert read(private) == b"geheim\r\n", read(private)[:200]
+        pane.keys("F5")
+        pane.wait_for("Wijzig bestandenlijst")
+        pane.keys("Enter")
+        s = pane.wait_for("F10 Bewaar")
+        assert "Herstel?" not in s and "geheim" not in s, s
+        pane.text("ABC ")
+        pane.wait_for("ABC ")
+        pane.keys("F10")
+        pane.wait_for("vindbakbestanden", timeout=10)
+        assert read(private) == b"geheim\r\n"
+        for link in planted:
+            assert os.path.islink(link), link
+    finally:
+        pane.close()
+
+
+@e2e
 def an_unreadable_note_is_not_edited():
     notes, home = notes_for_nobody()
     note = os.path.join(notes, "Financi\u00ebn", "BEGROOT.VBK")
