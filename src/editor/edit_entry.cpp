@@ -209,15 +209,19 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
   if (!recovery.Empty()) {
     recovered = TakeRecoveredText(kit, s, fileName, recovery, found);
     if (!recovered && s.capacity == 0) return 0;  // the recovered text was asked for but unusable
+    // The recovered text was made from the note as it was then: a save since (a colleague's, or
+    // the user's own after another hang-up) is asked about before F10 writes over it.
+    dos::FileVersion madeFrom;
+    if (recovered && ReadRecoveryVersion(recovery, madeFrom)) loaded = madeFrom;
   }
 
   KeyCode result;
   {
     // A stop signal while editing keeps the changed text in a recovery file.
-    InterruptGuard guard([&s, fileName](int) {
+    InterruptGuard guard([&s, &loaded, fileName](int) {
       if (!s.textChanged && !s.lineDirty) return;
       dos::DiskPath where;
-      bool written = WriteRecoveryFile(s, fileName, &where);
+      bool written = WriteRecoveryFile(s, fileName, &where, &loaded);
       TellWhereTheTextWent(fileName, written, where);
     });
     if (recovered) {
@@ -255,10 +259,10 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
   // The recovered text is in the note now; its recovery file has done its work, and so have the
   // older ones of the note (else the next F5 would offer one of them over this save).
   if (recovered && result != key::kEscape) {
-    dos::Delete(recovery);
+    DeleteRecoveryFile(recovery);
     for (dos::DiskPath older = FindRecoveryFile(fileName); !older.Empty();
          older = FindRecoveryFile(fileName))
-      if (!dos::Delete(older)) break;
+      if (!DeleteRecoveryFile(older)) break;
   }
   ReleaseText(s);
   return result;

@@ -601,11 +601,40 @@ bool SaveTextFile(const EditorState& s, const dos::DiskPath& fileName, dos::Save
       fileName, [&s](dos::ByteSink& sink) { return WriteSavedText(s, sink); }, report);
 }
 
+namespace {
+
+// What follows a recovery file's name in the name of its record of the note's version.
+constexpr char kRecoveryVersionSuffix[] = ".versie";
+
+// Records, beside recovery, the version of the note its text was made from, with the recovery
+// file's own identity (a record outliving its file is then not taken for a later one's). The
+// record is a new file under exactly its own name or none at all.
+void WriteRecoveryVersion(const dos::DiskPath& recovery, const dos::FileVersion& v) {
+  const dos::FileVersion of = dos::VersionOf(recovery);
+  if (!of.exists) return;
+  char line[256];
+  std::snprintf(
+      line, sizeof line, "vindbak-versie 1 %llu %llu %d %llu %llu %lld %lld %lld %d %llx\n",
+      static_cast<unsigned long long>(of.device), static_cast<unsigned long long>(of.inode),
+      v.exists ? 1 : 0, static_cast<unsigned long long>(v.device),
+      static_cast<unsigned long long>(v.inode), static_cast<long long>(v.size),
+      static_cast<long long>(v.mtimeNs), static_cast<long long>(v.ctimeNs), v.hashed ? 1 : 0,
+      static_cast<unsigned long long>(v.hash));
+  const dos::DiskPath record = RecoveryVersionName(recovery);
+  // A stale record of the user's own (its recovery file removed by hand) makes way.
+  if (dos::IsOwnRegularFile(record)) dos::Delete(record);
+  const dos::DiskPath made = dos::WriteNewFile(recovery, kRecoveryVersionSuffix, line);
+  if (!made.Empty() && made != record) dos::Delete(made);
+}
+
+}  // namespace
+
 dos::DiskPath RecoveryFileName(const dos::DiskPath& fileName) {
   return fileName.Plus(kRecoverySuffix);
 }
 
-bool WriteRecoveryFile(const EditorState& s, const dos::DiskPath& note, dos::DiskPath* where) {
+bool WriteRecoveryFile(const EditorState& s, const dos::DiskPath& note, dos::DiskPath* where,
+                       const dos::FileVersion* madeFrom) {
   const dos::ByteSource text = [&s](dos::ByteSink& sink) { return WriteSavedText(s, sink); };
   dos::DiskPath written = dos::WriteNewFile(note, kRecoverySuffix, text);
   if (written.Empty()) {
@@ -615,7 +644,49 @@ bool WriteRecoveryFile(const EditorState& s, const dos::DiskPath& note, dos::Dis
       written = dos::WriteNewFile(spare / dos::SpareName(note), kRecoverySuffix, text);
   }
   if (where) *where = written;
+  if (!written.Empty() && madeFrom) WriteRecoveryVersion(written, *madeFrom);
   return !written.Empty();
+}
+
+dos::DiskPath RecoveryVersionName(const dos::DiskPath& recovery) {
+  return recovery.Plus(kRecoveryVersionSuffix);
+}
+
+bool ReadRecoveryVersion(const dos::DiskPath& recovery, dos::FileVersion& version) {
+  const dos::DiskPath record = RecoveryVersionName(recovery);
+  const dos::FileVersion of = dos::VersionOf(recovery);
+  if (!of.exists || !dos::IsOwnRegularFile(record)) return false;
+  std::FILE* f = std::fopen(record.c_str(), "rb");
+  if (!f) return false;
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, f) != nullptr;
+  std::fclose(f);
+  if (!read) return false;
+  unsigned long long forDevice, forInode, device, inode, hash;
+  long long size, mtime, ctime;
+  int exists, hashed;
+  if (std::sscanf(line, "vindbak-versie 1 %llu %llu %d %llu %llu %lld %lld %lld %d %llx",
+                  &forDevice, &forInode, &exists, &device, &inode, &size, &mtime, &ctime, &hashed,
+                  &hash) != 10)
+    return false;
+  // A record left by a recovery file of the same name that has gone is not this one's.
+  if (forDevice != of.device || forInode != of.inode) return false;
+  version = dos::FileVersion{};
+  version.exists = exists != 0;
+  version.device = device;
+  version.inode = inode;
+  version.size = size;
+  version.mtimeNs = mtime;
+  version.ctimeNs = ctime;
+  version.hashed = hashed != 0;
+  version.hash = hash;
+  return true;
+}
+
+bool DeleteRecoveryFile(const dos::DiskPath& recovery) {
+  if (!dos::Delete(recovery)) return false;
+  dos::Delete(RecoveryVersionName(recovery));
+  return true;
 }
 
 namespace {

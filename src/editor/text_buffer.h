@@ -168,8 +168,18 @@ dos::DiskPath RecoveryFileName(const dos::DiskPath& fileName);
 // the note, else NAME.VBK.herstel.2, .3 and so on; where the note's folder takes none (read-only,
 // full), in dos::StateDirectory under the note's dos::SpareName. where gets the path written (none
 // when nowhere).
+// With madeFrom, the version of the note the text was made from is recorded beside it (see
+// RecoveryVersionName), so that taking the text later can tell whether the note changed since.
 bool WriteRecoveryFile(const EditorState& s, const dos::DiskPath& fileName,
-                       dos::DiskPath* where = nullptr);
+                       dos::DiskPath* where = nullptr, const dos::FileVersion* madeFrom = nullptr);
+// The record of the note's version beside a recovery file: its name with ".versie". The recovery
+// file itself holds only the text, byte for byte.
+dos::DiskPath RecoveryVersionName(const dos::DiskPath& recovery);
+// The version recorded for recovery: false when there is none that belongs to it (a recovery file
+// of an earlier build, a record that is not the user's own file or was made for another file).
+bool ReadRecoveryVersion(const dos::DiskPath& recovery, dos::FileVersion& version);
+// Removes a recovery file and its record; false when the file stays.
+bool DeleteRecoveryFile(const dos::DiskPath& recovery);
 // The newest recovery file of the note, beside it or in the state directory; none when there is
 // none.
 dos::DiskPath FindRecoveryFile(const dos::DiskPath& fileName);

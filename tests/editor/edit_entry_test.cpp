@@ -614,6 +614,61 @@ TEST(EditTextFile, ARecoveryFileIsOfferedInsteadOfTheNote) {
   }
 }
 
+// A text a hang-up kept was made from the note as it was then: a save made since (a colleague's,
+// or the user's own after another hang-up) is asked about before F10 writes the text over it.
+TEST(EditTextFileDeathTest, ARecoveredTextAsksBeforeOverwritingALaterSave) {
+  struct Case {
+    const char* what;
+    const char* later;  // what the note holds when the recovery file is taken, none: unchanged
+    std::initializer_list<KeyCode> keys;
+    KeyCode result;
+    bool asked;
+    const char* note;
+  } cases[] = {
+      {"the note as it was: saved without a question",
+       nullptr,
+       {Char('j'), kF10},
+       kF10,
+       false,
+       "oud!\r\n"},
+      {"saved since, same size, same second: Nee keeps that save",
+       "new\r\n",
+       {Char('j'), kF10, Char('n'), kEscape},
+       kEscape,
+       true,
+       "new\r\n"},
+      {"saved since: Ja writes the recovered text all the same",
+       "nieuwer\r\n",
+       {Char('j'), kF10, Char('j')},
+       kF10,
+       true,
+       "oud!\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    StateHome state(dir.path());
+    dir.Write("notitie.vbk", "oud\r\n");
+    EXPECT_EXIT(
+        {
+          EditorTest t;
+          InstallInterruptHandlers();
+          t.terminal.onRead = [](int n) {
+            if (n == 2) std::raise(SIGHUP);
+          };
+          Edit(t, "NOTITIE.VBK", {key::kEnd, Char('!'), kF10});
+        },
+        testing::ExitedWithCode(128 + SIGHUP), "notitie.vbk.herstel\n");
+    ASSERT_EQ(dir.Read("notitie.vbk.herstel"), "oud!\r\n");
+    if (c.later) dir.Write("notitie.vbk", c.later);
+    EditorTest t;
+    EXPECT_EQ(Edit(t, "NOTITIE.VBK", c.keys), c.result);
+    EXPECT_EQ(t.terminal.Shows("Bestand notitie.vbk is intussen gewijzigd!"), c.asked);
+    EXPECT_EQ(dir.Read("notitie.vbk"), c.note);
+    EXPECT_EQ(t.terminal.PendingKeys(), 0u);
+  }
+}
+
 TEST(EditTextFile, ARecoveredTextTheEditorCannotHoldEditsNothing) {
   TempDir dir;
   StateHome state(dir.path());

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -645,6 +646,67 @@ TEST(RecoveryFile, OnlyTheUsersOwnRegularFileIsOffered) {
   EXPECT_EQ(FindRecoveryFile("notitie.vbk"_disk), "notitie.vbk.herstel.2");
   if (geteuid() == 0 && chown("notitie.vbk.herstel.2", 65534, 65534) == 0) {
     EXPECT_EQ(FindRecoveryFile("notitie.vbk"_disk), dos::DiskPath()) << "another user's file";
+  }
+}
+
+// The version of the note a recovery file was made from is kept beside it, never in it, and is
+// taken only for the very file it was written with.
+TEST(RecoveryFile, RecordsTheVersionOfTheNoteItWasMadeFrom) {
+  struct Case {
+    const char* what;
+    std::function<void()> after;  // what happens between writing and reading the record
+    bool recorded;
+  } cases[] = {
+      {"as written", [] {}, true},
+      {"a recovery file of an earlier build: none",
+       [] { ASSERT_EQ(unlink("notitie.vbk.herstel.versie"), 0); }, false},
+      {"the recovery file made anew under its name: the record is not its own",
+       [] {
+         ASSERT_EQ(rename("notitie.vbk.herstel", "weg"), 0);
+         ASSERT_TRUE(std::filesystem::copy_file("weg", "notitie.vbk.herstel"));
+       },
+       false},
+      {"a link in the record's place",
+       [] {
+         ASSERT_EQ(rename("notitie.vbk.herstel.versie", "elders"), 0);
+         ASSERT_EQ(symlink("elders", "notitie.vbk.herstel.versie"), 0);
+       },
+       false},
+      {"a damaged record",
+       [] {
+         std::FILE* f = std::fopen("notitie.vbk.herstel.versie", "wb");
+         ASSERT_NE(f, nullptr);
+         std::fputs("vindbak-versie 1 12 x\n", f);
+         std::fclose(f);
+       },
+       false},
+  };
+  ScopedEnv stateHome("XDG_STATE_HOME");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    stateHome.Set(dir.path() + "/state");
+    dir.Write("notitie.vbk", "oud\r\n");
+    const dos::FileVersion madeFrom = dos::VersionOf("notitie.vbk"_disk, true);
+    Buffer b;
+    b.Set({"gered"});
+    dos::DiskPath where;
+    ASSERT_TRUE(WriteRecoveryFile(b.s, "notitie.vbk"_disk, &where, &madeFrom));
+    EXPECT_EQ(where, "notitie.vbk.herstel");
+    EXPECT_EQ(dir.Read("notitie.vbk.herstel"), "gered\r\n") << "the text alone, byte for byte";
+    c.after();
+    dos::FileVersion read;
+    EXPECT_EQ(ReadRecoveryVersion(where, read), c.recorded);
+    if (c.recorded) {
+      EXPECT_TRUE(read == madeFrom);
+      EXPECT_TRUE(read.hashed);
+      dir.Write("notitie.vbk", "new\r\n");  // same size, same second
+      EXPECT_FALSE(read == dos::VersionOf("notitie.vbk"_disk, true));
+    }
+    EXPECT_EQ(FindRecoveryFile("notitie.vbk"_disk), where) << "the record is no recovery file";
+    EXPECT_TRUE(DeleteRecoveryFile(where));
+    EXPECT_FALSE(dir.Exists("notitie.vbk.herstel"));
+    if (c.recorded) EXPECT_FALSE(dir.Exists("notitie.vbk.herstel.versie"));
   }
 }
 
