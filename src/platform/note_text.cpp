@@ -64,10 +64,14 @@ const Decomposed* DecompositionOf(uint8_t b) {
 }
 
 void AppendCode(char32_t cp, std::string& out) {
-  if (IsEscapedByte(cp))
+  if (IsEscapedByte(cp)) {
     out.push_back(static_cast<char>(cp & 0xFF));
-  else
+  } else if (IsLetterWithAccent(cp)) {
+    out.push_back(static_cast<char>(LetterOf(cp)));
+    utf8::Encode(AccentOf(cp), out);
+  } else {
     utf8::Encode(cp, out);
+  }
 }
 
 }  // namespace
@@ -230,6 +234,12 @@ std::string Decode(std::string_view s, Kept& kept, Reader reader, DecodeAs as) {
           if (uint8_t composed = Compose(static_cast<char>(b), accent)) {
             out.push_back(static_cast<char>(composed));
             kept.decomposed = true;
+            i += 2;
+            continue;
+          }
+          const bool letter = (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+          if (letter && accent >= 0x300 && accent <= 0x33F) {
+            keep(kStandIn, LetterWithAccent(b, accent));
             i += 2;
             continue;
           }

@@ -87,6 +87,20 @@ constexpr char32_t EscapedByte(uint8_t b) {
 constexpr bool IsEscapedByte(char32_t cp) {
   return cp >= 0xDC80 && cp <= 0xDCFF;
 }
+// A letter and a combining accent that CP437 has no letter for: one character, one stand-in,
+// kept as both so that they are written back as they were. Beyond every code point.
+constexpr char32_t LetterWithAccent(uint8_t letter, char32_t accent) {
+  return 0x1000000 | (static_cast<char32_t>(letter) << 16) | accent;
+}
+constexpr bool IsLetterWithAccent(char32_t cp) {
+  return cp >= 0x1000000;
+}
+constexpr char32_t LetterOf(char32_t cp) {
+  return (cp >> 16) & 0x7F;
+}
+constexpr char32_t AccentOf(char32_t cp) {
+  return cp & 0xFFFF;
+}
 
 // The bytes that are white space or structure in a text file (tab, line feed, vertical tab, form
 // feed, carriage return, end of text): a text file cannot hold their glyphs as these bytes.

@@ -70,6 +70,11 @@ constexpr bool IsBlank(char32_t cp) {
 template <typename Out>
 void FoldChar(char32_t cp, uint32_t begin, uint32_t end, Out& out) {
   if (cp == '~') return;  // the marks of a keyword are not part of the text
+  if (notetext::IsLetterWithAccent(cp)) {
+    FoldChar(notetext::LetterOf(cp), begin, end, out);
+    FoldChar(notetext::AccentOf(cp), begin, end, out);
+    return;
+  }
   char32_t own;
   for (char32_t c : FoldOf(cp, own)) {
     if (IsBlank(c)) {

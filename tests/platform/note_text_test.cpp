@@ -125,7 +125,11 @@ TEST(NoteEncoding, DecodingGivesCp437AndKeepsWhatItCannotHold) {
        "caf\x82 n\x84"
        "ef",
        U""},
-      {"an accent CP437 has no letter for", "o\xCC\x8B", "o\xFE", U"\u030B"},
+      // One character, one cell: as the name of a note shows it.
+      {"an accent CP437 has no letter for", "o\xCC\x8B", "\xFE",
+       std::u32string(1, notetext::LetterWithAccent('o', 0x30B))},
+      {"a capital CP437 lacks, decomposed", "E\xCC\x88mile", "\xFEmile",
+       std::u32string(1, notetext::LetterWithAccent('E', 0x308))},
   };
   for (const Case& c : cases) {
     notetext::Kept kept;
@@ -258,8 +262,14 @@ TEST(NoteEncoding, DecodeThenEncodeGivesEveryValidUtf8TextBack) {
     notetext::Kept kept;
     std::string text = notetext::Decode(utf8, kept);
     ASSERT_EQ(RoundTrip(utf8), utf8) << "round " << round;
-    // One CP437 byte per character: the screen's columns count characters.
-    ASSERT_EQ(text.size() + (kept.byteOrderMark ? 1 : 0), cps.size()) << "round " << round;
+    // One CP437 byte per character: the screen's columns count characters, and a letter with a
+    // combining accent after it is one character.
+    size_t characters = 0;
+    for (size_t i = 0; i < cps.size(); ++i, ++characters) {
+      const bool letter = (cps[i] | 0x20) >= 'a' && (cps[i] | 0x20) <= 'z';
+      if (letter && i + 1 < cps.size() && cps[i + 1] >= 0x300 && cps[i + 1] <= 0x33F) ++i;
+    }
+    ASSERT_EQ(text.size() + (kept.byteOrderMark ? 1 : 0), characters) << "round " << round;
     ASSERT_EQ(notetext::CountAmbiguous(text), kept.codes.size()) << "round " << round;
     bool multiByte = false;
     for (char32_t cp : cps) multiByte |= cp >= 0x80;

@@ -90,6 +90,10 @@ const Case kCases[] = {
      "[Éen]"},
     {"én", "e\xCC\x88n", "ën"},
     {"ēn", "e\xCC\x84n", "[e\xCC\x84n]"},
+    // a capital CP437 lacks, written decomposed: one character, found by its letter and its mark
+    {"emile", "E\xCC\x88mile", "[E\xCC\x88mile]"},
+    {"ëmile", "E\xCC\x88mile", "[E\xCC\x88mile]"},
+    {"émile", "E\xCC\x88mile", "E\xCC\x88mile"},
     // letters code page 437 lacks (UTF-8 only)
     {"ó", "Ó en ó", "[Ó] en [ó]"},
     {"oe", "Œuvre", "[Œ]uvre"},
