@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 #include <string>
@@ -178,6 +179,40 @@ TEST(NoteEncoding, CrAloneEndsALineWhereTheNoteSaysSoAndLineEndsAreCounted) {
     pieces.Finish();
     EXPECT_EQ(pieces.lf + 10 * pieces.crLf + 100 * pieces.cr, c.lf + 10 * c.crLf + 100 * c.cr)
         << c.what;
+  }
+}
+
+// The counting passes whole words that hold no line end: every count must still be that of a
+// plain walk over the bytes, wherever the line ends fall in a word and wherever pieces are cut.
+TEST(NoteEncoding, LineEndsAreCountedAsAWalkOverTheBytesCountsThem) {
+  std::mt19937 random(1437);
+  const char alphabet[] = {'a', 'b', ' ', '\r', '\n', '\x82'};
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes(random() % 200, 'x');
+    for (char& c : bytes) c = alphabet[random() % (random() % 3 ? 3 : 6)];
+    size_t lf = 0, crLf = 0, cr = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+        ++crLf, ++i;
+      else if (bytes[i] == '\r')
+        ++cr;
+      else if (bytes[i] == '\n')
+        ++lf;
+    }
+    notetext::LineEnds whole = notetext::CountLineEnds(bytes);
+    EXPECT_EQ(whole.lf, lf) << round;
+    EXPECT_EQ(whole.crLf, crLf) << round;
+    EXPECT_EQ(whole.cr, cr) << round;
+    notetext::LineEnds pieces;
+    for (size_t at = 0; at < bytes.size();) {
+      size_t n = std::min(bytes.size() - at, static_cast<size_t>(random() % 20));
+      pieces.Take(std::string_view(bytes).substr(at, n));
+      at += n;
+    }
+    pieces.Finish();
+    EXPECT_EQ(pieces.lf, lf) << round;
+    EXPECT_EQ(pieces.crLf, crLf) << round;
+    EXPECT_EQ(pieces.cr, cr) << round;
   }
 }
 
