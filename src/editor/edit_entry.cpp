@@ -90,11 +90,15 @@ const char* SaveFailureReason(int error) {
 }
 
 // "Bestand ... is niet te bewaren!" and, under it in the same box, why.
-void ShowSaveFailure(Kit& kit, const dos::DiskPath& fileName, int error) {
+// A note that can only be saved in place, with no folder to take the copy of its old text first
+// (its own is read-only, and there is no state directory), is not touched: that is the reason.
+void ShowSaveFailure(Kit& kit, const dos::DiskPath& fileName, int error,
+                     const dos::SaveReport& report) {
   char line[ReadResult::kMessageSize];
   std::snprintf(line, sizeof line, "Bestand %.34s is niet te bewaren!",
                 dos::Shown(fileName.Name()).c_str());
-  const char* reason = SaveFailureReason(error);
+  const char* reason = report.nowhereForCopy ? "Geen map om eerst de oude tekst te bewaren!"
+                                             : SaveFailureReason(error);
   // Without a reason the table ends after the first line.
   const char* const table[] = {"Bericht", line, reason ? reason : "", ""};
   MessageBox(kit, table, nullptr, 50);
@@ -250,7 +254,7 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       const int why = errno;
       // Old bytes put back in place carry a new time; they are still the text that was loaded.
       loaded = dos::VersionOf(fileName);
-      ShowSaveFailure(kit, fileName, why);
+      ShowSaveFailure(kit, fileName, why, report);
       if (!report.keptCopy.Empty())
         ShowError(kit, "De oude tekst staat in %.40s!", dos::Shown(report.keptCopy.Name()).c_str());
       result = RunEditor(kit, s, title, statusLine, true);

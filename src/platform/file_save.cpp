@@ -174,11 +174,18 @@ bool ReadWhole(int fd, int64_t size, std::string& out) {
 }
 
 // The copy of the old bytes that an in-place save writes before it touches the file.
-DiskPath WriteSafetyCopy(const DiskPath& target, std::string_view old) {
+// nowhere is set when the folder took none and there is no state directory.
+DiskPath WriteSafetyCopy(const DiskPath& target, std::string_view old, bool& nowhere) {
   DiskPath copy = WriteNewFile(target, ".oud", old);
   if (copy.Empty()) {
+    const int why = errno;
     const DiskPath spare = StateDirectory();
-    if (!spare.Empty()) copy = WriteNewFile(spare / SpareName(target), ".oud", old);
+    if (!spare.Empty())
+      copy = WriteNewFile(spare / SpareName(target), ".oud", old);
+    else {
+      nowhere = true;
+      errno = why;
+    }
   }
   return copy;
 }
@@ -327,7 +334,7 @@ bool SaveFile(const DiskPath& path, const ByteSource& source, SaveReport* report
   };
   std::string old;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(fd, st.st_size, old)) return fail();
-  DiskPath copy = WriteSafetyCopy(DiskPath::FromDisk(target), old);
+  DiskPath copy = WriteSafetyCopy(DiskPath::FromDisk(target), old, r.nowhereForCopy);
   if (copy.Empty()) return fail();
   bool ok = OverwriteInPlace(fd, source, old, copy);
   int saved = errno;

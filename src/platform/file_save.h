@@ -39,6 +39,9 @@ struct SaveReport {
   SaveWay way = SaveWay::kNone;
   // A copy of the old bytes that is still on disk: the old bytes could not be put back.
   DiskPath keptCopy;
+  // The save in place needed a copy of the old bytes first, the note's folder took none and there
+  // is no state directory to take it (no usable home, no private temporary folder).
+  bool nowhereForCopy = false;
 };
 
 // Where the bytes of a save go, a piece at a time: a text held in pieces is written without a

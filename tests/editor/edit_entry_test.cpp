@@ -158,6 +158,43 @@ TEST(EditTextFile, AFailedSaveSaysWhy) {
   }
 }
 
+// A note with a second name is saved in place, after a copy of its old text. Where its folder
+// takes no copy (read-only) and no state directory can be had (no usable home, and the private
+// temporary folder's name taken by a link), the note is left alone and the box says why.
+TEST(EditTextFile, ASaveWithNowhereForTheOldTextSaysSo) {
+  struct Case {
+    const char* what;
+    bool stateDirectory;
+    const char* note;
+  } cases[] = {
+      {"no state directory: nothing written, and why", false, "oud\r\n"},
+      {"the state directory takes the copy: saved", true, "xoud\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("T.VBK", "oud\r\n");
+    ASSERT_EQ(link("T.VBK", "TWEEDE.VBK"), 0);
+    dir.Write("thuis-bestand", "geen map");
+    ASSERT_EQ(mkdir("tmp", 01777), 0);
+    ScopedEnv home("HOME", dir.path() + "/thuis-bestand");
+    ScopedEnv stateHome("XDG_STATE_HOME",
+                        c.stateDirectory ? dir.path() + "/state" : dir.path() + "/thuis-bestand");
+    ScopedEnv tmpdir("TMPDIR", dir.path() + "/tmp");
+    ASSERT_EQ(symlink(dir.path().c_str(), ("tmp/vindbak-" + std::to_string(geteuid())).c_str()), 0);
+    EditorTest t;
+    // The note's folder takes no copy, as a read-only one.
+    dos::FailWriteAfterBytes(0, EACCES);
+    EXPECT_EQ(Edit(t, "T.VBK", {Char('x'), kF10, kNone, kEscape}),
+              c.stateDirectory ? kF10 : kEscape);
+    dos::FailWriteAfterBytes(-1, 0);
+    EXPECT_EQ(dir.Read("T.VBK"), c.note);
+    EXPECT_EQ(t.terminal.Shows("Bestand T.VBK is niet te bewaren!"), !c.stateDirectory);
+    EXPECT_EQ(t.terminal.Shows("Geen map om eerst de oude tekst te bewaren!"), !c.stateDirectory)
+        << t.terminal.Dump();
+  }
+}
+
 TEST(EditTextFile, AFileThatCannotBeWrittenCanStillBeLeftWithEscape) {
   TempDir dir;
   EditorTest t;
