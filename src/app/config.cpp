@@ -109,6 +109,17 @@ void Configuration::ReleaseNames() {
   subdirCount = 0;
 }
 
+namespace {
+
+// Why VINDBAK.CFG could not be written.
+const char* ConfigWriteFailure() {
+  // A link that cannot be replaced (another user's, in a sticky folder) is left as it is.
+  return dos::IsLink(ConfigPath()) ? "VINDBAK.CFG is een link en is niet te vervangen!"
+                                   : "VINDBAK.CFG is niet te maken!";
+}
+
+}  // namespace
+
 bool WriteConfig(Clock& clock, int printerType, const char* const* names, int count) {
   dos::File file;
   // Its own file under its own name: a link planted there is replaced, never written through.
@@ -149,7 +160,7 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
   for (int pass = 0;; ++pass) {
     if (!dos::Exists(ConfigPath())) {
       if (!WriteConfig(clock, 1, kDefaultNames, kDefaultCount)) {
-        result.Add("VINDBAK.CFG is niet te maken!");
+        result.Add(ConfigWriteFailure());
         return result;
       }
       done.defaults = true;
@@ -232,5 +243,5 @@ void ConfigMenu(Kit& kit, Configuration& config) {
     written = WriteConfig(kit.clock, config.printerType,
                           config.utf8 ? kDefaultNamesUtf8 : kDefaultNames, kDefaultCount);
   }
-  if (!written) ShowError(kit, "VINDBAK.CFG is niet te maken!");
+  if (!written) ShowError(kit, "%s", ConfigWriteFailure());
 }

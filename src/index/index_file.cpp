@@ -224,7 +224,11 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
     if (!written) file.Close();
   }
   if (!written) {
-    result.Add("VINDBAK.DAT is niet te openen!");
+    // A link someone else put there (a sticky team folder) can be neither written through nor
+    // replaced: the index this visit uses is the one just built.
+    result.Add(dos::IsLink(IndexPath())
+                   ? "VINDBAK.DAT is een link: index nu alleen in het geheugen!"
+                   : "VINDBAK.DAT is niet te openen!");
     if (unwritten) *unwritten = true;
     return false;
   }

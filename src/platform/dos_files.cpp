@@ -300,6 +300,11 @@ bool IsOwnRegularFile(const DiskPath& path) {
          st.st_uid == geteuid();
 }
 
+bool IsLink(const DiskPath& path) {
+  struct stat st;
+  return !path.Empty() && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool CanList(const DiskPath& path) {
   DIR* d = opendir(path.Empty() ? "." : path.c_str());
   if (!d) return false;

@@ -73,6 +73,8 @@ bool IsDirectory(const DiskPath& path);
 // Whether path itself (not what a link there points to) is a regular file owned by the user: the
 // only kind of file the program reads back as its own (a recovery file, a copy of old bytes).
 bool IsOwnRegularFile(const DiskPath& path);
+// Whether path itself is a symbolic link.
+bool IsLink(const DiskPath& path);
 // Whether the directory's entries can be read (errno tells why not).
 bool CanList(const DiskPath& path);
 bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs);

@@ -40,10 +40,10 @@ def start_as_nobody(notes, home, groups=None):
                 env={"HOME": home, "XDG_STATE_HOME": ""})
 
 
-def open_folder(pane, letter):
+def open_folder(pane, letter, message=None):
     pane.wait_for("Informatie over het programma", timeout=8)
     pane.keys(letter)
-    pane.wait_for("Submenu")
+    pane.wait_for(message or "Submenu", timeout=8)
     # An index that cannot be written says so first; its message must not take the key.
     pane.wait_gone("Bericht", timeout=8)
     pane.keys("t")
@@ -148,7 +148,7 @@ def links_another_user_planted_in_a_sticky_folder_are_never_followed():
         os.lchown(link, 12345, 12345)
     pane = start_as_nobody(notes, home)
     try:
-        open_folder(pane, "p")
+        open_folder(pane, "p", "VINDBAK.DAT is een link: index nu alleen in het geheugen!")
         assert read(private) == b"geheim\r\n", read(private)[:200]
         pane.keys("F5")
         pane.wait_for("Wijzig bestandenlijst")

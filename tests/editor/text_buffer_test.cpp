@@ -706,7 +706,9 @@ TEST(RecoveryFile, RecordsTheVersionOfTheNoteItWasMadeFrom) {
     EXPECT_EQ(FindRecoveryFile("notitie.vbk"_disk), where) << "the record is no recovery file";
     EXPECT_TRUE(DeleteRecoveryFile(where));
     EXPECT_FALSE(dir.Exists("notitie.vbk.herstel"));
-    if (c.recorded) EXPECT_FALSE(dir.Exists("notitie.vbk.herstel.versie"));
+    if (c.recorded) {
+      EXPECT_FALSE(dir.Exists("notitie.vbk.herstel.versie"));
+    }
   }
 }
 
