@@ -39,6 +39,18 @@ KeyCode Edit(EditorTest& t, const char* fileName, std::initializer_list<KeyCode>
   return EditTextFile(t.kit, 1, 1, 78, 22, capacity, dos::Resolve(fileName), fileName, 4, nullptr);
 }
 
+// In a death test: edits the note with keys until the read numbered atRead, where signal stops
+// the program.
+void EditUntilStopped(const char* fileName, int atRead, int signal,
+                      std::initializer_list<KeyCode> keys) {
+  EditorTest t;
+  InstallInterruptHandlers();
+  t.terminal.onRead = [atRead, signal](int n) {
+    if (n == atRead) std::raise(signal);
+  };
+  Edit(t, fileName, keys);
+}
+
 int EntriesIn(const std::string& path) {
   namespace fs = std::filesystem;
   return static_cast<int>(std::distance(fs::directory_iterator(path), fs::directory_iterator{}));
@@ -250,16 +262,8 @@ TEST(EditTextFile, NoMemoryGivesZeroAndTheNextCallStartsClean) {
 TEST(EditTextFileDeathTest, AStopSignalWithoutAChangeWritesNothing) {
   TempDir dir;
   dir.Write("notitie.vbk", "oud\r\n");
-  EXPECT_EXIT(
-      {
-        EditorTest t;
-        InstallInterruptHandlers();
-        t.terminal.onRead = [](int n) {
-          if (n == 2) std::raise(SIGHUP);
-        };
-        Edit(t, "NOTITIE.VBK", {key::kEnd, key::kDown, kF10});
-      },
-      testing::ExitedWithCode(128 + SIGHUP), "^$");
+  EXPECT_EXIT(EditUntilStopped("NOTITIE.VBK", 2, SIGHUP, {key::kEnd, key::kDown, kF10}),
+              testing::ExitedWithCode(128 + SIGHUP), "^$");
   EXPECT_EQ(EntriesIn(dir.path()), 1);
   EXPECT_EQ(dir.Read("notitie.vbk"), "oud\r\n");
 }
@@ -315,16 +319,9 @@ TEST(EditTextFileDeathTest, AFolderThatTakesNoRecoveryFileSendsItToTheStateDirec
 TEST(EditTextFileDeathTest, AStopSignalKeepsTheUnsavedTextBesideTheNote) {
   TempDir dir;
   dir.Write("notitie.vbk", "oud\r\n");
-  EXPECT_EXIT(
-      {
-        EditorTest t;
-        InstallInterruptHandlers();
-        t.terminal.onRead = [](int n) {
-          if (n == 4) std::raise(SIGTERM);
-        };
-        Edit(t, "NOTITIE.VBK", {key::kEnd, key::kEnter, Char('y'), Char('z'), kF10});
-      },
-      testing::ExitedWithCode(128 + SIGTERM), "");
+  EXPECT_EXIT(EditUntilStopped("NOTITIE.VBK", 4, SIGTERM,
+                               {key::kEnd, key::kEnter, Char('y'), Char('z'), kF10}),
+              testing::ExitedWithCode(128 + SIGTERM), "");
   EXPECT_EQ(dir.Read("notitie.vbk.herstel"), "oud\r\nyz\r\n");
   EXPECT_EQ(dir.Read("notitie.vbk"), "oud\r\n");
 }
@@ -686,16 +683,8 @@ TEST(EditTextFileDeathTest, ARecoveredTextAsksBeforeOverwritingALaterSave) {
     TempDir dir;
     StateHome state(dir.path());
     dir.Write("notitie.vbk", "oud\r\n");
-    EXPECT_EXIT(
-        {
-          EditorTest t;
-          InstallInterruptHandlers();
-          t.terminal.onRead = [](int n) {
-            if (n == 2) std::raise(SIGHUP);
-          };
-          Edit(t, "NOTITIE.VBK", {key::kEnd, Char('!'), kF10});
-        },
-        testing::ExitedWithCode(128 + SIGHUP), "notitie.vbk.herstel\n");
+    EXPECT_EXIT(EditUntilStopped("NOTITIE.VBK", 2, SIGHUP, {key::kEnd, Char('!'), kF10}),
+                testing::ExitedWithCode(128 + SIGHUP), "notitie.vbk.herstel\n");
     ASSERT_EQ(dir.Read("notitie.vbk.herstel"), "oud!\r\n");
     if (c.later) dir.Write("notitie.vbk", c.later);
     EditorTest t;
