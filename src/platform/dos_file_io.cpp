@@ -2,6 +2,7 @@
 // failure seams that let tests fail any read or write-side step.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstring>
+#include <ctime>
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
@@ -190,7 +192,7 @@ bool File::OpenDescriptor(const DiskPath& path, const char* mode) {
   return true;
 }
 
-int MakeTemporaryBeside(const std::string& target, std::string& temp) {
+int MakeTemporaryBeside(const std::string& target, std::string& temp, mode_t mode) {
   const size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -211,8 +213,22 @@ int MakeTemporaryBeside(const std::string& target, std::string& temp) {
     }
     closedir(d);
   }
-  temp = dir + stem + "XXXXXX";
-  return mkostemp(temp.data(), O_CLOEXEC);
+  // As mkostemp does, but with the mode asked for: a file created with the mode a new file gets
+  // takes its folder's default access list as any new file does.
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  uint64_t seed = static_cast<uint64_t>(getpid()) * 0x9E3779B97F4A7C15ull;
+  for (int tries = 0; tries < 100; ++tries) {
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits)
+      bits = seed += static_cast<uint64_t>(clock()) + 0x632BE59BD9B4E019ull;
+    temp = dir + stem;
+    for (int i = 0; i < 6; ++i, bits /= 62) temp.push_back(kLetters[bits % 62]);
+    int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool File::OpenReplace(const DiskPath& path, bool textMode, bool throughLinks) {

@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/dos_files.h"
+#include "platform/file_attributes.h"
 
 namespace dos {
 namespace {
@@ -138,12 +139,6 @@ bool CloseFd(int fd) {
   return close(fd) == 0 && ok;
 }
 
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -218,7 +213,9 @@ enum class RenameOutcome { kDone, kFailed, kCannotKeep };
 RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
                            const ByteSource& source) {
   std::string temp;
-  int fd = MakeTemporaryBeside(target, temp);
+  // A new note is made as any new file is (the umask, or the folder's default access list); a
+  // note that was there gets all it had below, before anyone else may open the new file.
+  int fd = MakeTemporaryBeside(target, temp, old ? 0600 : 0666);
   if (fd < 0) return old ? RenameOutcome::kCannotKeep : RenameOutcome::kFailed;
   auto giveUp = [&](RenameOutcome outcome) {
     int saved = errno;
@@ -227,7 +224,6 @@ RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
     errno = saved;
     return outcome;
   };
-  mode_t mode = NewFileMode();
   if (old) {
     struct stat mine;
     if (fstat(fd, &mine) != 0) return giveUp(RenameOutcome::kFailed);
@@ -238,14 +234,18 @@ RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
       }
       if (fchown(fd, old->st_uid, old->st_gid) != 0) return giveUp(RenameOutcome::kCannotKeep);
     }
-    mode = old->st_mode & 07777;
   }
   // After the owner: a change of owner clears the set-id bits.
-  if (WriteFaultNow() || fchmod(fd, mode) != 0) return giveUp(RenameOutcome::kFailed);
+  if (WriteFaultNow() || (old && fchmod(fd, old->st_mode & 07777) != 0))
+    return giveUp(RenameOutcome::kFailed);
   {
     FdSink sink(fd, -1);
-    if (!sink.WriteAll(source) || !SyncFd(fd)) return giveUp(RenameOutcome::kFailed);
+    if (!sink.WriteAll(source)) return giveUp(RenameOutcome::kFailed);
   }
+  // The access list and the other extended attributes, after the bytes (a write drops file
+  // capabilities). One that the new file cannot be given is kept by a save in place.
+  if (old && !CopyAttributes(target, fd)) return giveUp(RenameOutcome::kCannotKeep);
+  if (!SyncFd(fd)) return giveUp(RenameOutcome::kFailed);
   bool closed = CloseFd(fd);
   fd = -1;
   if (!closed || WriteFaultNow() || rename(temp.c_str(), target.c_str()) != 0) {
