@@ -2,11 +2,13 @@
 // them, so no access-list library is needed.
 #include "platform/file_attributes.h"
 
+#include <fcntl.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <string_view>
+#include <string>
 #include <vector>
 
 namespace dos {
@@ -18,7 +20,7 @@ bool NotSupported(int e) {
   return e == ENOTSUP || e == EOPNOTSUPP;
 }
 
-// Calls fill(buffer, size) until the buffer holds the whole answer (the attribute may grow
+// Calls fill(buffer, size) until the buffer holds the whole answer (an attribute may grow
 // between the size asked and the read); false with errno set.
 template <typename Fill>
 bool ReadWhole(std::string& out, Fill fill) {
@@ -38,7 +40,7 @@ bool ReadWhole(std::string& out, Fill fill) {
   return false;
 }
 
-// The names of a list as listxattr gives it: each ended by a NUL.
+// The names of a list as flistxattr gives it: each ended by a NUL.
 std::vector<std::string> Names(const std::string& list) {
   std::vector<std::string> names;
   for (size_t at = 0; at < list.size();) {
@@ -55,35 +57,38 @@ bool Carried(const std::string& name) {
   return name != "system.posix_acl_default";
 }
 
-}  // namespace
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
 
-bool CopyAttributes(const std::string& from, int to) {
+// The names of fd's attributes; none where its file system keeps none.
+bool ListOf(int fd, std::vector<std::string>& names) {
   std::string list;
-  if (!ReadWhole(list, [&](char* b, size_t n) { return listxattr(from.c_str(), b, n); })) {
+  if (!ReadWhole(list, [&](char* b, size_t n) { return flistxattr(fd, b, n); })) {
     if (!NotSupported(errno)) return false;
     list.clear();
   }
-  std::string mine;
-  if (!ReadWhole(mine, [&](char* b, size_t n) { return flistxattr(to, b, n); })) {
-    if (!NotSupported(errno)) return false;
-    mine.clear();
-  }
-  const std::vector<std::string> wanted = Names(list), had = Names(mine);
-  for (const std::string& name : had) {
-    if (!Carried(name) || std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
-    if (fremovexattr(to, name.c_str()) != 0 && errno != ENODATA) return false;
-  }
+  names = Names(list);
+  return true;
+}
+
+bool CopyBetween(int from, int to) {
+  std::vector<std::string> wanted, had;
+  if (!ListOf(from, wanted) || !ListOf(to, had)) return false;
+  for (const std::string& name : had)
+    if (Carried(name) && !Has(wanted, name) && fremovexattr(to, name.c_str()) != 0 &&
+        errno != ENODATA)
+      return false;
   std::string value, present;
   for (const std::string& name : wanted) {
     if (!Carried(name)) continue;
-    if (!ReadWhole(value,
-                   [&](char* b, size_t n) { return getxattr(from.c_str(), name.c_str(), b, n); })) {
+    if (!ReadWhole(value, [&](char* b, size_t n) { return fgetxattr(from, name.c_str(), b, n); })) {
       if (errno == ENODATA) continue;  // removed since it was listed
       return false;
     }
     // An equal value (a security label the folder gave the new file too) is not set again: that
     // could need a privilege the user lacks.
-    if (std::find(had.begin(), had.end(), name) != had.end() &&
+    if (Has(had, name) &&
         ReadWhole(present, [&](char* b, size_t n) { return fgetxattr(to, name.c_str(), b, n); }) &&
         present == value)
       continue;
@@ -94,6 +99,18 @@ bool CopyAttributes(const std::string& from, int to) {
     if (fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool CopyAttributes(const DiskPath& from, int to) {
+  const int old = openat(from.BaseFd(), from.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (old < 0) return false;
+  const bool copied = CopyBetween(old, to);
+  const int why = errno;
+  close(old);
+  errno = why;
+  return copied;
 }
 
 void RefuseAttributes(bool refuse) {

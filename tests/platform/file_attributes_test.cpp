@@ -237,10 +237,11 @@ TEST_F(FileAttributesTest, TheNewFileGetsExactlyTheOldOnesAttributes) {
   Set("NIEUW", "system.posix_acl_access", kColleagueAcl);
   int fd = open("NIEUW", O_RDWR);
   ASSERT_GE(fd, 0);
-  EXPECT_TRUE(dos::CopyAttributes(dir.path() + "/OUD", fd));
+  EXPECT_TRUE(dos::CopyAttributes(dos::DiskPath::FromDisk(dir.path() + "/OUD"), fd));
   close(fd);
   EXPECT_EQ(AttributesOf("NIEUW"), (Attributes{{"user.a", "1"}}));
-  EXPECT_FALSE(dos::CopyAttributes(dir.path() + "/WEG", -1)) << "an old file that is gone";
+  EXPECT_FALSE(dos::CopyAttributes(dos::DiskPath::FromDisk(dir.path() + "/WEG"), -1))
+      << "an old file that is gone";
 }
 
 }  // namespace
