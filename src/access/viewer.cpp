@@ -258,9 +258,14 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
 
   // The window scrolls by rows; in DOS form a row is a line.
   const int rows = wrap && count > 0 ? static_cast<int>(rowStart[count]) : count;
-  int pageHeight = kit.screen.Rows() - 5;
-  if (rows < pageHeight) pageHeight = rows;
-  const int bottom = rows - pageHeight;  // the highest top row
+  // The page follows the screen's rows (20 text rows on 25).
+  int pageHeight = 0, bottom = 0;  // bottom: the highest top row
+  auto fitPage = [&] {
+    pageHeight = kit.screen.Rows() - 5;
+    if (rows < pageHeight) pageHeight = rows;
+    bottom = rows - pageHeight;
+  };
+  fitPage();
   auto lineOfRow = [&](int row) {
     if (!wrap || count == 0) return row;  // no line, no table of rows
     const uint32_t* first = &rowStart[0];
@@ -281,11 +286,14 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   std::snprintf(shown, sizeof shown, "%s", name);
   if (!dos::HasCaseTwin(note)) CapitaliseName(FileNamePart(shown));
 
-  ClearScreen(kit);
-  DrawHeaderFrame(kit, 0, 0, 80, pageHeight + 4, s.windowMarkColour);
-  PutPadded(kit, kTextLeft, 1, s.statusColour, "", kTextColumns);
-  PutFormatted(kit, -1, 1, s.statusKeyColour, " %.*s ", kHeaderNameMax, shown);
-  StatusLine(kit, kViewerStatusLine);
+  auto drawWindow = [&] {
+    ClearScreen(kit);
+    DrawHeaderFrame(kit, 0, 0, 80, pageHeight + 4, s.windowMarkColour);
+    PutPadded(kit, kTextLeft, 1, s.statusColour, "", kTextColumns);
+    PutFormatted(kit, -1, 1, s.statusKeyColour, " %.*s ", kHeaderNameMax, shown);
+    StatusLine(kit, kViewerStatusLine);
+  };
+  drawWindow();
 
   const int startLine0 = start;
   if (wrap && start > 0) start = start < count ? static_cast<int>(rowStart[start]) : rows;
@@ -327,8 +335,8 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   int drawnTop = -1;
   bool repaint = true;  // the matches' colours changed
   std::vector<RowSpan> rowSpans;
-  for (;;) {
-    if (top != drawnTop || repaint) {
+  auto drawPage = [&] {
+    {
       // A small move lets the renderer scroll the rows instead of repainting them.
       if (drawnTop >= 0 && std::abs(top - drawnTop) < pageHeight)
         kit.screen.AddHint(ScreenHint{ScreenHint::kScroll, kFirstTextRow,
@@ -384,6 +392,21 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
         kit.screen.AddHint(ScreenHint{ScreenHint::kScrollNext, kFirstTextRow,
                                       static_cast<int16_t>(kFirstTextRow + pageHeight - 1), 1});
     }
+  };
+  // Drawn again whole for another size of the screen: the top row stays, as far as the page
+  // lets it.
+  bool pageUp = false;
+  ScreenLayer layer(kit, [&] {
+    if (!pageUp) return;
+    fitPage();
+    if (top > bottom) top = bottom;
+    drawWindow();
+    drawnTop = -1;
+    drawPage();
+  });
+  pageUp = true;
+  for (;;) {
+    if (top != drawnTop || repaint) drawPage();
     KeyCode k = ReadKey(kit);
     if (k == key::kEscape) break;
     if (k == key::kF7) {

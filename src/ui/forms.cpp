@@ -90,22 +90,9 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
     }
     if (static_cast<int>(out.size()) > w) w = static_cast<int>(out.size());
   }
-  x = kit_detail::CentreX(kit, x, w);
-  y = kit_detail::CentreY(kit, y, lines);
-
-  WindowHandle saved = OpenWindow(kit, x - 1, y - 1, w + 4, lines + 3);
-  DrawFrame(kit, x, y, w, lines, s.messageFrameColour, s.messageColour);
-  PutText(kit, x + (w - Length(title)) / 2, y - 1, s.messageTitleColour, title);
-  for (int line = 0; line < lines; ++line)
-    PutText(kit, x, y + line, s.messageColour, shown[static_cast<size_t>(line)].c_str());
-
   std::vector<int> inputs;  // indexes into placed, in the order the user moves through them
-  for (size_t i = 0; i < placed.size(); ++i) {
-    if (placed[i].input && placed[i].field.buffer)
-      inputs.push_back(static_cast<int>(i));
-    else
-      DrawField(kit, x, y, placed[i], nullptr, false);
-  }
+  for (size_t i = 0; i < placed.size(); ++i)
+    if (placed[i].input && placed[i].field.buffer) inputs.push_back(static_cast<int>(i));
   std::vector<InputState> states(placed.size());
   for (int i : inputs) {
     states[i].pos = Length(placed[i].field.buffer);
@@ -113,8 +100,7 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
   }
 
   int active = 0;  // index into inputs
-  KeyCode k = 0;
-  for (;;) {
+  auto drawInputs = [&] {
     for (size_t n = 0; n < inputs.size(); ++n)
       DrawField(kit, x, y, placed[inputs[n]], &states[inputs[n]], static_cast<int>(n) == active);
     if (inputs.empty()) {
@@ -125,6 +111,25 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
       DrawField(kit, x, y, p, &states[inputs[active]], true);
       SetCursor(kit, x + p.column + col, y + p.line);
     }
+  };
+  const int givenX = x, givenY = y;
+  WindowHandle saved;
+  ScreenLayer layer(kit, [&] {
+    x = kit_detail::CentreX(kit, givenX, w);
+    y = kit_detail::CentreY(kit, givenY, lines);
+    saved = OpenWindow(kit, x - 1, y - 1, w + 4, lines + 3);
+    DrawFrame(kit, x, y, w, lines, s.messageFrameColour, s.messageColour);
+    PutText(kit, x + (w - Length(title)) / 2, y - 1, s.messageTitleColour, title);
+    for (int line = 0; line < lines; ++line)
+      PutText(kit, x, y + line, s.messageColour, shown[static_cast<size_t>(line)].c_str());
+    for (const Placed& p : placed)
+      if (!(p.input && p.field.buffer)) DrawField(kit, x, y, p, nullptr, false);
+    drawInputs();
+  });
+
+  KeyCode k = 0;
+  for (;;) {
+    drawInputs();
 
     {
       // A paste types its printable characters into the field; it never moves on or submits.
