@@ -1,9 +1,12 @@
 # Installs what building and testing need on a Debian machine, when it is missing (through sudo
 # when not run as root); with VINDBAK_SETUP=build, only what building the program needs. Sourced
 # by scripts/demo, scripts/test and the scripts they run.
-vindbak_packages="cmake ninja-build g++ pkg-config libncurses-dev"
+# lld lays out the functions of the start together (src/startup.order); valgrind lets the test
+# startup_order see which functions the start runs.
+vindbak_packages="cmake ninja-build g++ pkg-config libncurses-dev lld"
 if [ "${VINDBAK_SETUP:-}" != build ]; then
   vindbak_packages="$vindbak_packages libgtest-dev libgmock-dev libbenchmark-dev tmux python3"
+  vindbak_packages="$vindbak_packages valgrind"
 fi
 vindbak_missing=""
 for p in $vindbak_packages ${VINDBAK_EXTRA_PACKAGES:-}; do

@@ -14,7 +14,7 @@ namespace {
 // library's header and rounding per block: a 30000-line note then costs about 10 bytes a line
 // less. A released block goes on its class's free list; slabs are kept for reuse. Under the
 // address sanitizer every block is the C library's, so that overruns are still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(VINDBAK_NO_SLABS)
 constexpr bool kSlabs = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

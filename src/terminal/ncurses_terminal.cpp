@@ -143,6 +143,9 @@ void ScanKeyCodes(std::vector<std::pair<std::string, KeyCode>>& keys) {
 // so that what ncurses writes itself (the scroll region at the start, the cursor to the bottom
 // line at the end) is the same. The environment is given back as it was.
 SCREEN* NewScreen() {
+#if defined(VINDBAK_WIDE_CURSES)
+  return newterm(nullptr, stdout, stdin);
+#else
   const char* given = std::getenv("COLUMNS");
   std::string saved = given != nullptr ? given : "";
   setenv("COLUMNS", "1", 1);
@@ -152,6 +155,7 @@ SCREEN* NewScreen() {
   else
     unsetenv("COLUMNS");
   return screen;
+#endif
 }
 
 bool ValidString(const char* s) {
