@@ -316,13 +316,6 @@ std::string Utf16ToUtf8(std::string_view b) {
   return out;
 }
 
-void NoteFile::Clear() {
-  encoding_ = Encoding::kCp437;
-  utf16_ = false;
-  lineEnds_ = LineEnds{};
-  kept_ = Kept{};
-}
-
 bool NoteFile::Judge(std::string_view bytes, std::string& text, Reader reader) {
   if (IsUtf16(bytes)) {
     utf16_ = true;
@@ -352,7 +345,11 @@ bool NoteFile::TextOf(std::string_view bytes, std::string& text, Reader reader) 
 }
 
 bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) {
-  Clear();
+  // Not Clear(): the start opens its configuration this way, and runs nothing it does not need.
+  encoding_ = Encoding::kCp437;
+  utf16_ = false;
+  lineEnds_ = LineEnds{};
+  kept_ = Kept{};
   if (!File::Open(path, mode)) return false;
   // A file of this size is no note (the viewer and the editor hold a few megabytes at most):
   // it is read from the disk, as code page 437, rather than held in memory.

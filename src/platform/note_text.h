@@ -194,7 +194,12 @@ class NoteFile : public dos::File {
   bool GlyphAt(size_t offset) const;
 
  private:
-  void Clear();
+  void Clear() {
+    encoding_ = Encoding::kCp437;
+    utf16_ = false;
+    lineEnds_ = LineEnds{};
+    kept_ = Kept{};
+  }
   // Judges a note's bytes; true when its text is not the bytes themselves but text.
   bool Judge(std::string_view bytes, std::string& text, Reader reader);
   // The same for bytes whose encoding and line ends are judged already (not UTF-16).
