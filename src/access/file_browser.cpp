@@ -116,8 +116,9 @@ void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int prin
     // The notes the list shows: the index may have counted fewer (a note it could not read to
     // its end).
     char title[kTitleSize];
-    std::snprintf(title, sizeof title, " %zu vindbakbestanden ", dos::FindFiles("*.vbk", 0).size());
-    KeyCode k = BrowseFiles(kit, -1, -1, 15, title, "*.vbk", path, &chosen);
+    std::snprintf(title, sizeof title, " %zu vindbakbestanden ",
+                  dos::FindFiles(table.folder, "*.vbk", 0).size());
+    KeyCode k = BrowseFiles(kit, table.folder, -1, -1, 15, title, "*.vbk", path, &chosen);
     if (k == 0) {
       ShowError(kit, "Geen VINDBAK-bestanden gevonden!");
       return;
@@ -125,14 +126,14 @@ void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int prin
     if (k == key::kEscape) return;
     // The note as listed: its name in capitals could open another that differs only in case.
     if (k == key::kEnter)
-      ViewTextFile(kit, printerType, chosen.Name(), 0);  // in the current directory
+      ViewTextFile(kit, printerType, table.folder / chosen.Name(), 0);
     else if (k == key::kF5)
       EditFromList(kit, table, path, chosen);
   }
 }
 
-KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const char* pattern,
-                    char* path, dos::DiskPath* chosenNote) {
+KeyCode BrowseFiles(Kit& kit, const dos::Folder& folder, int x, int y, int rows, const char* title,
+                    const char* pattern, char* path, dos::DiskPath* chosenNote) {
   // The remembered name: what stands behind the last '/', moved to the front of the buffer.
   size_t rememberedLength = 0;
   {
@@ -145,11 +146,11 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   }
 
   // As it stands on disk: in another case it could name a twin directory beside it.
-  const dos::DiskPath directory = dos::CurrentDir();
+  const dos::DiskPath directory = folder.IsOpen() ? folder.Path() : dos::CurrentDir();
   std::string shownDirectory = dos::Shown(directory);
   if (shownDirectory.empty() || shownDirectory.back() != '/') shownDirectory += '/';
 
-  std::vector<dos::DirEntry> entries = dos::FindFiles(pattern, 0);
+  std::vector<dos::DirEntry> entries = dos::FindFiles(folder, pattern, 0);
   if (entries.empty()) return 0;
   HeapArray<ListedFile> files;
   if (!files.Allocate(entries.size())) return 0;
@@ -242,7 +243,8 @@ KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const c
   if (ended == key::kEscape) return ended;
   // The whole name from the table, never cut out of the display line.
   std::snprintf(path, kPathBufferSize, "%s%s", shownDirectory.c_str(), chosen.c_str());
-  if (chosenNote) *chosenNote = directory / chosenDisk;
+  // The note as listed, in the folder listed.
+  if (chosenNote) *chosenNote = folder.IsOpen() ? chosenDisk : directory / chosenDisk;
   return ended;
 }
 

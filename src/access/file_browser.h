@@ -11,10 +11,11 @@
 // chosen the note it names, on disk.
 void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int printerType, char* path,
                      dos::DiskPath& chosen);
-// Builds and shows one list; the KeyCode that ended it, or 0 when there is nothing to show. The
-// chosen note's path goes into path as shown and into chosenNote (when given) as on disk.
-KeyCode BrowseFiles(Kit& kit, int x, int y, int rows, const char* title, const char* pattern,
-                    char* path, dos::DiskPath* chosenNote = nullptr);
+// Builds and shows one list of the notes of folder; the KeyCode that ended it, or 0 when there is
+// nothing to show. The chosen note's path goes into path as shown and into chosenNote (when
+// given) as on disk, in the folder.
+KeyCode BrowseFiles(Kit& kit, const dos::Folder& folder, int x, int y, int rows, const char* title,
+                    const char* pattern, char* path, dos::DiskPath* chosenNote = nullptr);
 // Reads one line of text of a word-processor document from the current position: at most limit
 // characters (buffer holds limit + 1), the word processor's codes skipped; never past the end.
 void ReadDocumentLine(char* buffer, int limit, dos::File& file);

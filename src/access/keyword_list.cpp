@@ -69,8 +69,8 @@ int16_t ShowKeywordList(Kit& kit, KeywordTable& ix, const char* subdir, int prin
       const KeywordEntry& entry = ix.table[selected];
       // An entry without its disk name has only the recorded one, which is a name as typed.
       const dos::DiskPath note = entry.diskName.size() > 0
-                                     ? dos::DiskPath::FromDisk(entry.diskName.c_str())
-                                     : dos::Resolve(entry.fileName.c_str());
+                                     ? ix.NotePath(entry)
+                                     : dos::Resolve(entry.fileName.c_str(), ix.folder);
       ViewTextFile(kit, printerType, note, entry.line);
       viewed = true;
     }

@@ -10,7 +10,7 @@ struct NoteLines {
   // physical[i]: the 1-based line of the file that the viewer's line i (0-based) begins in.
   std::vector<int32_t> physical;
 
-  // Reads the note (a name in the current directory, or a path); false when it cannot be read.
+  // Reads the note (a path, in its folder); false when it cannot be read.
   // quick: a note whose lines are all short may be counted from its bytes alone (false: always by
   // the viewer's reader, to check the one against the other).
   bool Read(const dos::DiskPath& name, bool quick = true);

@@ -283,7 +283,7 @@ void PrintTextFile(Kit& kit, int printerType, const dos::DiskPath& note) {
   }
 
   // The print file stands beside the note, in its folder, also when the note was opened from the
-  // search of every folder, where the current directory is the one above the folders.
+  // search of every folder, whose notes are named from the directory above the folders.
   char printName[kPathBufferSize + 8];
   // Named as the viewer's header shows the note: capitalised, unless its twin would look alike.
   std::snprintf(printName, kPathBufferSize, "%s", name);
@@ -296,10 +296,10 @@ void PrintTextFile(Kit& kit, int printerType, const dos::DiskPath& note) {
   // question and the delete take the file written.
   dos::File out;
   // A name shown with a stand-in is made from the note's own name on disk instead.
-  const dos::DiskPath printPath = twin       ? PrintFileOf(note)
-                                  : complete ? dos::WithCaseOnDisk(note.Dir() /
-                                                                   dos::DiskPath::Spelled(printName))
-                                             : dos::WithCaseOnDisk(PrintFileOf(note));
+  const dos::DiskPath printPath =
+      twin       ? PrintFileOf(note)
+      : complete ? dos::WithCaseOnDisk(note.Dir() / dos::DiskPath::Spelled(printName))
+                 : dos::WithCaseOnDisk(PrintFileOf(note));
   if (printPath == note.Name() || printPath == note || !out.OpenReplace(printPath, true, false)) {
     ShowError(kit, "Printbestand %.33s is niet te maken!",
               MessageName(printName, twin, message, sizeof message));

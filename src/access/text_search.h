@@ -8,7 +8,7 @@
 #include "ui/kit.h"
 
 struct SearchPlace {
-  dos::DiskPath folder;  // none for the current directory; else its path from there
+  dos::DiskPath folder;  // the folder's notes are searched: an open folder's Here(), or a path
   std::string shown;     // what the list puts before the notes' names: "" or "Map/"
 };
 

@@ -57,7 +57,7 @@ class Output {
 };
 
 // A folder of VINDBAK.CFG that a command reads.
-struct Folder {
+struct NamedFolder {
   dos::DiskPath entry;  // the directory as the program enters it
   std::string shown;    // the same, for the paths printed
   std::string name;     // the configured name, for messages (UTF-8)
@@ -73,18 +73,18 @@ bool NamesFolder(std::string_view typed, const char* name, const dos::DiskPath& 
 
 // A path typed on the command line (UTF-8): as given where it exists, else resolved as a typed
 // name is, without regard to case, where code page 437 can spell it.
-dos::DiskPath TypedPath(const std::string& utf8) {
-  const dos::DiskPath given = dos::DiskPath::FromDisk(utf8);
+dos::DiskPath TypedPath(const std::string& utf8, const dos::Folder& in = dos::Folder()) {
+  const dos::DiskPath given = in / dos::DiskPath::FromDisk(utf8);
   if (dos::Exists(given)) return given;
   bool lossless = false;
   const std::string cp = cp437::FromUtf8(utf8, &lossless);
-  return lossless ? dos::Resolve(cp) : given;
+  return lossless ? dos::Resolve(cp, in) : given;
 }
 
 // The folders a command reads: those given with --map, each once, in the order given; else every
 // configured folder that exists. false (after the message) on an error.
 bool ChooseFolders(const CommandLine& command, localetext::Encoder& encoder, std::FILE* err,
-                   std::vector<Folder>& folders) {
+                   std::vector<NamedFolder>& folders) {
   Configuration config;
   switch (ReadConfigWithoutWriting(config)) {
     case ConfigState::kRead:
@@ -195,15 +195,15 @@ void ForEachNote(size_t count, Work work) {
       count, [] { return 0; }, [&](size_t i, int) { work(i); }, [](size_t) {});
 }
 
-// Enters a folder for reading; false (after the message) when it cannot be read.
-bool EnterFolder(const Folder& folder, std::FILE* err) {
-  if (dos::CanList(folder.entry) && dos::ChangeDir(folder.entry)) return true;
+// Opens a folder for reading; false (after the message) when it cannot be read.
+bool OpenFolder(const NamedFolder& folder, dos::Folder& open, std::FILE* err) {
+  if (dos::CanList(folder.entry) && open.Open(folder.entry)) return true;
   std::fprintf(err, "vindbak: map %s is niet te lezen: %s\n", folder.shown.c_str(),
                std::strerror(errno));
   return false;
 }
 
-void TellMessages(const Folder& folder, const ReadResult& result, std::FILE* err) {
+void TellMessages(const NamedFolder& folder, const ReadResult& result, std::FILE* err) {
   for (int i = 0; i < result.count; ++i)
     std::fprintf(err, "vindbak: %s: %s\n", folder.shown.c_str(),
                  cp437::ToUtf8(result.messages[i]).c_str());
@@ -334,15 +334,14 @@ bool AppendNoteKeyword(const dos::DiskPath& note, long number, std::string_view 
 
 int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* err) {
   localetext::Encoder encoder;
-  std::vector<Folder> folders;
+  std::vector<NamedFolder> folders;
   if (!ChooseFolders(command, encoder, err, folders)) return 2;
-  const dos::DiskPath home = dos::CurrentDir();
   // On the heap: the keyword table is large.
   auto table = std::make_unique<KeywordTable>();
   Output output(out, err);
   int status = 0;
-  for (const Folder& folder : folders) {
-    if (!EnterFolder(folder, err)) {
+  for (const NamedFolder& folder : folders) {
+    if (!OpenFolder(folder, table->folder, err)) {
       status = 2;
       continue;
     }
@@ -364,7 +363,7 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
     std::vector<std::string> shown(names.size());
     ForEachNote(names.size(), [&](size_t i) {
       // The entry's name is the note's name on disk.
-      lines[i].Read(dos::DiskPath::FromDisk(names[i]));
+      lines[i].Read(table->folder / dos::DiskPath::FromDisk(names[i]));
       shown[i] = folder.shown + "/" + names[i];
     });
     for (int k = 0; k < table->keywordCount; ++k) {
@@ -378,14 +377,14 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
       text += ':';
       const std::string_view keyword(e.keyword.c_str(), e.keyword.size());
       if (notetext::CountAmbiguous(keyword) == 0 ||
-          !AppendNoteKeyword(dos::DiskPath::FromDisk(names[note]), line, keyword, encoder, text))
+          !AppendNoteKeyword(table->folder / dos::DiskPath::FromDisk(names[note]), line, keyword,
+                             encoder, text))
         encoder.AppendCp437(keyword, text);
       text += '\n';
       output.MaybeFlush();
     }
     // Each folder tells its own unreadable notes.
     table->Leave();
-    dos::ChangeDir(home);
   }
   if (!output.Flush()) return 2;
   return status;
@@ -393,7 +392,7 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
 
 int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err) {
   localetext::Encoder encoder;
-  std::vector<Folder> folders;
+  std::vector<NamedFolder> folders;
   if (!ChooseFolders(command, encoder, err, folders)) return 2;
   const search::Query query =
       search::Query::Parse(encoder.ToUtf8(command.searchText), notetext::Encoding::kUtf8);
@@ -403,7 +402,6 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
   }
   const bool colour = WantColour(command.colour, out);
   const GrepColours colours = GrepColours::FromEnvironment();
-  const dos::DiskPath home = dos::CurrentDir();
   Output output(out, err);
   bool found = false, failed = false;
 
@@ -416,12 +414,13 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
   struct Matchers {
     search::Matcher lines, wholeLines;
   };
-  for (const Folder& folder : folders) {
-    if (!EnterFolder(folder, err)) {
+  for (const NamedFolder& folder : folders) {
+    dos::Folder open;
+    if (!OpenFolder(folder, open, err)) {
       failed = true;
       continue;
     }
-    const std::vector<dos::DirEntry> notes = search::FolderNotes(dos::DiskPath());
+    const std::vector<dos::DirEntry> notes = search::FolderNotes(open.Here());
     std::vector<NoteOutput> outputs(notes.size());
     // Where a line's path starts: "Map/NAAM.VBK" and its separator, coloured or not.
     auto name = [&](const std::string& shown, std::string& text) {
@@ -502,7 +501,6 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
           std::string().swap(o.text);
           output.MaybeFlush();
         });
-    dos::ChangeDir(home);
   }
   if (!output.Flush()) return 2;
   if (failed) return 2;
@@ -518,11 +516,12 @@ bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (!dir.empty() && !dos::ChangeDir(TypedPath(dir))) {
+  dos::Folder in;
+  if (!dir.empty() && !in.Open(TypedPath(dir))) {
     error = "toon: map " + dir + " is niet te openen: " + std::strerror(errno);
     return false;
   }
-  plan.note = name.empty() ? dos::DiskPath() : TypedPath(name);
+  plan.note = name.empty() ? dos::DiskPath() : TypedPath(name, in);
   NoteLines lines;
   if (name.empty() || !dos::IsRegularFile(plan.note) || !lines.Read(plan.note)) {
     error = "toon: " + path + " is niet te openen" +

@@ -16,10 +16,9 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
 // status: 0, or 2 after an error (told on err).
 int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* err);
 
-// What toon opens, settled before the terminal is taken: the note's folder is then the current
-// directory.
+// What toon opens, settled before the terminal is taken.
 struct ShowPlan {
-  dos::DiskPath note;  // the note, in the current directory
+  dos::DiskPath note;  // the note, in the folder it was found in (held open)
   int16_t startLine = 0;
   int printerType = 1;
   // +/WOORD: the search that stands in the viewer (CP437), and whether the note holds it.

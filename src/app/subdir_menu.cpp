@@ -55,16 +55,16 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
   char* subdir = session.currentSubdir;
   std::snprintf(subdir, sizeof session.currentSubdir, "%s", name);
 
-  // Leaving goes back to where the main menu runs, whatever the depth of the name.
-  const dos::DiskPath home = session.startDir.Empty() ? dos::CurrentDir() : session.startDir;
-  // Held open as well: a start directory deeper than a path can name is returned to by it.
-  const dos::HeldDirectory here;
+  // The folder is held open while its submenu runs: renamed, or another put in its place
+  // meanwhile, it is still the folder entered. The main menu's own directory is never left.
   dos::DiskPath entry;
-  if (!SubdirEntryName(name, entry) || !dos::ChangeDir(entry)) {
+  dos::Folder folder;
+  if (!SubdirEntryName(name, entry) || !folder.Open(entry)) {
     ShowError(kit, "Bestaat subdirectory %s wel?", cutName);
     subdir[0] = 0;
     return;
   }
+  table.folder = folder;
 
   // Kept for the whole call, so that the file list comes back on the file chosen last.
   char chosenPath[kPathBufferSize];
@@ -96,11 +96,10 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
       ShowKeywordList(kit, table, subdir, config.printerType);
     } else if (item == kSearchItem) {
       ShowSubdirTitle(kit, subdir);
-      SearchTexts(kit, config.printerType, {SearchPlace{dos::DiskPath(), ""}}, subdir);
+      SearchTexts(kit, config.printerType, {SearchPlace{folder.Here(), ""}}, subdir);
     }
   }
 
-  if (!home.IsAbsolute() || !dos::ChangeDir(home)) here.Return();
   subdir[0] = 0;
   table.Leave();
 }

@@ -317,7 +317,7 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
     if (!HasExtension(typed, ".VBK")) typed += ".VBK";
     std::snprintf(path, kPathBufferSize, "%s%s", directory.c_str(), typed.c_str());
     // A typed name: an existing note of that name in another case is that note.
-    chosen = dos::CurrentDir() / dos::Resolve(typed);
+    chosen = dos::Resolve(typed, table.folder);
   }
 
   // The title shows the path.

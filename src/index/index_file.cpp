@@ -19,10 +19,10 @@
 namespace {
 
 constexpr const char* kIndexName = "VINDBAK.DAT";
-// The index of the current folder as it is named there: a folder copied from DOS may hold it in
+// The index of the table's folder as it is named there: a folder copied from DOS may hold it in
 // small letters.
-dos::DiskPath IndexPath() {
-  return dos::Resolve(kIndexName);
+dos::DiskPath IndexPath(const KeywordTable& index) {
+  return dos::Resolve(kIndexName, index.folder);
 }
 // The lines that may follow it, each before the counts: a note left out because it could not be
 // read, keywords left out because the table was full, and the newest modification time of the
@@ -184,7 +184,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   // Written beside the old place and put there only when complete, so that a half-written index
   // is never found; its own file under its own name, never written through a link.
   dos::File file;
-  bool written = file.OpenReplace(IndexPath(), false, false);
+  bool written = file.OpenReplace(IndexPath(index), false, false);
   if (written) {
     // The records are put together here, lines ended as a text file's, and written at once: a
     // formatted write per record cost more than reading the notes.
@@ -226,7 +226,7 @@ bool Build(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEn
   if (!written) {
     // A link someone else put there (a sticky team folder) can be neither written through nor
     // replaced: the index this visit uses is the one just built.
-    result.Add(dos::IsLink(IndexPath())
+    result.Add(dos::IsLink(IndexPath(index))
                    ? "VINDBAK.DAT is een link: index nu alleen in het geheugen!"
                    : "VINDBAK.DAT is niet te openen!");
     if (unwritten) *unwritten = true;
@@ -428,7 +428,7 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
   dos::File file;
   // Held whole, as any index Build writes can be; a larger file is read from the disk.
   constexpr int64_t kHeldIndex = 4 << 20;
-  if (!file.OpenHeld(IndexPath(), "rt", kHeldIndex)) {
+  if (!file.OpenHeld(IndexPath(index), "rt", kHeldIndex)) {
     // A file that opened but could not be read is taken for damaged, as a reader from the disk
     // finds it.
     if (file.Failed()) return IndexLoad::kDamaged;
@@ -507,7 +507,7 @@ IndexLoad Load(KeywordTable& index, ReadResult& result, const std::vector<dos::D
 bool Rebuild(KeywordTable& index, ReadResult& result, const std::vector<dos::DirEntry>& notes,
              bool write, bool* unwritten) {
   index.Clear();
-  if (write) dos::Delete(IndexPath());
+  if (write) dos::Delete(IndexPath(index));
   return Build(index, result, notes, write, unwritten);
 }
 
@@ -545,19 +545,21 @@ bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
   bool stamped = false;  // stamp is the index's as it stands
   // Under another case the index is found by the listing, so that a folder without one is
   // searched once.
-  dos::DiskPath indexPath = dos::DiskPath::Spelled(kIndexName);
+  dos::DiskPath indexPath = index.folder / dos::DiskPath::Spelled(kIndexName);
   bool indexThere = dos::Exists(indexPath);
   std::vector<dos::DirEntry> named;
   if (!indexThere) {
-    named = dos::FindFiles("*.VBK", 0, dos::Look::kNamesOnly, kIndexName, &indexThere);
-    if (indexThere) indexPath = IndexPath();
+    named =
+        dos::FindFiles(index.folder, "*.VBK", 0, dos::Look::kNamesOnly, kIndexName, &indexThere);
+    if (indexThere) indexPath = IndexPath(index);
   }
   bool built = false, unwritten = false;
   if (!indexThere) {
     // Nothing to compare: every note is opened and looked at where it is read.
     built = Build(index, result, named, write, &unwritten);
   } else {
-    const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
+    const std::vector<dos::DirEntry> notes =
+        dos::FindFiles(index.folder, "*.VBK", 0, dos::Look::kTimes);
     int64_t indexModified = 0, indexChanged = 0;
     bool stale = !dos::GetStamp(indexPath, stamp, indexModified, indexChanged) ||
                  AnyNoteNewer(notes, INT64_MAX, indexChanged, 0);
@@ -578,7 +580,7 @@ bool Refresh(KeywordTable& index, ReadResult& result, bool write) {
     }
   }
   int64_t modified = 0, changed = 0;
-  if (built && write && dos::GetStamp(IndexPath(), stamp, modified, changed)) {
+  if (built && write && dos::GetStamp(IndexPath(index), stamp, modified, changed)) {
     stamped = index.held = index.indexWritten = true;
     index.indexModifiedNs = modified;
     index.indexChangedNs = changed;
@@ -605,7 +607,7 @@ IndexLoad LoadIndex(KeywordTable& index, ReadResult& result) {
     result.Add("Geheugenprobleem!");
     return IndexLoad::kFailed;
   }
-  return Load(index, result, dos::FindFiles("*.VBK", 0));
+  return Load(index, result, dos::FindFiles(index.folder, "*.VBK", 0));
 }
 
 ReadResult UpdateIndex(KeywordTable& index, IndexWrite write) {
@@ -618,13 +620,14 @@ ReadResult KeepIndexCurrent(KeywordTable& index) {
   if (index.held) {
     dos::DosStamp stamp;
     int64_t modified = 0, changed = 0;
-    const bool there = dos::GetStamp(IndexPath(), stamp, modified, changed);
+    const bool there = dos::GetStamp(IndexPath(index), stamp, modified, changed);
     // The file the table was filled from, unchanged (or, where none could be written, still none).
     const bool same = index.indexWritten ? there && modified == index.indexModifiedNs &&
                                                changed == index.indexChangedNs
                                          : !there;
     if (same) {
-      const std::vector<dos::DirEntry> notes = dos::FindFiles("*.VBK", 0, dos::Look::kTimes);
+      const std::vector<dos::DirEntry> notes =
+          dos::FindFiles(index.folder, "*.VBK", 0, dos::Look::kTimes);
       if (CountsMatch(index, notes) &&
           !AnyNoteNewer(notes, index.indexModifiedNs, index.indexChangedNs, index.newestNoteNs))
         return {};

@@ -17,7 +17,7 @@
 // of the file passes over lines that begin with ';', so that an older reader still reads it.
 constexpr std::string_view kIndexFormLine = ";VINDBAK index 2";
 
-// Brings the table of the current directory up to date: VINDBAK.DAT loaded when it is current,
+// Brings the table of its folder up to date: VINDBAK.DAT loaded when it is current,
 // else built again from the notes (and, unless kNever, written). ok when the table is usable; the
 // messages are for the caller to show.
 enum class IndexWrite { kWhenStale, kNever };
@@ -26,7 +26,7 @@ ReadResult UpdateIndex(KeywordTable& table, IndexWrite write = IndexWrite::kWhen
 // the table was made at, and UpdateIndex only where they differ. ok with no messages when the
 // table was current.
 ReadResult KeepIndexCurrent(KeywordTable& table);
-// Reads VINDBAK.DAT of the current directory into the (empty) table. Damaged, without a message,
+// Reads VINDBAK.DAT of the table's folder into the (empty) table. Damaged, without a message,
 // for anything UpdateIndex would not have written.
 enum class IndexLoad { kLoaded, kFailed, kDamaged };
 IndexLoad LoadIndex(KeywordTable& table, ReadResult& result);

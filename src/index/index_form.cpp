@@ -68,7 +68,7 @@ int16_t IndexInfoForm(Kit& kit, KeywordTable& table, const char* subdir) {
   HideCursor(kit);
   // An index that stays (a folder we may not write) would be loaded again and shown as if it
   // were new.
-  const dos::DiskPath index = dos::Resolve("VINDBAK.DAT");
+  const dos::DiskPath index = dos::Resolve("VINDBAK.DAT", table.folder);
   if (!dos::Delete(index) && dos::Exists(index)) {
     ShowError(kit, "VINDBAK.DAT is niet opnieuw te maken!");
     return 0;

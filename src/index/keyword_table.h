@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk_path.h"
 #include "platform/heap.h"
 
 struct KeywordEntry {
@@ -31,6 +32,9 @@ struct KeywordTable {
   int32_t fileCount = 0;
   HeapArray<HeapString> listLines;
   char indexStampText[21] = {};
+  // The folder whose notes it holds, open from the entry into it to the leaving (none: the
+  // working directory): every name in the table is looked up there.
+  dos::Folder folder;
 
   // What VINDBAK.DAT holds besides its records (in lines every reader passes over), as last
   // built or loaded: the notes it left out because they could not be read, whether keywords were
@@ -42,7 +46,7 @@ struct KeywordTable {
   // The index file as it was when the table was filled from it or wrote it: a file changed since
   // (by another run of the program) is loaded again.
   int64_t indexModifiedNs = 0, indexChangedNs = 0;
-  // The table holds what the notes of the current directory held at those times: written to
+  // The table holds what the notes of its folder held at those times: written to
   // VINDBAK.DAT, or (indexWritten false) in a folder that takes no index file.
   bool held = false, indexWritten = false;
   // The unreadable notes already told of since the subdirectory was entered: each is told once
@@ -89,5 +93,10 @@ struct KeywordTable {
   void Leave() {
     Clear();
     told.clear();
+    folder = dos::Folder();
+  }
+  // The note an entry names, in the table's folder.
+  dos::DiskPath NotePath(const KeywordEntry& e) const {
+    return folder / dos::DiskPath::FromDisk(std::string(e.diskName.c_str(), e.diskName.size()));
   }
 };

@@ -19,7 +19,7 @@ constexpr int kNoteLineSize = 160;
 // a DOS name and its record reads back whole.
 constexpr size_t kMaxKeywordLength = 62;
 
-// Appends the keywords of one note of the current directory to the table; ok when the whole file
+// Appends the keywords of one note (a path, in its folder) to the table; ok when the whole file
 // was read.
 ReadResult ReadKeywords(KeywordTable& table, const dos::DiskPath& fileName);
 
@@ -41,7 +41,7 @@ struct NoteKeywords {
   }
 };
 
-// Reads the keywords of one note of the current directory. Touches nothing shared, so that
+// Reads the keywords of one note (a path, in its folder). Touches nothing shared, so that
 // several notes can be read at once.
 void ScanNote(const dos::DiskPath& fileName, NoteKeywords& note);
 // Appends what ScanNote found to the table as ReadKeywords does: the same entries, the same
@@ -49,7 +49,7 @@ void ScanNote(const dos::DiskPath& fileName, NoteKeywords& note);
 ReadResult StoreKeywords(KeywordTable& table, const dos::DiskPath& fileName,
                          const NoteKeywords& note);
 
-// Reads the notes of the current directory ahead of the index, a few at a time in threads of its
+// Reads the notes of a folder ahead of the index, a few at a time in threads of its
 // own (none for a handful of notes) and in the caller's while it waits, while the caller stores
 // them in their order with Take.
 class KeywordScanner {

@@ -1,10 +1,17 @@
 // Disk paths: joining and splitting them as bytes, and the CP437 text that shows them.
 #include "platform/disk_path.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/open_directory.h"
 
 namespace dos {
 namespace {
@@ -81,17 +88,28 @@ char32_t Compose(char32_t base, char32_t mark) {
 
 }  // namespace
 
+// The descriptor of an open folder and the path it was opened by; closed with the last copy.
+struct OpenFolder {
+  int fd = -1;
+  std::string path;
+  OpenFolder(int descriptor, std::string name) : fd(descriptor), path(std::move(name)) {}
+  OpenFolder(const OpenFolder&) = delete;
+  OpenFolder& operator=(const OpenFolder&) = delete;
+  ~OpenFolder() { close(fd); }
+};
+
 DiskPath DiskPath::Spelled(std::string_view cp437Text) {
   return DiskPath(cp437::ToUtf8(cp437Text));
 }
 
 DiskPath DiskPath::operator/(const DiskPath& name) const {
-  if (bytes_.empty() || name.IsAbsolute()) return name;
+  if (name.IsAbsolute()) return name;
+  if (bytes_.empty()) return base_ ? DiskPath(name.bytes_, base_) : name;
   if (name.bytes_.empty()) return *this;
   std::string out = bytes_;
   if (out.back() != '/') out.push_back('/');
   out += name.bytes_;
-  return DiskPath(std::move(out));
+  return DiskPath(std::move(out), IsAbsolute() ? nullptr : base_);
 }
 
 DiskPath DiskPath::Name() const {
@@ -101,8 +119,71 @@ DiskPath DiskPath::Name() const {
 
 DiskPath DiskPath::Dir() const {
   const size_t slash = bytes_.rfind('/');
-  if (slash == std::string::npos) return DiskPath();
-  return DiskPath(slash == 0 ? std::string("/") : bytes_.substr(0, slash));
+  if (slash == std::string::npos) return DiskPath(std::string(), base_);
+  if (slash == 0) return DiskPath("/");
+  return DiskPath(bytes_.substr(0, slash), base_);
+}
+
+int DiskPath::BaseFd() const {
+  return base_ && !IsAbsolute() ? base_->fd : AT_FDCWD;
+}
+
+DiskPath DiskPath::Joined() const {
+  if (!base_ || IsAbsolute()) return DiskPath(bytes_);
+  return DiskPath(base_->path) / DiskPath(bytes_);
+}
+
+bool Folder::Open(const DiskPath& path) {
+  if (path.Empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  const int fd = openat(path.BaseFd(), path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // O_PATH asks nothing of the folder itself; what entering it asks, a look-up through it does.
+  const int probe = openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (probe < 0) {
+    const int why = errno;
+    close(fd);
+    errno = why;
+    return false;
+  }
+  close(probe);
+  DiskPath named = path.Joined();
+  if (!named.IsAbsolute()) {
+    const DiskPath cwd = CurrentDir();
+    if (cwd.IsAbsolute()) named = cwd / named;
+  }
+  base_ = std::make_shared<const OpenFolder>(fd, named.bytes_);
+  return true;
+}
+
+DiskPath CurrentDir() {
+  // No fixed size: a folder may lie deeper than PATH_MAX bytes.
+  std::string buf(1024, '\0');
+  while (!getcwd(buf.data(), buf.size())) {
+    if (errno != ERANGE) return DiskPath::FromDisk(".");
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::strlen(buf.c_str()));
+  return DiskPath::FromDisk(buf);
+}
+
+DIR* OpenDirectory(const DiskPath& dir) {
+  const int fd =
+      openat(dir.BaseFd(), dir.Empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    const int why = errno;
+    close(fd);
+    errno = why;
+  }
+  return d;
+}
+
+DiskPath Folder::Path() const {
+  return base_ ? DiskPath::FromDisk(base_->path) : DiskPath();
 }
 
 std::string Shown(std::string_view disk, bool* complete) {

@@ -4,12 +4,17 @@
 // lossy: it lands on another file or on none), so that opening a shown name does not compile.
 #pragma once
 #include <compare>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace dos {
 
+struct OpenFolder;
+
+// A relative path is looked up in the folder it was made in (Folder / name), else in the
+// program's working directory; an absolute one stands for itself.
 class DiskPath {
  public:
   DiskPath() = default;
@@ -24,17 +29,24 @@ class DiskPath {
   const char* c_str() const { return bytes_.c_str(); }
   bool Empty() const { return bytes_.empty(); }
   bool IsAbsolute() const { return !bytes_.empty() && bytes_[0] == '/'; }
-  // This directory and a path below it; an absolute name stands for itself.
+  // This directory and a path below it, in the same folder; an absolute name stands for itself.
   DiskPath operator/(const DiskPath& name) const;
   // The last component ("" for the root), and what stands before it ("" for a bare name, "/" for
-  // a name in the root).
+  // a name in the root). Dir stays in the folder ("" in a folder is the folder itself); Name is a
+  // bare component, in the folder only where it is the whole path.
   DiskPath Name() const;
   DiskPath Dir() const;
+  // The descriptor a relative path is looked up from: its folder's, or AT_FDCWD.
+  int BaseFd() const;
+  // The folder's path and this one, for a name shown or kept outside the folder (absolute where
+  // the folder's is).
+  DiskPath Joined() const;
   // The same path with a suffix the program spells in ASCII (".herstel", ".oud").
   DiskPath Plus(std::string_view asciiSuffix) const {
-    return DiskPath(bytes_ + std::string(asciiSuffix));
+    return DiskPath(bytes_ + std::string(asciiSuffix), base_);
   }
 
+  // Two paths are the same where their bytes and their folders are.
   bool operator==(const DiskPath&) const = default;
   auto operator<=>(const DiskPath&) const = default;
   // The bytes compared with bytes from the system, for a check of where a file went.
@@ -48,8 +60,36 @@ class DiskPath {
   }
 
  private:
+  friend class Folder;
   explicit DiskPath(std::string bytes) : bytes_(std::move(bytes)) {}
+  DiskPath(std::string bytes, std::shared_ptr<const OpenFolder> base)
+      : bytes_(std::move(bytes)), base_(std::move(base)) {}
   std::string bytes_;
+  std::shared_ptr<const OpenFolder> base_;  // none: the working directory
+};
+
+// An open directory to work in. Names in it are looked up from it for as long as it is held:
+// a folder renamed, or another put in its place, while it is in use is still the folder that was
+// opened. Copies share the one descriptor.
+class Folder {
+ public:
+  // None: the working directory.
+  Folder() = default;
+  // Opens path (looked up from its own folder) as a folder to work in: it must be a directory
+  // that may be searched, as to enter it. false (errno tells why) when it is not.
+  bool Open(const DiskPath& path);
+  bool IsOpen() const { return base_ != nullptr; }
+  // The path it was opened by, made absolute where the working directory could be named: for
+  // messages and for names kept outside the folder.
+  DiskPath Path() const;
+  // A path in this folder.
+  DiskPath operator/(const DiskPath& name) const { return Here() / name; }
+  // The folder itself, as a path ("" in it).
+  DiskPath Here() const { return DiskPath(std::string(), base_); }
+  bool operator==(const Folder&) const = default;
+
+ private:
+  std::shared_ptr<const OpenFolder> base_;
 };
 
 // A name written in the program's source, as spelled: "VINDBAK.DAT"_disk (after

@@ -14,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/open_directory.h"
 
 namespace dos {
 namespace {
@@ -115,21 +116,23 @@ void File::Reset() {
   openSize_ = 0;
   openModifiedNs_ = 0;
   lineCut_ = -1;
-  replaceTarget_.clear();
-  tempPath_.clear();
+  replaceTarget_ = DiskPath();
+  tempPath_ = DiskPath();
   replaceMode_ = -1;
 }
 
 // Opens diskPath as a regular file only: O_NONBLOCK keeps a FIFO from hanging the open, and the
 // descriptor is checked before anything is read or written. A mode that writes looks first, so
 // that a FIFO or device is never even opened for writing.
-bool File::OpenFd(const std::string& diskPath, int flags) {
+bool File::OpenFd(const DiskPath& diskPath, int flags) {
   struct stat st;
-  if ((flags & (O_WRONLY | O_RDWR)) && stat(diskPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const int at = diskPath.BaseFd();
+  if ((flags & (O_WRONLY | O_RDWR)) && fstatat(at, diskPath.c_str(), &st, 0) == 0 &&
+      !S_ISREG(st.st_mode)) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
     return false;
   }
-  int fd = open(diskPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  int fd = openat(at, diskPath.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool known = fstat(fd, &st) == 0;
   if (!known || !S_ISREG(st.st_mode)) {
@@ -183,23 +186,22 @@ bool File::OpenDescriptor(const DiskPath& path, const char* mode) {
   }
   // Text mode unless "b" is asked for, as the DOS library does.
   text_ = std::strchr(mode, 'b') == nullptr;
-  if (!OpenFd(path.Bytes(), flags)) {
+  if (!OpenFd(path, flags)) {
     Reset();
     return false;
   }
   return true;
 }
 
-int MakeTemporaryBeside(const std::string& target, std::string& temp) {
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+int MakeTemporaryBeside(const DiskPath& target, DiskPath& temp) {
+  const DiskPath dir = target.Dir();
+  std::string base = target.Name().Bytes();
   // The temporary's name must stay within NAME_MAX however long the target's name is.
   constexpr size_t kSuffix = sizeof(".vindbak-XXXXXX") - 1;
   if (base.size() + 1 + kSuffix > NAME_MAX) base.resize(NAME_MAX - 1 - kSuffix);
   const std::string stem = "." + base + ".vindbak-";
   // What a save that was killed before its rename left: the user's own regular files only.
-  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+  if (DIR* d = OpenDirectory(dir)) {
     const uid_t me = geteuid();
     while (dirent* e = readdir(d)) {
       const std::string_view name(e->d_name);
@@ -211,25 +213,41 @@ int MakeTemporaryBeside(const std::string& target, std::string& temp) {
     }
     closedir(d);
   }
-  temp = dir + stem + "XXXXXX";
-  return mkostemp(temp.data(), O_CLOEXEC);
+  // As mkostemp, but in the target's folder, which no path may name any more.
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> counter{0};
+  uint64_t seed = static_cast<uint64_t>(LatestClockNs()) ^ (static_cast<uint64_t>(getpid()) << 32);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t x = (seed + counter.fetch_add(1, std::memory_order_relaxed)) * 0x9E3779B97F4A7C15ull;
+    x ^= x >> 29;
+    std::string name = stem;
+    for (int i = 0; i < 6; ++i, x /= 62) name.push_back(kLetters[x % 62]);
+    temp = dir / DiskPath::FromDisk(name);
+    const int fd =
+        openat(temp.BaseFd(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool File::OpenReplace(const DiskPath& path, bool textMode, bool throughLinks) {
   if (IsOpen()) Close();
   Reset();
   if (path.Empty()) return false;
-  std::string target = throughLinks ? FollowLinks(path).Bytes() : path.Bytes();
+  const DiskPath target = throughLinks ? FollowLinks(path) : path;
+  const int at = target.BaseFd();
   struct stat st;
-  if (throughLinks && stat(target.c_str(), &st) == 0) {
+  if (throughLinks && fstatat(at, target.c_str(), &st, 0) == 0) {
     // What cannot be opened for writing is not replaced either: a directory, a FIFO, a device, or
     // a file that is read-only to us.
-    if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0) {
+    if (!S_ISREG(st.st_mode) || faccessat(at, target.c_str(), W_OK, 0) != 0) {
       errno = S_ISREG(st.st_mode) ? EACCES : ENXIO;
       return false;
     }
     replaceMode_ = static_cast<int>(st.st_mode & 07777);
-  } else if (!throughLinks && lstat(target.c_str(), &st) == 0) {
+  } else if (!throughLinks && fstatat(at, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) {
       errno = EISDIR;
       return false;
@@ -238,7 +256,7 @@ bool File::OpenReplace(const DiskPath& path, bool textMode, bool throughLinks) {
     if (S_ISREG(st.st_mode) && st.st_nlink == 1)
       replaceMode_ = static_cast<int>(st.st_mode & 07777);
   }
-  std::string temp;
+  DiskPath temp;
   int fd = MakeTemporaryBeside(target, temp);
   if (fd < 0) return false;
   fd_ = fd;
@@ -251,7 +269,7 @@ bool File::OpenReplace(const DiskPath& path, bool textMode, bool throughLinks) {
 }
 
 bool File::Commit(bool durable) {
-  if (!IsOpen() || tempPath_.empty()) return false;
+  if (!IsOpen() || tempPath_.Empty()) return false;
   bool ok = !failed_ && FlushBuffer();
   if (ok && (InjectedFailure() || (durable && !SyncToDisk(fd_)))) ok = false;
   if (ok) {
@@ -262,16 +280,17 @@ bool File::Commit(bool durable) {
   if (close(fd_) != 0) closedOk = false;
   fd_ = -1;
   ok = ok && closedOk;
-  if (ok && (InjectedFailure() || rename(tempPath_.c_str(), replaceTarget_.c_str()) != 0))
+  if (ok && (InjectedFailure() || renameat(tempPath_.BaseFd(), tempPath_.c_str(),
+                                           replaceTarget_.BaseFd(), replaceTarget_.c_str()) != 0))
     ok = false;
   if (!ok) {
     int saved = errno;
-    unlink(tempPath_.c_str());
+    unlinkat(tempPath_.BaseFd(), tempPath_.c_str(), 0);
     errno = saved;
     failed_ = true;
   }
-  tempPath_.clear();
-  replaceTarget_.clear();
+  tempPath_ = DiskPath();
+  replaceTarget_ = DiskPath();
   writing_ = false;
   pos_ = len_ = 0;
   return ok;
@@ -602,12 +621,12 @@ int64_t File::Length() {
 
 bool File::Close() {
   if (fd_ < 0) return !failed_;
-  if (!tempPath_.empty()) {
+  if (!tempPath_.Empty()) {
     // A replacement that was never committed: the target stays as it was.
     close(fd_);
-    unlink(tempPath_.c_str());
-    tempPath_.clear();
-    replaceTarget_.clear();
+    unlinkat(tempPath_.BaseFd(), tempPath_.c_str(), 0);
+    tempPath_ = DiskPath();
+    replaceTarget_ = DiskPath();
     fd_ = -1;
     writing_ = false;
     pos_ = len_ = 0;

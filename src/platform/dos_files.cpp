@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "platform/cp437.h"
+#include "platform/open_directory.h"
 
 namespace dos {
 namespace {
@@ -33,8 +34,8 @@ std::string Join(const std::string& dir, std::string_view name) {
 
 // The entry of dir whose shown name equals the typed cpName without regard to ASCII case; one
 // scan. A name shown with a stand-in matches nothing typed: the stand-in stands for many.
-bool FindCaseVariant(const std::string& dir, std::string_view cpName, std::string& diskName) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+bool FindCaseVariant(const DiskPath& dir, std::string_view cpName, std::string& diskName) {
+  DIR* d = OpenDirectory(dir);
   if (!d) return false;
   bool found = false;
   while (dirent* e = readdir(d)) {
@@ -108,7 +109,11 @@ int64_t NanosecondsOf(const timespec& t) {
 }
 
 bool StatPath(const DiskPath& path, struct stat& st) {
-  return !path.Empty() && stat(path.c_str(), &st) == 0;
+  return !path.Empty() && fstatat(path.BaseFd(), path.c_str(), &st, 0) == 0;
+}
+
+bool LinkStat(const DiskPath& path, struct stat& st) {
+  return !path.Empty() && fstatat(path.BaseFd(), path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Whether we may write a regular file of the directory dfd. The mode bits answer for its owner
@@ -125,26 +130,21 @@ bool Writable(int dfd, const char* name, const struct stat& st, bool readOnlyVol
 
 // ---- paths and directories -------------------------------------------------------------------
 
-DiskPath FollowLinks(DiskPath diskPath) {
-  std::string path = diskPath.Bytes();
+DiskPath FollowLinks(DiskPath path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return DiskPath::FromDisk(path);
+    if (!LinkStat(path, st) || !S_ISLNK(st.st_mode)) return path;
     std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-    ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<size_t>(n) >= target.size()) return DiskPath::FromDisk(path);
+    ssize_t n = readlinkat(path.BaseFd(), path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return path;
     target.resize(static_cast<size_t>(n));
-    if (target.empty() || target[0] == '/') {
-      path = target;
-    } else {
-      size_t slash = path.rfind('/');
-      path = slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
-    }
+    // A relative target is looked up beside the link, in the link's folder.
+    path = target.empty() ? DiskPath::FromDisk(target) : path.Dir() / DiskPath::FromDisk(target);
   }
-  return DiskPath::FromDisk(path);
+  return path;
 }
 
-DiskPath Resolve(std::string_view p) {
+DiskPath Resolve(std::string_view p, const Folder& in) {
   std::string out;
   size_t i = 0;
   if (!p.empty() && p[0] == '/') {
@@ -165,27 +165,27 @@ DiskPath Resolve(std::string_view p) {
       continue;
     }
     struct stat st;
-    if (lstat(given.c_str(), &st) == 0) {
+    if (LinkStat(in / DiskPath::FromDisk(given), st)) {
       out = given;
       continue;
     }
     std::string variant;
-    if (FindCaseVariant(out, comp, variant)) {
+    if (FindCaseVariant(in / DiskPath::FromDisk(out), comp, variant)) {
       out = Join(out, variant);
     } else {
       out = given;
       missing = true;
     }
   }
-  return DiskPath::FromDisk(out);
+  return in / DiskPath::FromDisk(out);
 }
 
 DiskPath WithCaseOnDisk(const DiskPath& path) {
   struct stat st;
-  if (path.Empty() || lstat(path.c_str(), &st) == 0) return path;
+  if (path.Empty() || LinkStat(path, st)) return path;
   const DiskPath dir = path.Dir();
   const std::string name = path.Name().Bytes();
-  DIR* d = opendir(dir.Empty() ? "." : dir.c_str());
+  DIR* d = OpenDirectory(dir);
   if (!d) return path;
   DiskPath found = path;
   while (dirent* e = readdir(d)) {
@@ -201,7 +201,7 @@ DiskPath WithCaseOnDisk(const DiskPath& path) {
 bool HasCaseTwin(const DiskPath& path) {
   const DiskPath dir = path.Dir();
   const std::string name = path.Name().Bytes();
-  DIR* d = opendir(dir.Empty() ? "." : dir.c_str());
+  DIR* d = OpenDirectory(dir);
   if (!d) return false;
   bool twin = false;
   while (dirent* e = readdir(d))
@@ -210,14 +210,14 @@ bool HasCaseTwin(const DiskPath& path) {
   return twin;
 }
 
-std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr, Look look, const char* alsoName,
-                                bool* alsoFound) {
+std::vector<DirEntry> FindFiles(const Folder& folder, const char* pattern, unsigned attr, Look look,
+                                const char* alsoName, bool* alsoFound) {
   std::string_view pat(pattern ? pattern : "");
-  DiskPath dir;
+  DiskPath dir = folder.Here();
   size_t slash = pat.rfind('/');
   if (slash != std::string_view::npos) {
     std::string_view dirPart = pat.substr(0, slash);
-    dir = dirPart.empty() ? DiskPath::FromDisk("/") : Resolve(dirPart);
+    dir = dirPart.empty() ? DiskPath::FromDisk("/") : Resolve(dirPart, folder);
     pat = pat.substr(slash + 1);
   }
   return FindFilesIn(dir, std::string(pat).c_str(), attr, look, alsoName, alsoFound);
@@ -228,8 +228,10 @@ std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsi
   std::vector<DirEntry> found;
   if (alsoFound) *alsoFound = false;
   const std::string_view pat(pattern ? pattern : "");
-  DIR* d = opendir(dir.Empty() ? "." : dir.c_str());
+  DIR* d = OpenDirectory(dir);
   if (!d) return found;
+  // A folder's own entries are named in it; those of a directory below it by their bare names.
+  const DiskPath in = dir.Empty() ? dir : DiskPath();
   int dfd = dirfd(d);
   struct statvfs volume;
   const bool readOnlyVolume = fstatvfs(dfd, &volume) == 0 && (volume.f_flag & ST_RDONLY);
@@ -244,7 +246,7 @@ std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsi
     if (!DosPatternMatch(pat, cp)) continue;
     if (look == Look::kNamesOnly && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) {
       if (e->d_type == DT_REG)
-        found.push_back(DirEntry{cp, DiskPath::FromDisk(e->d_name), 0, {}, 0, 0, 0});
+        found.push_back(DirEntry{cp, in / DiskPath::FromDisk(e->d_name), 0, {}, 0, 0, 0});
       if (e->d_type != DT_DIR || !(attr & kAttrDirectory)) continue;
     }
     struct stat st;
@@ -260,7 +262,7 @@ std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsi
       continue;
     }
     entry.name = cp;
-    entry.diskName = DiskPath::FromDisk(e->d_name);
+    entry.diskName = in / DiskPath::FromDisk(e->d_name);
     if (look == Look::kStamped) entry.stamp = StampOf(st.st_mtim.tv_sec);
     entry.mtimeNs = NanosecondsOf(st.st_mtim);
     entry.ctimeNs = NanosecondsOf(st.st_ctim);
@@ -281,7 +283,7 @@ std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsi
 
 bool Exists(const DiskPath& path) {
   struct stat st;
-  return !path.Empty() && lstat(path.c_str(), &st) == 0;
+  return LinkStat(path, st);
 }
 
 bool IsRegularFile(const DiskPath& path) {
@@ -296,17 +298,16 @@ bool IsDirectory(const DiskPath& path) {
 
 bool IsOwnRegularFile(const DiskPath& path) {
   struct stat st;
-  return !path.Empty() && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         st.st_uid == geteuid();
+  return LinkStat(path, st) && S_ISREG(st.st_mode) && st.st_uid == geteuid();
 }
 
 bool IsLink(const DiskPath& path) {
   struct stat st;
-  return !path.Empty() && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return LinkStat(path, st) && S_ISLNK(st.st_mode);
 }
 
 bool CanList(const DiskPath& path) {
-  DIR* d = opendir(path.Empty() ? "." : path.c_str());
+  DIR* d = OpenDirectory(path);
   if (!d) return false;
   closedir(d);
   return true;
@@ -340,47 +341,22 @@ int64_t LatestClockNs() {
 }
 
 bool Delete(const DiskPath& path) {
-  return !path.Empty() && unlink(path.c_str()) == 0;
+  return !path.Empty() && unlinkat(path.BaseFd(), path.c_str(), 0) == 0;
 }
 
 bool Rename(const DiskPath& from, const DiskPath& to) {
   struct stat a, b;
-  if (from.Empty() || to.Empty() || lstat(from.c_str(), &a) != 0) return false;
+  if (from.Empty() || to.Empty() || !LinkStat(from, a)) return false;
   // As on DOS, an existing file is never overwritten; only a change of case of the same entry
   // goes through.
-  if (lstat(to.c_str(), &b) == 0 && (a.st_dev != b.st_dev || a.st_ino != b.st_ino)) {
+  if (LinkStat(to, b) && (a.st_dev != b.st_dev || a.st_ino != b.st_ino)) {
     errno = EEXIST;
     return false;
   }
   if (WriteFaultNow()) return false;
   // renameat2's RENAME_NOREPLACE would refuse the change of case on a folding file system; the
   // check above stands in for it.
-  return rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool ChangeDir(const DiskPath& path) {
-  return !path.Empty() && chdir(path.c_str()) == 0;
-}
-
-HeldDirectory::HeldDirectory() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-
-HeldDirectory::~HeldDirectory() {
-  if (fd_ >= 0) close(fd_);
-}
-
-bool HeldDirectory::Return() const {
-  return fd_ >= 0 && fchdir(fd_) == 0;
-}
-
-DiskPath CurrentDir() {
-  // No fixed size: a folder may lie deeper than PATH_MAX bytes.
-  std::string buf(1024, '\0');
-  while (!getcwd(buf.data(), buf.size())) {
-    if (errno != ERANGE) return DiskPath::FromDisk(".");
-    buf.resize(buf.size() * 2);
-  }
-  buf.resize(std::strlen(buf.c_str()));
-  return DiskPath::FromDisk(buf);
+  return renameat(from.BaseFd(), from.c_str(), to.BaseFd(), to.c_str()) == 0;
 }
 
 DosStamp PackStamp(int year, int month, int day, int hour, int minute, int second) {

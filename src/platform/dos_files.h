@@ -38,26 +38,34 @@ struct DirEntry {
   uint64_t size = 0;
 };
 
-// The entries of the current directory that match a DOS wildcard ("*.VBK", "*.*", "NAME"),
-// matched without regard to case. attr 0 lists regular files only; with kAttrDirectory,
-// directories are listed too. Dot-files (hidden), FIFOs, devices and sockets are never listed.
-// Order: the order the directory delivers, stable within one run.
-// kTimes gives the full-precision times and the size only (no attributes, no DOS stamp), for a
-// caller that compares times. kNamesOnly takes the directory's word for a regular file and leaves
-// its attributes, stamps and size empty, for a reader that opens every entry anyway and checks what
-// it opened; an entry of another kind, a link and an entry of unknown kind are looked at as ever.
+// The entries of a folder (of the working directory, where none is given) that match a DOS wildcard
+// ("*.VBK", "*.*", "NAME"), matched without regard to case. attr 0 lists regular files only; with
+// kAttrDirectory, directories are listed too. Dot-files (hidden), FIFOs, devices and sockets are
+// never listed. Order: the order the directory delivers, stable within one run. kTimes gives the
+// full-precision times and the size only (no attributes, no DOS stamp), for a caller that compares
+// times. kNamesOnly takes the directory's word for a regular file and leaves its attributes, stamps
+// and size empty, for a reader that opens every entry anyway and checks what it opened; an entry of
+// another kind, a link and an entry of unknown kind are looked at as ever.
 enum class Look : uint8_t { kStamped, kTimes, kNamesOnly };
 // alsoName, a printable ASCII name: alsoFound tells whether the directory holds an entry of that
 // name without regard to case, of any kind, as Exists would find it, without a search of its own.
-std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0, Look look = Look::kStamped,
-                                const char* alsoName = nullptr, bool* alsoFound = nullptr);
-// The same in the directory dir (none: the current one), pattern without a directory.
+// Each entry's diskName is its name, in the folder where the entries are the folder's own.
+std::vector<DirEntry> FindFiles(const Folder& folder, const char* pattern, unsigned attr = 0,
+                                Look look = Look::kStamped, const char* alsoName = nullptr,
+                                bool* alsoFound = nullptr);
+inline std::vector<DirEntry> FindFiles(const char* pattern, unsigned attr = 0,
+                                       Look look = Look::kStamped, const char* alsoName = nullptr,
+                                       bool* alsoFound = nullptr) {
+  return FindFiles(Folder(), pattern, attr, look, alsoName, alsoFound);
+}
+// The same in the directory dir ("" in a folder: that folder), pattern without a directory.
 std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsigned attr = 0,
                                   Look look = Look::kStamped, const char* alsoName = nullptr,
                                   bool* alsoFound = nullptr);
 
-// Resolves a CP437 path the user typed as described above; the result is the path on disk.
-DiskPath Resolve(std::string_view typed);
+// Resolves a CP437 path the user typed as described above, in the folder in (none: the working
+// directory); the result is the path on disk, in that folder.
+DiskPath Resolve(std::string_view typed, const Folder& in = Folder());
 // The entry of path's directory named as path's last component, else one whose name differs from
 // it only in the case of ASCII letters (as DOS would take it), else path as given.
 DiskPath WithCaseOnDisk(const DiskPath& path);
@@ -82,23 +90,10 @@ bool GetStamp(const DiskPath& path, DosStamp& stamp, int64_t& mtimeNs, int64_t& 
 bool Delete(const DiskPath& path);
 // Renames, never over another file: only a change of case of the same entry replaces a name.
 bool Rename(const DiskPath& from, const DiskPath& to);
-bool ChangeDir(const DiskPath& path);
-// The current directory as it is on disk, without a trailing '/' (except the root); "." where the
-// system cannot name it (a path longer than it handles).
+// The working directory as it is on disk, without a trailing '/' (except the root); "." where
+// the system cannot name it (a path longer than it handles). The program never changes it: it is
+// the directory it was started in, and each folder it works in is a Folder.
 DiskPath CurrentDir();
-// The current directory, held open from its making: Return goes back to it however deep it lies,
-// also where no path names it.
-class HeldDirectory {
- public:
-  HeldDirectory();
-  HeldDirectory(const HeldDirectory&) = delete;
-  HeldDirectory& operator=(const HeldDirectory&) = delete;
-  ~HeldDirectory();
-  bool Return() const;
-
- private:
-  int fd_ = -1;
-};
 DosStamp PackStamp(int year, int month, int day, int hour, int minute, int second);
 // The time now on the clock the file system stamps files with, in nanoseconds: a file changed
 // after this call carries a time no earlier.
@@ -202,7 +197,7 @@ class File {
   void StartReading();
   // Open without the buffer.
   bool OpenDescriptor(const DiskPath& path, const char* mode);
-  bool OpenFd(const std::string& diskPath, int flags);
+  bool OpenFd(const DiskPath& diskPath, int flags);
   void Reset();
   int fd_ = -1;
   bool text_ = false, writing_ = false, eof_ = false, failed_ = false, sawCtrlZ_ = false;
@@ -228,7 +223,7 @@ class File {
   int64_t filePos_ = 0;   // the file offset of buf_[0]
   int64_t openSize_ = 0;  // the size when opened: a reader that reached it needs no read for EOF
   int64_t openModifiedNs_ = 0;
-  std::string replaceTarget_, tempPath_;
+  DiskPath replaceTarget_, tempPath_;
   int replaceMode_ = -1;  // the permissions the replacement gets; -1 for a new file's
   int64_t lineCut_ = -1;  // MarkLineCut's position, -1 for none
 };
@@ -236,7 +231,7 @@ class File {
 // Makes and opens (for writing) a new temporary file beside target for a save by rename:
 // .NAME.vindbak-XXXXXX; the temporaries of that name a killed save left behind are removed first.
 // The descriptor, or -1; temp gets its path.
-int MakeTemporaryBeside(const std::string& target, std::string& temp);
+int MakeTemporaryBeside(const DiskPath& target, DiskPath& temp);
 
 // Test seam: makes the nth write-side operation from now (1 = the next) fail with errnoValue
 // (ENOSPC, EIO); 0 turns it off. Counted are every write(2) call (flushes are made of them), the

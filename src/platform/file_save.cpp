@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/dos_files.h"
+#include "platform/open_directory.h"
 
 namespace dos {
 namespace {
@@ -144,14 +145,10 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-void SyncDirectoryOf(const std::string& path) {
-  std::string dir = DirectoryOf(path);
-  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncDirectoryOf(const DiskPath& path) {
+  const DiskPath dir = path.Dir();
+  int fd =
+      openat(dir.BaseFd(), dir.Empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   SyncToDisk(
       fd);  // the rename is then on disk too; where it cannot be, the save stands all the same
@@ -205,7 +202,7 @@ bool OverwriteInPlace(int fd, const ByteSource& source, std::string_view old, Di
       return false;  // the copy stays: it holds the only whole old text
     }
   }
-  unlink(keptCopy.c_str());
+  unlinkat(keptCopy.BaseFd(), keptCopy.c_str(), 0);
   keptCopy = DiskPath();
   errno = reason;
   return ok;
@@ -215,15 +212,15 @@ enum class RenameOutcome { kDone, kFailed, kCannotKeep };
 
 // The save by a temporary renamed over target; kCannotKeep when the new file could not be what
 // the old one was (then nothing has changed and the save goes in place).
-RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
+RenameOutcome SaveByRename(const DiskPath& target, const struct stat* old,
                            const ByteSource& source) {
-  std::string temp;
+  DiskPath temp;
   int fd = MakeTemporaryBeside(target, temp);
   if (fd < 0) return old ? RenameOutcome::kCannotKeep : RenameOutcome::kFailed;
   auto giveUp = [&](RenameOutcome outcome) {
     int saved = errno;
     close(fd);
-    unlink(temp.c_str());
+    unlinkat(temp.BaseFd(), temp.c_str(), 0);
     errno = saved;
     return outcome;
   };
@@ -248,9 +245,10 @@ RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
   }
   bool closed = CloseFd(fd);
   fd = -1;
-  if (!closed || WriteFaultNow() || rename(temp.c_str(), target.c_str()) != 0) {
+  if (!closed || WriteFaultNow() ||
+      renameat(temp.BaseFd(), temp.c_str(), target.BaseFd(), target.c_str()) != 0) {
     int saved = errno;
-    unlink(temp.c_str());
+    unlinkat(temp.BaseFd(), temp.c_str(), 0);
     errno = saved;
     return RenameOutcome::kFailed;
   }
@@ -263,7 +261,7 @@ RenameOutcome SaveByRename(const std::string& target, const struct stat* old,
 FileVersion VersionOf(const DiskPath& path, bool hashBytes) {
   FileVersion v;
   struct stat st;
-  if (path.Empty() || stat(path.c_str(), &st) != 0) return v;
+  if (path.Empty() || fstatat(path.BaseFd(), path.c_str(), &st, 0) != 0) return v;
   v.exists = true;
   v.device = static_cast<uint64_t>(st.st_dev);
   v.inode = static_cast<uint64_t>(st.st_ino);
@@ -276,7 +274,7 @@ FileVersion VersionOf(const DiskPath& path, bool hashBytes) {
   const bool recent =
       st.st_mtim.tv_sec + 1 >= time(nullptr) || st.st_ctim.tv_sec + 1 >= time(nullptr);
   if (!S_ISREG(st.st_mode) || !(hashBytes || wholeSeconds || recent)) return v;
-  const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = openat(path.BaseFd(), path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return v;
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
   unsigned char buffer[kSaveBufferSize];
@@ -306,16 +304,17 @@ bool SaveFile(const DiskPath& path, const ByteSource& source, SaveReport* report
     errno = ENOENT;
     return false;
   }
-  std::string target = FollowLinks(path).Bytes();
+  const DiskPath target = FollowLinks(path);
+  const int at = target.BaseFd();
   struct stat st;
-  bool exists = stat(target.c_str(), &st) == 0;
+  bool exists = fstatat(at, target.c_str(), &st, 0) == 0;
   if (!exists && errno != ENOENT) return false;
   if (exists) {
     if (!S_ISREG(st.st_mode)) {
       errno = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
       return false;
     }
-    if (access(target.c_str(), W_OK) != 0) return false;
+    if (faccessat(at, target.c_str(), W_OK, 0) != 0) return false;
   }
   if (!exists || st.st_nlink == 1) {
     RenameOutcome outcome = SaveByRename(target, exists ? &st : nullptr, source);
@@ -324,7 +323,7 @@ bool SaveFile(const DiskPath& path, const ByteSource& source, SaveReport* report
   }
 
   // In place: the file stays the file it was, with every name, owner and permission.
-  int fd = open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd = openat(at, target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   auto fail = [&]() {
     int saved = errno;
@@ -334,7 +333,7 @@ bool SaveFile(const DiskPath& path, const ByteSource& source, SaveReport* report
   };
   std::string old;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(fd, st.st_size, old)) return fail();
-  DiskPath copy = WriteSafetyCopy(DiskPath::FromDisk(target), old, r.nowhereForCopy);
+  DiskPath copy = WriteSafetyCopy(target, old, r.nowhereForCopy);
   if (copy.Empty()) return fail();
   bool ok = OverwriteInPlace(fd, source, old, copy);
   int saved = errno;
@@ -351,9 +350,10 @@ DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, std::string_
 
 DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, const ByteSource& source) {
   for (int n = 1; n < 1000; ++n) {
-    std::string name = diskBase.Bytes() + suffix;
-    if (n > 1) name += "." + std::to_string(n);
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+    const DiskPath name =
+        diskBase.Plus(n > 1 ? std::string(suffix) + "." + std::to_string(n) : std::string(suffix));
+    int fd = openat(name.BaseFd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                    0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return DiskPath();
@@ -365,10 +365,10 @@ DiskPath WriteNewFile(const DiskPath& diskBase, const char* suffix, const ByteSo
     }
     ok = CloseFd(fd) && ok;
     if (!ok) {
-      unlink(name.c_str());
+      unlinkat(name.BaseFd(), name.c_str(), 0);
       return DiskPath();
     }
-    return DiskPath::FromDisk(name);
+    return name;
   }
   errno = EEXIST;
   return DiskPath();
@@ -426,7 +426,7 @@ DiskPath StateDirectory(bool make) {
 
 std::vector<DiskPath> NamesIn(const DiskPath& dir) {
   std::vector<DiskPath> names;
-  DIR* d = opendir(dir.Empty() ? "." : dir.c_str());
+  DIR* d = OpenDirectory(dir);
   if (!d) return names;
   while (dirent* e = readdir(d))
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
@@ -436,9 +436,10 @@ std::vector<DiskPath> NamesIn(const DiskPath& dir) {
 }
 
 DiskPath AbsolutePath(const DiskPath& diskPath) {
-  if (diskPath.IsAbsolute()) return diskPath;
+  const DiskPath joined = diskPath.Joined();
+  if (joined.IsAbsolute()) return joined;
   const DiskPath dir = CurrentDir();
-  return dir.IsAbsolute() ? dir / diskPath : diskPath;
+  return dir.IsAbsolute() ? dir / joined : joined;
 }
 
 DiskPath SpareName(const DiskPath& diskPath) {

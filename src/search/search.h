@@ -121,8 +121,8 @@ struct FolderResult {
   std::vector<std::string> unreadable;
   std::vector<dos::DiskPath> unreadablePaths;
 };
-// The notes (*.VBK) of folder (none for the current directory), as listed, in the order a reader
-// expects: case does not count.
+// The notes (*.VBK) of folder (an open folder's Here(), or a path), as listed, in the order a
+// reader expects: case does not count.
 std::vector<dos::DirEntry> FolderNotes(const dos::DiskPath& folder);
 // Searches the notes of folder given in notes; hits name them prefix + name. progress(done,
 // total) is asked before each note and once at the end; false stops the walk.

@@ -1,86 +1,35 @@
-// The form dialog: a framed template with output and input fields.
+// The form dialog: a framed template with output and input fields. The template is laid out
+// first, then drawn, then its input fields edited key by key until a key ends the form.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/text_lines.h"
+#include "ui/form_fields.h"
 #include "ui/kit.h"
 #include "ui/kit_internal.h"
 
-namespace {
+namespace form {
+
 using kit_detail::Length;
 
-struct Placed {
-  int line, column;  // where the field's marker stands in the template
-  FormField field;
-  bool input;
-};
-
-struct InputState {
-  int pos = 0, scroll = 0;
-  bool fresh = true;  // nothing typed since the field became active: typing replaces the text
-};
-
-int MaxLength(const FormField& f) {
-  int capacity = f.capacity > 0 ? f.capacity : f.width + 1;
-  return capacity - 1;
-}
-
-// Keeps the cursor inside the field's cells; in a full field the cursor rests on the last
-// character, since nothing can be typed behind it. An offered text, not yet touched, is shown
-// from its start, so that a name that fills the field is seen whole.
-int CursorColumn(const Placed& p, InputState& st) {
-  int len = Length(p.field.buffer);
-  int at = st.pos;
-  int w = p.field.width > 0 ? p.field.width : 1;
-  if (st.fresh) {
-    st.scroll = 0;
-    return len < w ? len : w - 1;
-  }
-  if (at == len && len >= MaxLength(p.field) && at > 0) --at;
-  if (at < st.scroll) st.scroll = at;
-  if (at >= st.scroll + w) st.scroll = at - w + 1;
-  if (st.scroll < 0) st.scroll = 0;
-  return at - st.scroll;
-}
-
-void DrawField(Kit& kit, int x, int y, const Placed& p, const InputState* st, bool active) {
-  const KitSettings& s = kit.settings;
-  const char* text = p.field.buffer ? p.field.buffer : "";
-  if (!p.input) {
-    PutPadded(kit, x + p.column, y + p.line, s.messageColour, text, p.field.width);
-    return;
-  }
-  int scroll = st ? st->scroll : 0;
-  if (scroll > Length(text)) scroll = Length(text);
-  PutPadded(kit, x + p.column, y + p.line, active ? s.fieldEntryColour : s.fieldColour,
-            text + scroll, p.field.width);
-}
-}  // namespace
-
-KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
-                   std::initializer_list<FormField> fields) {
-  const KitSettings& s = kit.settings;
-  int count = kit_detail::TableCount(form);
-  const char* title = count > 0 ? form[0] : "";
-  int lines = count > 0 ? count - 1 : 0;
-
-  // Fields are handed in letter order: marker "<c" is the third field. A field takes the place of
-  // its marker and of as many blanks after it as it needs: wider fields use the room the template
-  // leaves them, narrower ones close the line up.
-  std::vector<Placed> placed;
-  std::vector<std::string> shown(static_cast<size_t>(lines));
-  int w = Length(title);
+FormLayout LayOutForm(StringTable form, std::span<const FormField> fields) {
+  FormLayout layout;
+  const int count = kit_detail::TableCount(form);
+  layout.title = count > 0 ? form[0] : "";
+  const int lines = count > 0 ? count - 1 : 0;
+  layout.lines.resize(static_cast<size_t>(lines));
+  layout.width = Length(layout.title);
   for (int line = 0; line < lines; ++line) {
     const char* text = form[line + 1];
-    std::string& out = shown[static_cast<size_t>(line)];
+    std::string& out = layout.lines[static_cast<size_t>(line)];
     for (int i = 0; text[i];) {
       char mark = text[i], letter = text[i + 1];
       size_t index = static_cast<size_t>(letter - 'a');
       if ((mark == '<' || mark == '>') && letter >= 'a' && letter <= 'z' && index < fields.size()) {
-        const FormField& f = fields.begin()[index];
+        const FormField& f = fields[index];
         int width = f.width > 0 ? f.width : 0;
-        placed.push_back(Placed{line, static_cast<int>(out.size()), f, mark == '<'});
+        layout.fields.push_back(PlacedField{line, static_cast<int>(out.size()), f, mark == '<'});
         out.append(static_cast<size_t>(width), ' ');
         i += 2;
         for (int room = 2; room < width && text[i] == ' '; ++room) ++i;
@@ -88,44 +37,157 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
       }
       out.push_back(text[i++]);
     }
-    if (static_cast<int>(out.size()) > w) w = static_cast<int>(out.size());
+    if (static_cast<int>(out.size()) > layout.width) layout.width = static_cast<int>(out.size());
   }
-  x = kit_detail::CentreX(kit, x, w);
+  return layout;
+}
+
+int MaxLength(const FormField& f) {
+  int capacity = f.capacity > 0 ? f.capacity : f.width + 1;
+  return capacity - 1;
+}
+
+int CursorColumn(const FormField& f, FieldEdit& edit) {
+  int len = Length(f.buffer);
+  int at = edit.pos;
+  int w = f.width > 0 ? f.width : 1;
+  if (edit.fresh) {
+    edit.scroll = 0;
+    return len < w ? len : w - 1;
+  }
+  if (at == len && len >= MaxLength(f) && at > 0) --at;
+  if (at < edit.scroll) edit.scroll = at;
+  if (at >= edit.scroll + w) edit.scroll = at - w + 1;
+  if (edit.scroll < 0) edit.scroll = 0;
+  return at - edit.scroll;
+}
+
+void EditField(FormField& f, FieldEdit& edit, KeyCode k) {
+  int len = Length(f.buffer);
+  if (edit.pos > len) edit.pos = len;
+  if (kit_detail::IsPrintableKey(k)) {
+    if (edit.fresh) {
+      f.buffer[0] = 0;
+      len = 0;
+      edit.pos = 0;
+      edit.scroll = 0;
+    }
+    edit.fresh = false;
+    if (len < MaxLength(f)) {
+      std::memmove(f.buffer + edit.pos + 1, f.buffer + edit.pos, len - edit.pos + 1);
+      f.buffer[edit.pos++] = static_cast<char>(key::Character(k));
+    }
+    return;
+  }
+  edit.fresh = false;
+  switch (k) {
+    case key::kLeft:
+      if (edit.pos > 0) --edit.pos;
+      break;
+    case key::kRight:
+      if (edit.pos < len) ++edit.pos;
+      break;
+    case key::kHome:
+      edit.pos = 0;
+      break;
+    case key::kEnd:
+      edit.pos = len;
+      break;
+    case key::kBackspace:
+      if (edit.pos > 0) {
+        std::memmove(f.buffer + edit.pos - 1, f.buffer + edit.pos, len - edit.pos + 1);
+        --edit.pos;
+      }
+      break;
+    case key::kDelete:
+      if (edit.pos < len)
+        std::memmove(f.buffer + edit.pos, f.buffer + edit.pos + 1, len - edit.pos);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace form
+
+namespace {
+
+using form::FieldEdit;
+using form::FormLayout;
+using form::PlacedField;
+using kit_detail::Length;
+
+void DrawField(Kit& kit, int x, int y, const PlacedField& p, const FieldEdit* edit, bool active) {
+  const KitSettings& s = kit.settings;
+  const char* text = p.field.buffer ? p.field.buffer : "";
+  if (!p.input) {
+    PutPadded(kit, x + p.column, y + p.line, s.messageColour, text, p.field.width);
+    return;
+  }
+  int scroll = edit ? edit->scroll : 0;
+  if (scroll > Length(text)) scroll = Length(text);
+  PutPadded(kit, x + p.column, y + p.line, active ? s.fieldEntryColour : s.fieldColour,
+            text + scroll, p.field.width);
+}
+
+// The frame, the title and the template's lines with the output fields, at x, y inside the
+// frame; the input fields are drawn as they are edited.
+void DrawForm(Kit& kit, int x, int y, const FormLayout& layout) {
+  const KitSettings& s = kit.settings;
+  const int lines = static_cast<int>(layout.lines.size());
+  DrawFrame(kit, x, y, layout.width, lines, s.messageFrameColour, s.messageColour);
+  PutText(kit, x + (layout.width - Length(layout.title)) / 2, y - 1, s.messageTitleColour,
+          layout.title);
+  for (int line = 0; line < lines; ++line)
+    PutText(kit, x, y + line, s.messageColour, layout.lines[static_cast<size_t>(line)].c_str());
+  for (const PlacedField& p : layout.fields)
+    if (!p.input || !p.field.buffer) DrawField(kit, x, y, p, nullptr, false);
+}
+
+// The input fields, the active one in its colour with the cursor in it.
+void DrawInputFields(Kit& kit, int x, int y, const FormLayout& layout,
+                     const std::vector<int>& inputs, std::vector<FieldEdit>& edits, int active) {
+  for (size_t n = 0; n < inputs.size(); ++n)
+    DrawField(kit, x, y, layout.fields[static_cast<size_t>(inputs[n])],
+              &edits[static_cast<size_t>(inputs[n])], static_cast<int>(n) == active);
+  if (inputs.empty()) {
+    HideCursor(kit);
+    return;
+  }
+  const auto at = static_cast<size_t>(inputs[static_cast<size_t>(active)]);
+  const PlacedField& p = layout.fields[at];
+  int col = form::CursorColumn(p.field, edits[at]);
+  DrawField(kit, x, y, p, &edits[at], true);
+  SetCursor(kit, x + p.column + col, y + p.line);
+}
+
+}  // namespace
+
+KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
+                   std::initializer_list<FormField> fields) {
+  FormLayout layout =
+      form::LayOutForm(form, std::span<const FormField>(fields.begin(), fields.size()));
+  const int lines = static_cast<int>(layout.lines.size());
+  x = kit_detail::CentreX(kit, x, layout.width);
   y = kit_detail::CentreY(kit, y, lines);
 
-  WindowHandle saved = OpenWindow(kit, x - 1, y - 1, w + 4, lines + 3);
-  DrawFrame(kit, x, y, w, lines, s.messageFrameColour, s.messageColour);
-  PutText(kit, x + (w - Length(title)) / 2, y - 1, s.messageTitleColour, title);
-  for (int line = 0; line < lines; ++line)
-    PutText(kit, x, y + line, s.messageColour, shown[static_cast<size_t>(line)].c_str());
+  WindowHandle saved = OpenWindow(kit, x - 1, y - 1, layout.width + 4, lines + 3);
+  DrawForm(kit, x, y, layout);
 
-  std::vector<int> inputs;  // indexes into placed, in the order the user moves through them
-  for (size_t i = 0; i < placed.size(); ++i) {
-    if (placed[i].input && placed[i].field.buffer)
+  std::vector<int> inputs;  // indexes into the fields, in the order the user moves through them
+  for (size_t i = 0; i < layout.fields.size(); ++i)
+    if (layout.fields[i].input && layout.fields[i].field.buffer)
       inputs.push_back(static_cast<int>(i));
-    else
-      DrawField(kit, x, y, placed[i], nullptr, false);
-  }
-  std::vector<InputState> states(placed.size());
+  std::vector<FieldEdit> edits(layout.fields.size());
   for (int i : inputs) {
-    states[i].pos = Length(placed[i].field.buffer);
-    CursorColumn(placed[i], states[i]);
+    edits[i].pos = Length(layout.fields[i].field.buffer);
+    form::CursorColumn(layout.fields[i].field, edits[i]);
   }
 
   int active = 0;  // index into inputs
   KeyCode k = 0;
   for (;;) {
-    for (size_t n = 0; n < inputs.size(); ++n)
-      DrawField(kit, x, y, placed[inputs[n]], &states[inputs[n]], static_cast<int>(n) == active);
-    if (inputs.empty()) {
-      HideCursor(kit);
-    } else {
-      Placed& p = placed[inputs[active]];
-      int col = CursorColumn(p, states[inputs[active]]);
-      DrawField(kit, x, y, p, &states[inputs[active]], true);
-      SetCursor(kit, x + p.column + col, y + p.line);
-    }
-
+    DrawInputFields(kit, x, y, layout, inputs, edits, active);
     {
       // A paste types its printable characters into the field; it never moves on or submits.
       PasteTargetGuard paste(kit.terminal, PasteTarget::kField);
@@ -139,69 +201,24 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
     if (k == key::kEnter) {
       if (active + 1 >= n) break;
       ++active;
-      states[inputs[active]].fresh = true;
+      edits[inputs[active]].fresh = true;
       continue;
     }
     if (n == 0) continue;
     if (k == key::kTab || k == key::kDown) {
       active = (active + 1) % n;
-      states[inputs[active]].fresh = true;
+      edits[inputs[active]].fresh = true;
       continue;
     }
     if (k == key::kUp || k == key::kShiftTab) {
       active = (active + n - 1) % n;
-      states[inputs[active]].fresh = true;
+      edits[inputs[active]].fresh = true;
       continue;
     }
-
-    FormField& f = placed[inputs[active]].field;
-    InputState& st = states[inputs[active]];
-    int len = Length(f.buffer);
-    if (st.pos > len) st.pos = len;
-    if (kit_detail::IsPrintableKey(k)) {
-      if (st.fresh) {
-        f.buffer[0] = 0;
-        len = 0;
-        st.pos = 0;
-        st.scroll = 0;
-      }
-      st.fresh = false;
-      if (len < MaxLength(f)) {
-        std::memmove(f.buffer + st.pos + 1, f.buffer + st.pos, len - st.pos + 1);
-        f.buffer[st.pos++] = static_cast<char>(key::Character(k));
-      }
-      continue;
-    }
-    // Any editing or cursor key keeps the text: typing then inserts where the cursor is.
-    st.fresh = false;
-    switch (k) {
-      case key::kLeft:
-        if (st.pos > 0) --st.pos;
-        break;
-      case key::kRight:
-        if (st.pos < len) ++st.pos;
-        break;
-      case key::kHome:
-        st.pos = 0;
-        break;
-      case key::kEnd:
-        st.pos = len;
-        break;
-      case key::kBackspace:
-        if (st.pos > 0) {
-          std::memmove(f.buffer + st.pos - 1, f.buffer + st.pos, len - st.pos + 1);
-          --st.pos;
-        }
-        break;
-      case key::kDelete:
-        if (st.pos < len) std::memmove(f.buffer + st.pos, f.buffer + st.pos + 1, len - st.pos);
-        break;
-      default:
-        break;
-    }
+    form::EditField(layout.fields[inputs[active]].field, edits[inputs[active]], k);
   }
 
-  for (int i : inputs) Trim(placed[i].field.buffer);
+  for (int i : inputs) Trim(layout.fields[i].field.buffer);
   if (saved) CloseWindow(kit, std::move(saved));
   HideCursor(kit);
   return k;

@@ -56,7 +56,7 @@ class FileBrowserTest : public AccessTest {
   KeyCode Browse(std::initializer_list<KeyCode> keys, const char* remembered = nullptr) {
     if (remembered) std::snprintf(path, sizeof path, "%s", remembered);
     Keys(keys);
-    return BrowseFiles(kit, -1, -1, 15, " 5 vindbakbestanden ", "*.vbk", path);
+    return BrowseFiles(kit, dos::Folder(), -1, -1, 15, " 5 vindbakbestanden ", "*.vbk", path);
   }
   // The current directory as the list hands it back: as it stands on disk, with its '/'.
   static std::string Dir() { return std::filesystem::current_path().string() + "/"; }
@@ -209,7 +209,7 @@ TEST_F(FileBrowserTest, EscapeLeavesOnlyTheRememberedName) {
 TEST_F(FileBrowserTest, F5HandsBackAPathThatOpens) {
   dir.Write("Personeel/aap.vbk", "a\r\n");
   dir.Write("Personeel/NOTITIE.VBK", "b\r\n");
-  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("Personeel")));
+  ASSERT_EQ(chdir("Personeel"), 0);
   EXPECT_EQ(Browse({key::kDown, key::kF5}), key::kF5);
   EXPECT_EQ(std::string(path), Dir() + "NOTITIE.VBK");
   EXPECT_NE(std::string(path).find("/Personeel/NOTITIE.VBK"), std::string::npos);
@@ -244,7 +244,7 @@ TEST_F(FileBrowserTest, MemoryShortageGivesZeroAndReleasesEverything) {
   for (long n = 1; n < 100 && result == 0; ++n) {
     path[0] = 0;
     heap::FailNth(n);
-    result = BrowseFiles(kit, -1, -1, 15, " 3 vindbakbestanden ", "*.vbk", path);
+    result = BrowseFiles(kit, dos::Folder(), -1, -1, 15, " 3 vindbakbestanden ", "*.vbk", path);
     heap::FailNth(0);
     EXPECT_EQ(heap::LiveAllocations(), live) << n;
     if (result == 0) {

@@ -233,7 +233,7 @@ TEST_F(KeywordListTest, NotesWithATildeInTheirNameAreListedAndOpenFromALoadedInd
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     for (const auto& [name, text] : c.notes) dir.Write(std::string(c.folder) + "/" + name, text);
-    ASSERT_TRUE(dos::ChangeDir(dos::Resolve(c.folder)));
+    ASSERT_TRUE(table().folder.Open(dos::Resolve(c.folder)));
     ASSERT_EQ(ShownResult(kit, UpdateIndex(table())), 1);
     EXPECT_EQ(dir.Read(std::string(c.folder) + "/VINDBAK.DAT"),
               std::string(kIndexFormLine) + "\r\n2\r\n" + std::to_string(c.notes.size()) + "\r\n" +
@@ -256,8 +256,7 @@ TEST_F(KeywordListTest, NotesWithATildeInTheirNameAreListedAndOpenFromALoadedInd
       EXPECT_EQ(RowText(*viewer, 3).substr(2, std::string(p.text).size()), p.text);
       EXPECT_EQ(terminal.PendingKeys(), 0u);
     }
-    table().Clear();
-    ASSERT_TRUE(dos::ChangeDir(dos::Resolve("..")));
+    table().Leave();
   }
   EXPECT_FALSE(terminal.Shows("niet te openen"));
 }

@@ -48,7 +48,7 @@ TEST_F(Utf8NotesTest, FileListShowsTheFirstLineInCodePage437) {
             "bel\r\n");
   char path[kPathBufferSize] = {};
   Keys({key::kEscape});
-  BrowseFiles(kit, -1, -1, 15, " 3 vindbakbestanden ", "*.vbk", path);
+  BrowseFiles(kit, dos::Folder(), -1, -1, 15, " 3 vindbakbestanden ", "*.vbk", path);
   EXPECT_TRUE(OnScreen("  Wet.vbk         \x15 3 Huurwet \xFE bel  ")) << terminal.Dump();
   EXPECT_TRUE(OnScreen("  Recept.vbk      " + kReceptLine0 + "  ")) << terminal.Dump();
   EXPECT_TRUE(OnScreen("  Oud.vbk         Financi\x89n ~Begroting~  ")) << terminal.Dump();

@@ -18,6 +18,11 @@ struct AppTest : ProgramRig<RecordingTerminal> {
   explicit AppTest(int adapter = 2) : ProgramRig(25, 80, adapter) {
     // The program starts in the temporary directory.
     session().startDir = dos::CurrentDir();
+    // Where the program works is the folder its table is of, not the current directory.
+    terminal.where = [this] {
+      const dos::Folder& folder = table().folder;
+      return (folder.IsOpen() ? folder.Path() : dos::CurrentDir()).Bytes();
+    };
   }
   TempDir dir;
 

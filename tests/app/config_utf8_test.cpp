@@ -89,8 +89,9 @@ TEST_F(ConfigUtf8Test, AFolderNamedInUtf8IsEntered) {
   ASSERT_EQ(mkdir((dir.path() + "/Financi\xC3\xABn").c_str(), 0755), 0);
   ShownResult(kit, ReadConfig(config(), clock));
   ASSERT_EQ(config().subdirCount, 1);
-  EXPECT_TRUE(dos::ChangeDir(dos::Resolve(config().subdirNames[0].c_str())));
-  EXPECT_EQ(dos::CurrentDir().Name(), "Financi\xC3\xABn");
+  dos::Folder folder;
+  EXPECT_TRUE(folder.Open(dos::Resolve(config().subdirNames[0].c_str())));
+  EXPECT_EQ(folder.Path().Name(), "Financi\xC3\xABn");
 }
 
 }  // namespace

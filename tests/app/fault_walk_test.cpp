@@ -204,8 +204,8 @@ Road FileList() {
           [](Machine& m) {
             m.terminal.PushKeys({key::kDown, key::kEscape});
             char path[kPathBufferSize] = {};
-            return BrowseFiles(m.kit, -1, -1, 15, " 3 vindbakbestanden ", "*.VBK", path) ==
-                   key::kEscape;
+            return BrowseFiles(m.kit, dos::Folder(), -1, -1, 15, " 3 vindbakbestanden ", "*.VBK",
+                               path) == key::kEscape;
           },
           [](TempDir&, Machine&, bool, const std::string&) {}};
 }

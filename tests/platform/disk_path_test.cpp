@@ -81,50 +81,6 @@ TEST(DiskPath, JoinsAndSplitsAsBytes) {
   EXPECT_EQ("Financi\x89n"_disk, "Financi\xC3\xABn");
 }
 
-// A start directory whose name code page 437 cannot show is entered, left and named again
-// exactly: the current directory is its bytes.
-TEST(DiskPath, AFolderOutsideCodePage437IsEnteredAndLeftByItsBytes) {
-  TempDir dir;
-  const std::string lodz =
-      "\xC5\x81\xC3\xB3"
-      "d\xC5\xBA";
-  dir.Write(lodz + "/notities/Personeel/N.VBK", "x\r\n");
-  const dos::DiskPath start = dos::CurrentDir();
-  ASSERT_TRUE(dos::ChangeDir(dos::DiskPath::FromDisk(lodz + "/notities")));
-  const dos::DiskPath home = dos::CurrentDir();
-  EXPECT_EQ(home, start / dos::DiskPath::FromDisk(lodz + "/notities"));
-  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("PERSONEEL")));
-  ASSERT_TRUE(dos::ChangeDir(home));
-  EXPECT_EQ(dos::CurrentDir(), home);
-  ASSERT_TRUE(dos::ChangeDir(start));
-}
-
-// A folder deeper than the system can name by one path is still entered and left: the current
-// directory is held open, never cut to a fixed-size buffer.
-TEST(HeldDirectory, ReturnsToAFolderNoPathCanName) {
-  TempDir dir;
-  const std::string part(250, 'd');
-  for (int i = 0; i < 20; ++i) {  // about 5000 bytes below the temporary directory
-    ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
-    ASSERT_EQ(chdir(part.c_str()), 0);
-  }
-  struct stat deep {};
-  ASSERT_EQ(stat(".", &deep), 0);
-  const dos::DiskPath named = dos::CurrentDir();
-  EXPECT_TRUE(named == "." || named.Bytes().size() > 4096) << named;
-  {
-    const dos::HeldDirectory here;
-    ASSERT_EQ(mkdir("Personeel", 0700), 0);
-    ASSERT_TRUE(dos::ChangeDir(dos::Resolve("PERSONEEL")));
-    ASSERT_TRUE(here.Return());
-  }
-  struct stat back {};
-  ASSERT_EQ(stat(".", &back), 0);
-  EXPECT_EQ(back.st_ino, deep.st_ino);
-  EXPECT_EQ(back.st_dev, deep.st_dev);
-  ASSERT_EQ(chdir(dir.path().c_str()), 0);
-}
-
 TEST(IsOwnRegularFile, OnlyTheUsersOwnRegularFileItself) {
   TempDir dir;
   dir.Write("eigen", "x");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_save.h"
 #include "support/temp_dir.h"
 
 using namespace dos::literals;
@@ -122,35 +123,38 @@ TEST(DosNames, Utf8OnDiskIsCp437Inside) {
   dir.Write("Financi\xC3\xABn/bad\xFF.vbk", "latin-1");            // not UTF-8 at all
   const dos::DiskPath start = dos::CurrentDir();
   ASSERT_TRUE(dos::IsDirectory(dos::Resolve("FINANCI\x89N")));
-  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("FINANCI\x89N")));
+  dos::Folder folder;
+  ASSERT_TRUE(folder.Open(dos::Resolve("FINANCI\x89N")));
   // The directory as it is on disk, not as it shows.
-  EXPECT_EQ(dos::CurrentDir(), start / dos::DiskPath::FromDisk("Financi\xC3\xABn"));
+  EXPECT_EQ(folder.Path(), start / dos::DiskPath::FromDisk("Financi\xC3\xABn"));
   // Every name is listed, with the stand-in for what code page 437 lacks, and opens as it is.
-  std::vector<dos::DirEntry> found = dos::FindFiles("*.VBK");
+  std::vector<dos::DirEntry> found = dos::FindFiles(folder, "*.VBK");
   EXPECT_EQ(Names(found), (std::set<std::string>{"\x90\x82n.vbk", "\xFE.vbk", "bad\xFE.vbk"}));
   for (const dos::DirEntry& e : found) {
     EXPECT_EQ(ReadAllText(e.diskName, "rb"), dir.Read("Financi\xC3\xABn/" + e.diskName.Bytes()))
         << e.name;
   }
-  EXPECT_EQ(ReadAllText(dos::Resolve("\x90\x82N.VBK"), "rt"), "een\n");
+  EXPECT_EQ(ReadAllText(dos::Resolve("\x90\x82N.VBK", folder), "rt"), "een\n");
   // A name shown with a stand-in is no name the user can type.
-  EXPECT_FALSE(dos::Exists(dos::Resolve("\xFE.VBK")));
-  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("..")));
+  EXPECT_FALSE(dos::Exists(dos::Resolve("\xFE.VBK", folder)));
   EXPECT_EQ(dos::CurrentDir(), start);
 }
 
-TEST(DosNames, ChangeDirAndTheEntryTests) {
+TEST(DosNames, FolderAndTheEntryTests) {
   TempDir dir;
   dir.Write("Personeel/memo.vbk", "m");
   ASSERT_EQ(symlink("memo.vbk", "Personeel/link.vbk"), 0);
   ASSERT_EQ(symlink("nowhere.vbk", "Personeel/dangling.vbk"), 0);
   ASSERT_EQ(mkfifo("Personeel/pipe.vbk", 0600), 0);
   const dos::DiskPath start = dos::CurrentDir();
-  EXPECT_FALSE(dos::ChangeDir(dos::Resolve("Nope")));
-  EXPECT_FALSE(dos::ChangeDir(dos::Resolve("personeel/MEMO.VBK")));
-  EXPECT_EQ(dos::CurrentDir(), start);
-  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("PERSONEEL")));
-  EXPECT_EQ(dos::CurrentDir(), start / "Personeel"_disk);
+  dos::Folder folder;
+  EXPECT_FALSE(folder.Open(dos::Resolve("Nope")));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(folder.Open(dos::Resolve("personeel/MEMO.VBK")));
+  EXPECT_EQ(errno, ENOTDIR);
+  EXPECT_FALSE(folder.IsOpen());
+  ASSERT_TRUE(folder.Open(dos::Resolve("PERSONEEL")));
+  EXPECT_EQ(folder.Path(), start / "Personeel"_disk);
   struct Case {
     const char* name;
     bool exists, regular, directory;
@@ -163,12 +167,59 @@ TEST(DosNames, ChangeDirAndTheEntryTests) {
       {"none.vbk", false, false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(dos::Exists(dos::Resolve(c.name)), c.exists) << c.name;
-    EXPECT_EQ(dos::IsRegularFile(dos::Resolve(c.name)), c.regular) << c.name;
-    EXPECT_EQ(dos::IsDirectory(dos::Resolve(c.name)), c.directory) << c.name;
+    EXPECT_EQ(dos::Exists(dos::Resolve(c.name, folder)), c.exists) << c.name;
+    EXPECT_EQ(dos::IsRegularFile(dos::Resolve(c.name, folder)), c.regular) << c.name;
+    EXPECT_EQ(dos::IsDirectory(dos::Resolve(c.name, folder)), c.directory) << c.name;
   }
-  ASSERT_TRUE(dos::ChangeDir(dos::Resolve("..")));
   EXPECT_EQ(dos::CurrentDir(), start);
+}
+
+// A folder whose name code page 437 cannot show is opened, and a folder in it, by their bytes,
+// and each is named again exactly.
+TEST(Folder, AFolderOutsideCodePage437IsOpenedAndNamedByItsBytes) {
+  TempDir dir;
+  const std::string lodz =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA";
+  dir.Write(lodz + "/notities/Personeel/N.VBK", "x\r\n");
+  const dos::DiskPath start = dos::CurrentDir();
+  dos::Folder home;
+  ASSERT_TRUE(home.Open(dos::DiskPath::FromDisk(lodz + "/notities")));
+  EXPECT_EQ(home.Path(), start / dos::DiskPath::FromDisk(lodz + "/notities"));
+  dos::Folder inner;
+  ASSERT_TRUE(inner.Open(dos::Resolve("PERSONEEL", home)));
+  EXPECT_EQ(inner.Path(), home.Path() / "Personeel"_disk);
+  EXPECT_EQ(ReadAllText(inner / "N.VBK"_disk, "rt"), "x\n");
+  EXPECT_EQ(dos::CurrentDir(), start);
+}
+
+// A folder deeper than the system can name by one path is still worked in: it is held open,
+// never named by a path cut to a fixed-size buffer.
+TEST(Folder, WorksInAFolderNoPathCanName) {
+  TempDir dir;
+  const std::string part(250, 'd');
+  for (int i = 0; i < 20; ++i) {  // about 5000 bytes below the temporary directory
+    ASSERT_EQ(mkdir(part.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(part.c_str()), 0);
+  }
+  struct stat deep {};
+  ASSERT_EQ(stat(".", &deep), 0);
+  const dos::DiskPath named = dos::CurrentDir();
+  EXPECT_TRUE(named == "." || named.Bytes().size() > 4096) << named;
+  ASSERT_EQ(mkdir("Personeel", 0700), 0);
+  {
+    dos::Folder folder;
+    ASSERT_TRUE(folder.Open(dos::Resolve("PERSONEEL")));
+    ASSERT_TRUE(dos::SaveFile(folder / "MEMO.VBK"_disk, "diep\r\n"));
+    EXPECT_EQ(ReadAllText(dos::Resolve("memo.vbk", folder), "rb"), "diep\r\n");
+    EXPECT_EQ(dos::FindFiles(folder, "*.VBK").size(), 1u);
+  }
+  EXPECT_EQ(ReadAllText("Personeel/MEMO.VBK"_disk, "rb"), "diep\r\n");
+  struct stat here {};
+  ASSERT_EQ(stat(".", &here), 0);
+  EXPECT_EQ(here.st_ino, deep.st_ino);
+  EXPECT_EQ(here.st_dev, deep.st_dev);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
 }
 
 TEST(DosNames, DeleteAndRename) {

@@ -40,7 +40,7 @@ void RecordingTerminal::Present(const Screen& screen) {
 }
 
 KeyCode RecordingTerminal::ReadKey(int64_t timeoutMs) {
-  reads.push_back({Shown(), Text(), dos::CurrentDir().Bytes()});
+  reads.push_back({Shown(), Text(), where ? where() : dos::CurrentDir().Bytes()});
   if (onRead) onRead(static_cast<int>(reads.size()));
   return HeadlessTerminal::ReadKey(timeoutMs);
 }

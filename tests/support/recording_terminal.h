@@ -1,5 +1,5 @@
 // The one terminal that tests look back at: a headless terminal that records every presented
-// frame (with the renderer hints that came with it), the screen and the current directory at
+// frame (with the renderer hints that came with it), the screen and the folder worked in at
 // every key read, every palette written, and the order of presents, palettes, blink changes and
 // the restore.
 #pragma once
@@ -19,7 +19,7 @@ class RecordingTerminal : public HeadlessTerminal {
     Screen cells;
     std::vector<ScreenHint> hints;
   };
-  // A wait for a key: the screen shown then (cells and text) and the current directory.
+  // A wait for a key: the screen shown then (cells and text) and the folder worked in.
   struct KeyRead {
     Screen screen;
     std::string text;
@@ -40,6 +40,8 @@ class RecordingTerminal : public HeadlessTerminal {
   // taken.
   std::function<void()> onPresent;
   std::function<void(int readNumber)> onRead;
+  // The folder the program works in, recorded at each key read; unset: the current directory.
+  std::function<std::string()> where;
   // KeyWaiting() answers false: keys arrive only when a screen waits for one, so that a transfer
   // that polls for Escape does not take the answer meant for the question after it.
   bool keysOnlyAtReads = false;
