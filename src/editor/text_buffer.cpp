@@ -245,9 +245,9 @@ std::string_view RawLine(const EditorState& s, const EditorState::LineForm& f) {
   return std::string_view(s.raw).substr(f.rawBegin, f.rawLength);
 }
 
-// Reads a note in its own form: every line whole, with its line end, its bytes kept.
-LoadResult LoadOwnForm(EditorState& s, const dos::DiskPath& fileName, notetext::Encoding encoding,
-                       const notetext::LineEnds& ends) {
+// The bytes of a note in its own form held in s.raw, and where its text ends: before a byte 0x1A
+// that is its very last (text mode ends a note there; it hides nothing and is written back).
+LoadResult HoldOwnFormBytes(EditorState& s, const dos::DiskPath& fileName, size_t& end) {
   {
     dos::File file;
     if (!file.OpenHeld(fileName, "rb", notetext::NoteFile::kHoldLimit) || !file.IsHeld())
@@ -258,22 +258,29 @@ LoadResult LoadOwnForm(EditorState& s, const dos::DiskPath& fileName, notetext::
   }
   const std::string_view raw = s.raw;
   if (std::memchr(raw.data(), 0, raw.size())) return LoadResult::HoldsNul;
-  // Text mode ends a note at a byte 0x1A: as its very last byte it hides nothing and comes back.
-  size_t end = raw.size();
+  end = raw.size();
   if (end > 0 && raw[end - 1] == 0x1A) {
     s.endMark = true;
     --end;
   }
   if (std::memchr(raw.data(), 0x1A, end)) return LoadResult::HiddenByEndMark;
+  return LoadResult::Loaded;
+}
+
+// Reads a note in its own form: every line whole, with its line end, its bytes kept.
+LoadResult LoadOwnForm(EditorState& s, const dos::DiskPath& fileName, notetext::Encoding encoding,
+                       const notetext::LineEnds& ends) {
+  size_t end = 0;
+  if (LoadResult r = HoldOwnFormBytes(s, fileName, end); r != LoadResult::Loaded) return r;
+  const std::string_view raw = std::string_view(s.raw).substr(0, end);
 
   s.ownForm = true;
   s.lineLimit = EditorState::kLongLineMax;
   // Plain ASCII is written in UTF-8 as well: letters typed into it stay readable where it came
   // from.
-  s.encoding = encoding == notetext::Encoding::kUtf8 || IsAscii(raw) ? notetext::Encoding::kUtf8
-                                                                     : notetext::Encoding::kCp437;
+  s.encoding = encoding == notetext::Encoding::kUtf8 || IsAscii(s.raw) ? notetext::Encoding::kUtf8
+                                                                       : notetext::Encoding::kCp437;
   s.newLineEnd = ends.Common();
-  const bool crEndsLine = ends.CrEndsLine();
   size_t at = 0;
   if (encoding == notetext::Encoding::kUtf8 && raw.substr(0, 3) == "\xEF\xBB\xBF") {
     s.byteOrderMark = true;
@@ -286,44 +293,166 @@ LoadResult LoadOwnForm(EditorState& s, const dos::DiskPath& fileName, notetext::
     return LoadResult::OutOfMemory;
   }
   std::u32string codes;
-  auto add = [&](size_t begin, size_t length, notetext::LineEnd lineEnd) {
-    if (s.lineCount >= s.capacity) return LoadResult::TooLong;
-    std::string text = LoadedLine(s, raw.substr(begin, length), codes, &s.decomposed);
-    if (text.size() > static_cast<size_t>(EditorState::kLongLineMax))
-      return LoadResult::LineTooLong;
-    if (!AppendLine(s, text.data(), text.size())) return LoadResult::OutOfMemory;
-    s.forms.push_back({static_cast<uint32_t>(begin), static_cast<uint32_t>(length), true, lineEnd});
-    s.keptCodes += codes;
-    return LoadResult::Loaded;
-  };
-  size_t begin = at;
-  for (size_t i = at; i < end; ++i) {
-    const char c = raw[i];
-    if (c != '\n' && c != '\r') continue;
-    notetext::LineEnd lineEnd = notetext::LineEnd::kLf;
-    size_t next = i + 1;
-    if (c == '\r') {
-      if (next < end && raw[next] == '\n') {
-        lineEnd = notetext::LineEnd::kCrLf;
-        ++next;
-      } else if (crEndsLine) {
-        lineEnd = notetext::LineEnd::kCr;
-      } else {
-        continue;  // a character of the line
-      }
+  LoadResult result = LoadResult::Loaded;
+  SplitNoteLines(raw, at, ends.CrEndsLine(), [&](const NoteLine& line) {
+    if (s.lineCount >= s.capacity) {
+      result = LoadResult::TooLong;
+      return false;
     }
-    if (LoadResult r = add(begin, i - begin, lineEnd); r != LoadResult::Loaded) return r;
-    begin = next;
-    i = next - 1;
+    std::string text = LoadedLine(s, raw.substr(line.begin, line.length), codes, &s.decomposed);
+    if (text.size() > static_cast<size_t>(EditorState::kLongLineMax)) {
+      result = LoadResult::LineTooLong;
+      return false;
+    }
+    if (!AppendLine(s, text.data(), text.size())) {
+      result = LoadResult::OutOfMemory;
+      return false;
+    }
+    s.forms.push_back(
+        {static_cast<uint32_t>(line.begin), static_cast<uint32_t>(line.length), true, line.end});
+    s.keptCodes += codes;
+    return true;
+  });
+  return result;
+}
+
+// The pieces a note in DOS form is read in: up to and including a line feed, at most pieceMax
+// characters. What a piece's tabs expanded beyond pieceMax columns is handed back (HandOn) and
+// read before the rest of the file, so that no character of the file is lost; it holds no tabs,
+// so expanding it again changes nothing.
+class PieceReader {
+ public:
+  PieceReader(notetext::NoteFile& file, size_t pieceMax) : file_(file), pieceMax_(pieceMax) {}
+
+  // The next piece; false at the end or at a NUL byte (SawNul).
+  bool Next(std::string& piece) {
+    piece.clear();
+    if (carryPos_ >= carry_.size()) {
+      // Nothing handed on: the piece comes from the file's buffer as one run.
+      piece.resize(pieceMax_);
+      int stop = 0;
+      piece.resize(file_.ReadToLineFeed(piece.data(), pieceMax_, stop));
+      if (std::memchr(piece.data(), 0, piece.size())) {
+        sawNul_ = true;
+        return false;
+      }
+      if (stop == '\n') piece.push_back('\n');
+      if (stop == 0) TakeLineFeedBehind(piece);
+      return !piece.empty();
+    }
+    while (piece.size() < pieceMax_) {
+      int c;
+      if (carryPos_ < carry_.size()) {
+        c = static_cast<unsigned char>(carry_[carryPos_++]);
+      } else {
+        c = file_.GetChar();
+        if (c == EOF) break;
+      }
+      if (c == 0) {
+        sawNul_ = true;
+        return false;
+      }
+      piece.push_back(static_cast<char>(c));
+      if (c == '\n') break;
+    }
+    if (!piece.empty()) TakeLineFeedBehind(piece);
+    if (carryPos_ >= carry_.size()) {
+      carry_.clear();
+      carryPos_ = 0;
+    }
+    return !piece.empty();
   }
-  // The last line without a line end; a note without any line is one empty line.
-  if (begin < end || s.lineCount == 0)
-    if (LoadResult r = add(begin, end - begin, notetext::LineEnd::kNone); r != LoadResult::Loaded)
-      return r;
+
+  // rest, and the line feed that ended its piece, come before what is still to read.
+  void HandOn(std::string rest, bool hadLineFeed) {
+    if (hadLineFeed) rest.push_back('\n');
+    rest.append(carry_, carryPos_, std::string::npos);
+    carry_ = std::move(rest);
+    carryPos_ = 0;
+  }
+
+  bool SawNul() const { return sawNul_; }
+
+ private:
+  // A line feed right behind a full piece ends that piece, so that a line of exactly pieceMax
+  // characters stays one line and is saved as one.
+  void TakeLineFeedBehind(std::string& piece) {
+    if (piece.size() != pieceMax_ || piece.back() == '\n') return;
+    if (carryPos_ < carry_.size()) {
+      if (carry_[carryPos_] != '\n') return;
+      ++carryPos_;
+    } else if (file_.PeekChar() == '\n') {
+      file_.GetChar();
+    } else {
+      return;
+    }
+    piece.push_back('\n');
+  }
+
+  notetext::NoteFile& file_;
+  const size_t pieceMax_;
+  std::string carry_;
+  size_t carryPos_ = 0;
+  bool sawNul_ = false;  // a line cannot hold the terminator: such a note is not edited
+};
+
+// How the read of a note in DOS form ended: the editor saves what it holds, so a text it could
+// not hold whole must not be edited. A single end mark as the very last byte, as DOS editors
+// leave it, hides nothing.
+LoadResult DosFormEnd(notetext::NoteFile& file, bool sawNul) {
+  if (file.Failed()) return LoadResult::Unreadable;
+  if (sawNul) return LoadResult::HoldsNul;
+  if (file.SawEndMark() && file.Tell() + 1 < file.Length()) return LoadResult::HiddenByEndMark;
   return LoadResult::Loaded;
 }
 
+// Reads a note in DOS form: pieces of at most width + 1 characters, tabs expanded.
+LoadResult LoadDosForm(EditorState& s, notetext::NoteFile& file) {
+  // Every line must fit the line buffer, whatever the window's width.
+  const size_t pieceMax =
+      static_cast<size_t>(std::clamp(s.width + 1, 1, EditorState::kMaxLineLength));
+  const int tab = TabStop(s);
+  PieceReader pieces(file, pieceMax);
+  std::string piece;
+  std::vector<char> expanded;
+  while (pieces.Next(piece)) {
+    // Cutting the text here would lose its end at the next save.
+    if (s.lineCount >= s.capacity) return LoadResult::TooLong;
+    bool hadLineFeed = piece.back() == '\n';
+    if (hadLineFeed) piece.pop_back();
+    // Most pieces hold no tab: they are stored as they are (and fit, being at most pieceMax).
+    if (!std::memchr(piece.data(), '\t', piece.size())) {
+      if (!AppendLine(s, piece.data(), piece.size())) return LoadResult::OutOfMemory;
+      continue;
+    }
+    const size_t width = ExpandPieceTabs(piece, tab, expanded);
+    const size_t keep = std::min(width, pieceMax);
+    if (width > keep) pieces.HandOn(std::string(expanded.data() + keep, width - keep), hadLineFeed);
+    if (!AppendLine(s, expanded.data(), keep)) return LoadResult::OutOfMemory;
+  }
+  const LoadResult result = DosFormEnd(file, pieces.SawNul());
+  // The ambiguous bytes of the text come in the file's order: the code points of those loaded
+  // are the first ones.
+  if (result == LoadResult::Loaded && file.encoding() == notetext::Encoding::kUtf8) {
+    size_t count = 0;
+    for (int i = 0; i < s.lineCount; ++i)
+      count += notetext::CountAmbiguous(std::string_view(LineText(s, i), LineLength(s, i)));
+    s.encoding = notetext::Encoding::kUtf8;
+    s.byteOrderMark = file.kept().byteOrderMark;
+    s.keptCodes.assign(file.kept().codes, 0, count);
+  }
+  return result;
+}
+
 }  // namespace
+
+size_t ExpandPieceTabs(const std::string& piece, int tab, std::vector<char>& expanded) {
+  // Expanded without a column limit; the caller makes the cut.
+  const size_t room = piece.size() * static_cast<size_t>(tab) + static_cast<size_t>(tab) + 1;
+  expanded.assign(room, 0);
+  ExpandTabs(piece.c_str(), expanded.data(), static_cast<int>(piece.size()) * tab, tab);
+  return strnlen(expanded.data(), room);
+}
 
 LoadResult LoadTextFile(EditorState& s, const dos::DiskPath& fileName) {
   s.lineCount = 0;
@@ -335,141 +464,17 @@ LoadResult LoadTextFile(EditorState& s, const dos::DiskPath& fileName) {
   // Only a note that is not there is a new one: one that cannot be read must not open empty.
   if (!file.Open(fileName)) return errno == ENOENT ? LoadResult::NotFound : LoadResult::Unreadable;
   if (file.Utf16()) return LoadResult::Utf16;
-  if (!file.DosForm()) {
+  LoadResult result;
+  if (file.DosForm()) {
+    result = LoadDosForm(s, file);
+    file.Close();
+  } else {
+    // The note is read again whole, its bytes kept.
     const notetext::Encoding encoding = file.encoding();
     const notetext::LineEnds ends = file.lineEnds();
     file.Close();
-    LoadResult result = LoadOwnForm(s, fileName, encoding, ends);
-    if (result != LoadResult::Loaded) ReleaseText(s);
-    return result;
+    result = LoadOwnForm(s, fileName, encoding, ends);
   }
-
-  // Every line must fit the line buffer, whatever the window's width.
-  const size_t pieceMax =
-      static_cast<size_t>(std::clamp(s.width + 1, 1, EditorState::kMaxLineLength));
-  const int tab = TabStop(s);
-
-  // What a piece's tabs expanded beyond pieceMax columns is handed on to the following pieces, so
-  // that no character of the file is lost; it holds no tabs, so expanding it again changes nothing.
-  std::string carry;
-  size_t carryPos = 0;
-  std::string piece;
-  std::vector<char> expanded;
-  bool sawNul = false;  // a line cannot hold the terminator: such a note is not edited
-
-  // A line feed right behind a full piece ends that piece, so that a line of exactly pieceMax
-  // characters stays one line and is saved as one.
-  auto takeLineFeedBehind = [&]() {
-    if (piece.size() != pieceMax || piece.back() == '\n') return;
-    if (carryPos < carry.size()) {
-      if (carry[carryPos] != '\n') return;
-      ++carryPos;
-    } else if (file.PeekChar() == '\n') {
-      file.GetChar();
-    } else {
-      return;
-    }
-    piece.push_back('\n');
-  };
-
-  // The next piece: up to and including a line feed, at most pieceMax characters; false at the end.
-  auto readPiece = [&]() {
-    piece.clear();
-    if (carryPos >= carry.size()) {
-      // Nothing handed on: the piece comes from the file's buffer as one run.
-      piece.resize(pieceMax);
-      int stop = 0;
-      piece.resize(file.ReadToLineFeed(piece.data(), pieceMax, stop));
-      if (std::memchr(piece.data(), 0, piece.size())) {
-        sawNul = true;
-        return false;
-      }
-      if (stop == '\n') piece.push_back('\n');
-      if (stop == 0) takeLineFeedBehind();
-      return !piece.empty();
-    }
-    while (piece.size() < pieceMax) {
-      int c;
-      if (carryPos < carry.size()) {
-        c = static_cast<unsigned char>(carry[carryPos++]);
-      } else {
-        c = file.GetChar();
-        if (c == EOF) break;
-      }
-      if (c == 0) {
-        sawNul = true;
-        return false;
-      }
-      piece.push_back(static_cast<char>(c));
-      if (c == '\n') break;
-    }
-    if (!piece.empty()) takeLineFeedBehind();
-    if (carryPos >= carry.size()) {
-      carry.clear();
-      carryPos = 0;
-    }
-    return !piece.empty();
-  };
-
-  while (readPiece()) {
-    if (s.lineCount >= s.capacity) {
-      // Cutting the text here would lose its end at the next save.
-      file.Close();
-      ReleaseText(s);
-      return LoadResult::TooLong;
-    }
-    bool hadLineFeed = piece.back() == '\n';
-    if (hadLineFeed) piece.pop_back();
-
-    // Most pieces hold no tab: they are stored as they are (and fit, being at most pieceMax).
-    if (!std::memchr(piece.data(), '\t', piece.size())) {
-      if (!AppendLine(s, piece.data(), piece.size())) {
-        file.Close();
-        ReleaseText(s);
-        return LoadResult::OutOfMemory;
-      }
-      continue;
-    }
-    // Expanded without a column limit; the cut at pieceMax is made here.
-    size_t room = piece.size() * tab + tab + 1;
-    expanded.assign(room, 0);
-    ExpandTabs(piece.c_str(), expanded.data(), static_cast<int>(piece.size()) * tab, tab);
-    size_t n = strnlen(expanded.data(), room);
-    size_t keep = n;
-    if (n > pieceMax) {
-      keep = pieceMax;
-      std::string rest(expanded.data() + keep, n - keep);
-      if (hadLineFeed) rest.push_back('\n');
-      rest.append(carry, carryPos, std::string::npos);
-      carry = std::move(rest);
-      carryPos = 0;
-    }
-    if (!AppendLine(s, expanded.data(), keep)) {
-      file.Close();
-      ReleaseText(s);
-      return LoadResult::OutOfMemory;
-    }
-  }
-  // The editor saves what it holds: a text it could not hold whole must not be edited. A single
-  // end mark as the very last byte, as DOS editors leave it, hides nothing.
-  LoadResult result = LoadResult::Loaded;
-  if (file.Failed())
-    result = LoadResult::Unreadable;
-  else if (sawNul)
-    result = LoadResult::HoldsNul;
-  else if (file.SawEndMark() && file.Tell() + 1 < file.Length())
-    result = LoadResult::HiddenByEndMark;
-  // The ambiguous bytes of the text come in the file's order: the code points of those loaded
-  // are the first ones.
-  if (result == LoadResult::Loaded && file.encoding() == notetext::Encoding::kUtf8) {
-    size_t count = 0;
-    for (int i = 0; i < s.lineCount; ++i)
-      count += notetext::CountAmbiguous(std::string_view(LineText(s, i), LineLength(s, i)));
-    s.encoding = notetext::Encoding::kUtf8;
-    s.byteOrderMark = file.kept().byteOrderMark;
-    s.keptCodes.assign(file.kept().codes, 0, count);
-  }
-  file.Close();
   if (result != LoadResult::Loaded) ReleaseText(s);
   return result;
 }

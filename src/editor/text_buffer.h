@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_save.h"
@@ -145,6 +146,44 @@ inline int LineLength(const EditorState& s, int i) {
 // Stores a copy of n bytes of text as a new last line; false when the table is full or memory ran
 // out.
 bool AppendLine(EditorState& s, const char* text, size_t n);
+
+// A line of a note in its own form: bytes [begin, begin + length) of the note, and how it ended.
+struct NoteLine {
+  size_t begin, length;
+  notetext::LineEnd end;
+};
+// Calls take(NoteLine) for every line of text from byte from on, in order, until it returns
+// false. A line ends at LF, CR LF or, where crEndsLine, a lone CR (otherwise a CR is a character
+// of its line); the last line may have no line end, and a text without any line is one empty
+// line.
+template <typename Take>
+void SplitNoteLines(std::string_view text, size_t from, bool crEndsLine, Take&& take) {
+  const size_t end = text.size();
+  size_t begin = from;
+  for (size_t i = from; i < end; ++i) {
+    const char c = text[i];
+    if (c != '\n' && c != '\r') continue;
+    notetext::LineEnd lineEnd = notetext::LineEnd::kLf;
+    size_t next = i + 1;
+    if (c == '\r') {
+      if (next < end && text[next] == '\n') {
+        lineEnd = notetext::LineEnd::kCrLf;
+        ++next;
+      } else if (crEndsLine) {
+        lineEnd = notetext::LineEnd::kCr;
+      } else {
+        continue;  // a character of the line
+      }
+    }
+    if (!take(NoteLine{begin, i - begin, lineEnd})) return;
+    begin = next;
+    i = next - 1;
+  }
+  if (begin < end || begin == from) take(NoteLine{begin, end - begin, notetext::LineEnd::kNone});
+}
+// The piece's tabs expanded to stops every tab columns into expanded, however wide it gets; its
+// width in columns.
+size_t ExpandPieceTabs(const std::string& piece, int tab, std::vector<char>& expanded);
 
 // Reads the file in text mode into the table: pieces of at most width + 1 characters (a line feed
 // right behind a full piece ends it), tabs expanded. NotFound leaves the text empty. A note in its
