@@ -301,20 +301,31 @@ bool ReadWholeLine(const dos::DiskPath& note, long number, NoteLine& line) {
 }
 
 // Appends part of a line as UTF-8; a UTF-8 note's part takes its code points from codes, which
-// moves past them.
+// moves past them. For a terminal, its control characters are shown, not obeyed.
 void AppendText(std::string_view part, notetext::Encoding encoding, std::u32string_view& codes,
-                std::string& out) {
+                bool forTerminal, std::string& out) {
+  std::string shown;
+  std::string& to = forTerminal ? shown : out;
   if (encoding == notetext::Encoding::kUtf8)
-    notetext::Encode(part, codes, out);
+    notetext::Encode(part, codes, to);
   else
-    localetext::AppendCp437AsUtf8(part, out);
+    localetext::AppendCp437AsUtf8(part, to);
+  if (forTerminal) localetext::AppendForTerminal(shown, out);
+}
+
+// Appends a note's path (its disk bytes); for a terminal with its control characters shown.
+void AppendPath(std::string_view path, bool forTerminal, std::string& out) {
+  if (forTerminal)
+    localetext::AppendForTerminal(path, out);
+  else
+    out += path;
 }
 
 // A keyword as its UTF-8 note writes it, where the index's code page 437 holds a stand-in or a
 // glyph for it: found again on its line. false when the note holds it no more, or is no UTF-8
 // note.
 bool AppendNoteKeyword(const dos::DiskPath& note, long number, std::string_view keyword,
-                       localetext::Encoder& encoder, std::string& out) {
+                       localetext::Encoder& encoder, bool forTerminal, std::string& out) {
   NoteLine line;
   if (!ReadWholeLine(note, number, line) || line.codes.empty()) return false;
   const size_t tilde = line.text.find('~');
@@ -326,6 +337,11 @@ bool AppendNoteKeyword(const dos::DiskPath& note, long number, std::string_view 
   std::u32string_view codes = std::u32string_view(line.codes).substr(before, count);
   std::string utf8;
   notetext::Encode(keyword, codes, utf8);
+  if (forTerminal) {
+    std::string shown;
+    localetext::AppendForTerminal(utf8, shown);
+    utf8.swap(shown);
+  }
   encoder.Append(utf8, out);
   return true;
 }
@@ -339,6 +355,7 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
   // On the heap: the keyword table is large.
   auto table = std::make_unique<KeywordTable>();
   Output output(out, err);
+  const bool forTerminal = localetext::IsTerminal(out);
   int status = 0;
   for (const NamedFolder& folder : folders) {
     if (!OpenFolder(folder, table->folder, err)) {
@@ -370,7 +387,7 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
       const KeywordEntry& e = table->table[k];
       const size_t note = entryNote[static_cast<size_t>(k)];
       std::string& text = output.text();
-      text += shown[note];
+      AppendPath(shown[note], forTerminal, text);
       text += ':';
       const long line = lines[note].PhysicalLine(e.line);
       text += std::to_string(line);
@@ -378,8 +395,16 @@ int RunKeywordsCommand(const CommandLine& command, std::FILE* out, std::FILE* er
       const std::string_view keyword(e.keyword.c_str(), e.keyword.size());
       if (notetext::CountAmbiguous(keyword) == 0 ||
           !AppendNoteKeyword(table->folder / dos::DiskPath::FromDisk(names[note]), line, keyword,
-                             encoder, text))
-        encoder.AppendCp437(keyword, text);
+                             encoder, forTerminal, text)) {
+        if (forTerminal) {
+          std::string utf8, shownKeyword;
+          localetext::AppendCp437AsUtf8(keyword, utf8);
+          localetext::AppendForTerminal(utf8, shownKeyword);
+          encoder.Append(shownKeyword, text);
+        } else {
+          encoder.AppendCp437(keyword, text);
+        }
+      }
       text += '\n';
       output.MaybeFlush();
     }
@@ -401,6 +426,8 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
     return 2;
   }
   const bool colour = WantColour(command.colour, out);
+  // What goes to a terminal (or is coloured for one) shows the notes' control characters.
+  const bool forTerminal = colour || localetext::IsTerminal(out);
   const GrepColours colours = GrepColours::FromEnvironment();
   Output output(out, err);
   bool found = false, failed = false;
@@ -425,7 +452,7 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
     // Where a line's path starts: "Map/NAAM.VBK" and its separator, coloured or not.
     auto name = [&](const std::string& shown, std::string& text) {
       if (colour) colours.Start(colours.name, text);
-      text += shown;
+      AppendPath(shown, forTerminal, text);
       if (colour) colours.End(colours.name, text);
     };
     auto separator = [&](std::string& text) {
@@ -469,15 +496,16 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
             if (colour) {
               for (const search::Span& span : *spans) {
                 if (span.begin < at || span.end > line.size()) continue;
-                AppendText(line.substr(at, span.begin - at), hit.encoding, codes, text);
+                AppendText(line.substr(at, span.begin - at), hit.encoding, codes, forTerminal,
+                           text);
                 colours.Start(colours.match, text);
                 AppendText(line.substr(span.begin, span.end - span.begin), hit.encoding, codes,
-                           text);
+                           forTerminal, text);
                 colours.End(colours.match, text);
                 at = span.end;
               }
             }
-            AppendText(line.substr(at), hit.encoding, codes, text);
+            AppendText(line.substr(at), hit.encoding, codes, forTerminal, text);
             text += '\n';
           });
       outputs[i].unreadable = result == search::NoteResult::kUnreadable;
@@ -491,8 +519,10 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
         [&](size_t i) {
           NoteOutput& o = outputs[i];
           if (o.unreadable) {
-            std::fprintf(err, "vindbak: %s/%s is niet te lezen\n", folder.shown.c_str(),
-                         notes[i].diskName.c_str());
+            std::string path;
+            AppendPath(folder.shown + "/" + notes[i].diskName.Bytes(), localetext::IsTerminal(err),
+                       path);
+            std::fprintf(err, "vindbak: %s is niet te lezen\n", path.c_str());
             failed = true;
           }
           if (o.text.empty()) return;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace localetext {
 
@@ -62,6 +63,30 @@ void AppendCp437AsUtf8(std::string_view cp437Text, std::string& out) {
       out.push_back(c);
     else
       cp437::AppendUtf8(b, out);
+  }
+}
+
+void AppendForTerminal(std::string_view utf8, std::string& out) {
+  constexpr uint8_t kStandIn = 0xFE;
+  while (!utf8.empty()) {
+    const uint8_t b = static_cast<uint8_t>(utf8[0]);
+    if (b < 0x80) {
+      if ((b < 0x20 && b != '\t') || b == 0x7F)
+        cp437::AppendUtf8(b, out);
+      else
+        out.push_back(static_cast<char>(b));
+      utf8.remove_prefix(1);
+      continue;
+    }
+    char32_t cp = 0;
+    const size_t n = utf8::Decode(utf8, cp);
+    if (n == 0 || cp < 0xA0) {
+      cp437::AppendUtf8(kStandIn, out);
+      utf8.remove_prefix(n == 0 ? utf8::InvalidLength(utf8) : n);
+      continue;
+    }
+    out.append(utf8.data(), n);
+    utf8.remove_prefix(n);
   }
 }
 

@@ -14,6 +14,12 @@ void AppendCp437AsUtf8(std::string_view cp437Text, std::string& out);
 // Whether the stream goes to a terminal.
 bool IsTerminal(std::FILE* stream);
 
+// Appends UTF-8 text from a note or a name for a terminal to show: a terminal would obey its
+// control characters (a note could clear the screen, set the window's title or answer back), so
+// each C0 control but the tab is written as its code page 437 glyph, as the viewer shows it, and
+// a C1 control or a byte that is no UTF-8 as the stand-in.
+void AppendForTerminal(std::string_view utf8, std::string& out);
+
 class Encoder {
  public:
   // Takes the locale from the environment.

@@ -2,8 +2,12 @@
 // that they leave every file as it was.
 #include "app/commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -303,6 +307,73 @@ TEST_F(Commands, SearchColoursAsGrepDoesWhenAskedOrOnATerminal) {
   EXPECT_EQ(Search({"--kleur=altijd", "begroting"}).out,
             "Financi\xC3\xABn/BEGROOT.VBK\33[36m:\33[m\33[32m1\33[m\33[36m:\33[m"
             "Over de ~\33[04;32mbegroting\33[m~\n");
+}
+
+// What a command prints through a pseudo-terminal, as a user sees it in a shell (no line-end
+// translation).
+template <typename Run>
+std::string OnATerminal(Run run) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(master, 0);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios modes{};
+  tcgetattr(slave, &modes);
+  cfmakeraw(&modes);
+  tcsetattr(slave, TCSANOW, &modes);
+  std::FILE* out = fdopen(slave, "w");
+  std::FILE* err = std::fopen("/dev/null", "w");
+  run(out, err);
+  std::fclose(out);
+  std::fclose(err);
+  std::string seen;
+  char buffer[4096];
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 0) != 1 || !(ready.revents & POLLIN)) break;
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    seen.append(buffer, static_cast<size_t>(n));
+  }
+  close(master);
+  return seen;
+}
+
+// A note's control characters, in its text, its keywords or its name, would be obeyed by the
+// terminal: there they are shown as the viewer shows them (an Escape as its arrow glyph, a C1
+// control as the stand-in); into a pipe every byte goes as it is.
+TEST_F(Commands, ANotesControlCharactersAreShownOnATerminalAndKeptInAPipe) {
+  dir.Write("VINDBAK.CFG", kConfig);
+  dir.Write("Gebouwen/K\33]0;titel\a.VBK", "De ~sleutel\33[2J~ ligt\33[31m hier\r\n");
+  dir.Write("Gebouwen/UTF.VBK",
+            "De sleutel \xC3\xA9\xC2\x9B"
+            "6n\33c\n");
+  ScopedEnv noColour("NO_COLOR", "1");
+  const std::string raw =
+      "Gebouwen/K\33]0;titel\a.VBK:1:De ~sleutel\33[2J~ ligt\33[31m hier\n"
+      "Gebouwen/UTF.VBK:1:De sleutel \xC3\xA9\xC2\x9B"
+      "6n\33c\n";
+  EXPECT_EQ(Search({"sleutel"}).out, raw);
+  EXPECT_EQ(Keywords({"--map", "gebouwen"}).out, "Gebouwen/K\33]0;titel\a.VBK:1:sleutel\33[2J\n");
+
+  const std::string arrow = "\xE2\x86\x90", bell = "\xE2\x80\xA2", standIn = "\xE2\x96\xA0";
+  const std::string shown = "Gebouwen/K" + arrow + "]0;titel" + bell + ".VBK:1:De ~sleutel" +
+                            arrow + "[2J~ ligt" + arrow + "[31m hier\n" +
+                            "Gebouwen/UTF.VBK:1:De sleutel \xC3\xA9" + standIn + "6n" + arrow +
+                            "c\n";
+  CommandLine search = Command({"zoek", "sleutel"});
+  EXPECT_EQ(OnATerminal(
+                [&](std::FILE* out, std::FILE* err) { return RunSearchCommand(search, out, err); }),
+            shown);
+  CommandLine keywords = Command({"trefwoorden", "--map", "gebouwen"});
+  EXPECT_EQ(OnATerminal([&](std::FILE* out, std::FILE* err) {
+              return RunKeywordsCommand(keywords, out, err);
+            }),
+            "Gebouwen/K" + arrow + "]0;titel" + bell + ".VBK:1:sleutel" + arrow + "[2J\n");
+  // Coloured output is meant for a terminal too, wherever it goes first.
+  const std::string coloured = Search({"--kleur=altijd", "-l", "sleutel"}).out;
+  EXPECT_EQ(coloured.find('\a'), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("K" + arrow + "]0;titel" + bell + ".VBK"), std::string::npos) << coloured;
 }
 
 TEST_F(Commands, SearchErrorsAreToldAndEndWithStatusTwo) {
