@@ -110,9 +110,11 @@ bool ReadDescription(const dos::DiskPath& name, char* description, int limit) {
 void BrowseTextFiles(Kit& kit, KeywordTable& table, const char* subdir, int printerType, char* path,
                      dos::DiskPath& chosen) {
   for (;;) {
-    ClearScreen(kit);
-    StatusLine(kit, kFileListStatusLine);
-    ShowSubdirTitle(kit, subdir);
+    ScreenLayer screen(kit, [&] {
+      ClearScreen(kit);
+      StatusLine(kit, kFileListStatusLine);
+      ShowSubdirTitle(kit, subdir);
+    });
     // The notes the list shows: the index may have counted fewer (a note it could not read to
     // its end).
     char title[kTitleSize];

@@ -54,9 +54,11 @@ int16_t ShowKeywordList(Kit& kit, KeywordTable& ix, const char* subdir, int prin
     }
     // The list stands on the subdirectory's own screen: neither the submenu's frame nor the
     // viewer just closed may show around it.
-    ClearScreen(kit);
-    StatusLine(kit, kKeywordStatusLine);
-    ShowSubdirTitle(kit, subdir);
+    ScreenLayer screen(kit, [&] {
+      ClearScreen(kit);
+      StatusLine(kit, kKeywordStatusLine);
+      ShowSubdirTitle(kit, subdir);
+    });
     char title[kTitleSize];
     std::snprintf(title, sizeof title, " %d zoekwoorden ", count);
     KeyCode ended = key::kNone;

@@ -197,9 +197,11 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
   // The position survives the viewer, so that the list comes back on the row left.
   int top = 0, selected = 0;
   for (;;) {
-    ClearScreen(kit);
-    StatusLine(kit, kResultStatusLine);
-    if (subdir) ShowSubdirTitle(kit, subdir);
+    ScreenLayer screen(kit, [&] {
+      ClearScreen(kit);
+      StatusLine(kit, kResultStatusLine);
+      if (subdir) ShowSubdirTitle(kit, subdir);
+    });
     KeyCode ended = key::kNone;
     WindowHandle window = PickList(kit, -1, -1, width, kVisibleRows, title, count, items.data(),
                                    top, selected, ended);

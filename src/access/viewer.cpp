@@ -58,7 +58,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   if (loaded.firstTooLong > 0)
     ShowError(kit, "Regel %d is te lang en wordt ingekort!", loaded.firstTooLong);
 
-  const viewer::ViewerPage page = viewer::LayOutPage(kit.screen.Rows(), text.Rows());
+  viewer::ViewerPage page = viewer::LayOutPage(kit.screen.Rows(), text.Rows());
   char shown[kPathBufferSize];
   HeaderName(note, name, shown);
   viewer::DrawViewerWindow(kit, page, shown);
@@ -79,6 +79,18 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   }
   viewer::ViewerDrawn drawn;
   bool repaint = true;  // the matches' colours changed
+  // Drawn again whole for another size of the screen: the page follows its rows, and the top row
+  // stays as far as the page lets it.
+  bool pageUp = false;
+  ScreenLayer layer(kit, [&] {
+    if (!pageUp) return;
+    page = viewer::LayOutPage(kit.screen.Rows(), text.Rows());
+    if (top > page.bottom) top = page.bottom;
+    viewer::DrawViewerWindow(kit, page, shown);
+    drawn = viewer::ViewerDrawn{};
+    viewer::DrawViewerPage(kit, text, find, page, top, drawn);
+  });
+  pageUp = true;
   for (;;) {
     if (top != drawn.top || repaint) {
       viewer::DrawViewerPage(kit, text, find, page, top, drawn);

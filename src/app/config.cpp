@@ -218,8 +218,10 @@ void ConfigMenu(Kit& kit, Configuration& config) {
   ReadResult read = ReadConfig(config, kit.clock);
   ShowMessages(kit, read);
   if (!read.ok) return;
-  ClearScreen(kit);
-  StatusLine(kit, kMainStatusLine);
+  ScreenLayer screen(kit, [&] {
+    ClearScreen(kit);
+    StatusLine(kit, kMainStatusLine);
+  });
   for (;;) {
     int item = config.printerType == 0   ? kEpsonItem
                : config.printerType == 1 ? kDeskjetItem

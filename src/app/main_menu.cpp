@@ -137,8 +137,14 @@ KeyCode MainMenu(Kit& kit, Configuration& config, Session& session, KeywordTable
   MarkMissingSubdirs(config, menu);
   int item = kInfoItem;
   for (;;) {
-    ShowStatusMessage(kit, "Het hoofdmenu wordt geladen...");
-    StatusLine(kit, kMainStatusLine);
+    // The menu stays on the screen under what its items open.
+    bool menuUp = false;
+    ScreenLayer screen(kit, [&] {
+      ShowStatusMessage(kit, "Het hoofdmenu wordt geladen...");
+      StatusLine(kit, kMainStatusLine);
+      if (menuUp) DrawPopupMenu(kit, -1, -1, menu.rows.data(), item);
+    });
+    menuUp = true;
     KeyCode k = PopupMenu(kit, -1, -1, menu.rows.data(), item);
     if (k == key::kEscape) break;
     if (k != key::kEnter) continue;

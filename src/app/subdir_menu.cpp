@@ -74,9 +74,14 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
 
   int item = kUpdateIndexItem;
   for (;;) {
-    ClearScreen(kit);
-    StatusLine(kit, kMainStatusLine);
-    ShowSubdirTitle(kit, subdir);
+    bool menuUp = false;
+    ScreenLayer screen(kit, [&] {
+      ClearScreen(kit);
+      StatusLine(kit, kMainStatusLine);
+      ShowSubdirTitle(kit, subdir);
+      if (menuUp) DrawPopupMenu(kit, -1, -1, kSubdirMenu, item);
+    });
+    menuUp = true;
     KeyCode k = PopupMenu(kit, -1, -1, kSubdirMenu, item);
     if (k == key::kEscape) break;
     if (k != key::kEnter) continue;

@@ -228,6 +228,14 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       bool written = WriteRecoveryFile(s, fileName, &where, &loaded);
       TellWhereTheTextWent(fileName, written, where);
     });
+    // The window keeps the rows under it (the status line) when the screen gets other rows, and
+    // stays up under the questions its saving asks.
+    const int below = kit.screen.Rows() - (s.top + s.height);
+    bool editing = false;
+    ScreenLayer window(kit, [&] {
+      if (editing) DrawEditorAgain(kit, s, title, statusLine, below);
+    });
+    editing = true;
     if (recovered) {
       // Shown as changed: it is not yet the note's text.
       s.topLine = s.cursorLine = s.cursorColumn = 0;
@@ -281,7 +289,7 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
   // Only the file name's dot: a directory on the path may hold one too.
   if (char* dot = std::strrchr(name, '.')) *dot = 0;
 
-  StatusLine(kit, kMainStatusLine);
+  ScreenLayer status(kit, [&] { StatusLine(kit, kMainStatusLine); });
   UpperCaseAscii(name);  // the name is offered in capitals
   std::string stem(name);
   // Room for a name longer than the field shows, and for the extension behind it.

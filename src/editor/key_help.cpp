@@ -27,7 +27,8 @@ const char* const kKeyHelpTable[] = {
 void ShowKeyHelp(Kit& kit) {
   // Without memory for the copy the help is shown all the same; the editor's full redraw that
   // follows repaints its text.
-  WindowHandle saved = SaveScreen(kit);
+  WindowHandle saved;
+  ScreenLayer under(kit, [&] { saved = SaveScreen(kit); });
   ShowNoticeWaitKey(kit, kKeyHelpTable);
   if (saved) RestoreScreen(kit, *saved);
 }

@@ -17,6 +17,7 @@ class EditorLoop {
  public:
   EditorLoop(Kit& kit, EditorState& s) : kit_(kit), s_(s) {}
   KeyCode Run(const char* title, StringTable statusLine, bool resume);
+  void DrawAgain(const char* title, StringTable statusLine, int below);
 
  private:
   int BufferLength() const { return static_cast<int>(std::strlen(s_.lineBuffer)); }
@@ -730,10 +731,32 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
   }
 }
 
+void EditorLoop::DrawAgain(const char* title, StringTable statusLine, int below) {
+  statusLine_ = statusLine;
+  s_.height = std::max(1, kit_.screen.Rows() - below - s_.top);
+  if (s_.ownForm) {
+    viewLine_ = s_.topLine;
+    KeepCursorInView();
+  } else if (s_.cursorLine >= s_.topLine + s_.height) {
+    s_.topLine = s_.cursorLine - s_.height + 1;
+  }
+  DrawBox(kit_, s_.left, s_.top, s_.width, s_.height, kit_.settings.windowFrameColour);
+  DrawTitle(title);
+  if (statusLine_) StatusLine(kit_, statusLine_);
+  DrawIndicator();
+  DrawText();
+  PlaceCursor();
+}
+
 }  // namespace
 
 KeyCode RunEditor(Kit& kit, EditorState& s, const char* title, StringTable statusLine,
                   bool resume) {
   EditorLoop loop(kit, s);
   return loop.Run(title, statusLine, resume);
+}
+
+void DrawEditorAgain(Kit& kit, EditorState& s, const char* title, StringTable statusLine,
+                     int below) {
+  EditorLoop(kit, s).DrawAgain(title, statusLine, below);
 }

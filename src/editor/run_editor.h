@@ -9,6 +9,11 @@
 KeyCode RunEditor(Kit& kit, EditorState& s, const char* title, StringTable statusLine,
                   bool resume = false);
 
+// Draws the editor's window of s again whole for the screen's size now (a terminal that changed
+// size): as many text rows as leave `below` rows under its frame, the cursor kept in view.
+void DrawEditorAgain(Kit& kit, EditorState& s, const char* title, StringTable statusLine,
+                     int below);
+
 // The F1 overview of the editor's keys; any key closes it and the screen comes back as it was.
 extern const char* const kKeyHelpTable[];
 void ShowKeyHelp(Kit& kit);

@@ -35,9 +35,11 @@ char Upper(char c) {
 
 int16_t IndexInfoForm(Kit& kit, KeywordTable& table, const char* subdir) {
   char answer[2] = "n";
-  ShowStatusMessage(kit, "Even de gegevens bijwerken...");
-  ShowSubdirTitle(kit, subdir);
-  StatusLine(kit, kMainStatusLine);
+  ScreenLayer screen(kit, [&] {
+    ShowStatusMessage(kit, "Even de gegevens bijwerken...");
+    ShowSubdirTitle(kit, subdir);
+    StatusLine(kit, kMainStatusLine);
+  });
 
   // Copies, so that the form never touches the program's own texts.
   char name[kSubdirNameSize];

@@ -76,6 +76,9 @@ constexpr KeyCode kCtrlUnderscore = 0x0C1F;
 // A click of the left mouse button; the terminal tells on which cell (Terminal::LastClick). No
 // key of the keyboard has this code, and it holds no character.
 constexpr KeyCode kClick = 0xFE00;
+// The terminal got another size (Terminal::Rows() tells it). No key has this code: the kit's key
+// reading draws the screens that are up again for it and never hands it to a screen.
+constexpr KeyCode kResize = 0xFD00;
 
 constexpr bool IsFunctionKey(KeyCode k) {
   return (k >= kF1 && k <= kF10) || (k >= kShiftF1 && k <= kShiftF10);

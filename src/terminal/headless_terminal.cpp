@@ -39,6 +39,19 @@ void HeadlessTerminal::PushClick(int x, int y) {
   clicks_.push_back({x, y});
 }
 
+void HeadlessTerminal::PushResize(int rows) {
+  keys_.push_back(key::kResize);
+  resizes_.push_back(rows);
+}
+
+void HeadlessTerminal::ApplyResize() {
+  keys_.pop_front();
+  if (resizes_.empty()) return;
+  rows_ = resizes_.front();
+  resizes_.pop_front();
+  SetResizeWaiting();
+}
+
 bool HeadlessTerminal::PasteKeyReady() {
   for (;;) {
     bool ready = paste_.Ready(Pasting());
@@ -59,6 +72,7 @@ void HeadlessTerminal::PushForeign(char32_t code) {
 KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
   escapeLosesText.push_back(EscapeLosesText());
   for (;;) {
+    if (TakeResize()) return key::kResize;
     if (PasteKeyReady()) {
       KeyCode k = paste_.Take();
       if (k == kForeignKey) TakeForeign(paste_.Code());
@@ -66,6 +80,10 @@ KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
     }
     if (keys_.empty()) break;
     KeyCode k = keys_.front();
+    if (k == key::kResize) {
+      ApplyResize();
+      continue;
+    }
     keys_.pop_front();
     if (k == key::kCtrlL) continue;  // as the real terminal: a redraw, never a key
     if (k == kForeignKey) {
@@ -95,6 +113,11 @@ KeyCode HeadlessTerminal::ReadKey(int64_t timeoutMs) {
 
 bool HeadlessTerminal::KeyWaiting() {
   for (;;) {
+    if (ResizeWaiting()) return true;
+    if (!keys_.empty() && keys_.front() == key::kResize) {
+      ApplyResize();
+      continue;
+    }
     if (PasteKeyReady()) return true;
     if (keys_.empty() || (keys_.front() != key::kNone && keys_.front() != key::kCtrlL))
       return !keys_.empty();
@@ -112,7 +135,7 @@ std::string HeadlessTerminal::RowUtf8(int y) const {
 
 std::string HeadlessTerminal::Dump() const {
   std::string s;
-  for (int y = 0; y < rows_; ++y) {
+  for (int y = 0; y < shown_.Rows(); ++y) {
     s += RowUtf8(y);
     s += '\n';
   }

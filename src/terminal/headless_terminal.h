@@ -27,6 +27,9 @@ class HeadlessTerminal : public Terminal {
   void PushPaste(std::string bytes);
   // A left click on the cell x, y (from 0 at the top left).
   void PushClick(int x, int y);
+  // The terminal gets rows rows, between the keys pushed before and after it, as a window made
+  // taller or shorter: Rows() follows, and the next read gives key::kResize.
+  void PushResize(int rows);
   // Bells rung for characters a paste left out.
   int bells = 0;
   // Whether the screen that read each key would lose typed text to an Escape.
@@ -77,8 +80,11 @@ class HeadlessTerminal : public Terminal {
   bool PasteKeyReady();
   std::deque<KeyCode> keys_;
   std::deque<std::string> pastes_;
-  std::deque<char32_t> foreign_;  // the code point of each kForeignKey in keys_
+  std::deque<char32_t> foreign_;   // the code point of each kForeignKey in keys_
   std::deque<ClickPoint> clicks_;  // one for each key::kClick pushed with PushClick
+  std::deque<int> resizes_;        // the rows of each key::kResize pushed with PushResize
+  // The resize at the front of the script takes effect (it is read or looked at).
+  void ApplyResize();
   termkeys::PasteKeys paste_;
   Screen shown_;
 };

@@ -225,7 +225,7 @@ std::vector<std::pair<std::string, KeyCode>> TerminfoKeys() {
 struct NcursesTerminal::State {
   SCREEN* screen = nullptr;
   WINDOW* input = nullptr;  // a pad: reading from it never draws
-  int rows = 25;            // the screen's size, fixed at start-up
+  int rows = 25;  // the rows the screens are laid out in: the terminal's, kMinRows or more
   int terminalRows = 25, terminalColumns = 80;
   termios shellModes{};
   TermCaps caps;
@@ -252,7 +252,7 @@ struct NcursesTerminal::State {
   std::array<bool, 16> writtenKnown{};
   std::array<bool, 16> changed{};  // per ANSI colour
   bool restored = false, terminalGone = false, restoring = false;
-  // Made smaller than the screen after the start: the screen waits, and so do the keys, until
+  // Made smaller than any screen can be laid out in: the screen waits, and so do the keys, until
   // the terminal is big enough again.
   bool tooSmall = false;
 };
@@ -297,7 +297,7 @@ std::unique_ptr<NcursesTerminal> NcursesTerminal::Open(std::string& error) {
     error = "de grootte van het venster is onbekend";
     return nullptr;
   }
-  if (columnCount < kColumns || rowCount < 24) {
+  if (columnCount < kColumns || rowCount < kMinRows) {
     char text[120];
     std::snprintf(text, sizeof text, "het venster is te klein: minstens 80 x 24 nodig (nu %d x %d)",
                   columnCount, rowCount);
@@ -511,7 +511,7 @@ void NcursesTerminal::Present(const Screen& screen) {
 void NcursesTerminal::ShowTooSmall() {
   State& s = *s_;
   char size[48], now[32];
-  std::snprintf(size, sizeof size, "minstens %d x %d nodig", kColumns, s.rows);
+  std::snprintf(size, sizeof size, "minstens %d x %d nodig", kColumns, kMinRows);
   std::snprintf(now, sizeof now, "(nu %d x %d).", s.terminalColumns, s.terminalRows);
   const char* const message[] = {"Het venster is te klein:", size, now};
   s.renderer->Forget();
@@ -561,7 +561,14 @@ void NcursesTerminal::HandleResize() {
   s.terminalRows = ws.ws_row;
   s.terminalColumns = ws.ws_col;
   s.renderer->SetTerminalSize(s.terminalRows, s.terminalColumns);
-  s.tooSmall = s.terminalColumns < kColumns || s.terminalRows < s.rows;
+  s.tooSmall = s.terminalColumns < kColumns || s.terminalRows < kMinRows;
+  if (!s.tooSmall && s.terminalRows != s.rows) {
+    // The screens are laid out again in the new rows: the program draws them at the resize
+    // event, and until it does the terminal is only cleared (the old cells would not fit).
+    s.rows = s.terminalRows;
+    SetResizeWaiting();
+    s.presented = false;
+  }
   // Whatever the terminal kept is cleared; then the screen is shown again, or what it needs.
   Redraw();
   PrepareCrashRestore();  // the scroll region to reset has changed
@@ -663,6 +670,7 @@ KeyCode NcursesTerminal::ReadKey(int64_t timeoutMs) {
   bool polled = false;
   for (;;) {
     CheckInterrupt();
+    if (!s.tooSmall && TakeResize()) return key::kResize;
     if (!s.tooSmall && KeyReady()) {
       if (s.paste.Ready(Pasting())) {
         KeyCode k = s.paste.Take();
@@ -701,13 +709,14 @@ bool NcursesTerminal::KeyWaiting() {
     Poll(0);
     return false;  // the keys wait for a screen the user can see
   }
-  for (int i = 0; i < 64 && !KeyReady() && !s.restored && !s.terminalGone; ++i) {
+  for (int i = 0; i < 64 && !ResizeWaiting() && !KeyReady() && !s.restored && !s.terminalGone;
+       ++i) {
     int64_t due = s.decoder->Deadline();
     int64_t left = due >= 0 ? due - NowMs() : -1;
     bool soon = due >= 0 && left <= s.decoder->EscapeDelay();
     if (!Poll(soon ? static_cast<int>(std::max<int64_t>(left, 0)) : 0) && !soon) break;
   }
-  return KeyReady();
+  return ResizeWaiting() || KeyReady();
 }
 
 // ---- adapter, palette, blink ----

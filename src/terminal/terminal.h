@@ -23,7 +23,9 @@ class Terminal {
   virtual ~Terminal() = default;
   // The code point of the last kForeignKey read.
   char32_t ForeignCode() const { return foreignCode_; }
-  // The screen size found at start-up; it does not change during the run.
+  // The rows the program lays its screens out in: the terminal's rows at start-up, then its rows
+  // after each change of size the program can lay out (80 columns or more, kMinRows or more).
+  // Columns stay 80.
   virtual int Rows() const = 0;
   virtual int Columns() const = 0;
 
@@ -32,10 +34,13 @@ class Terminal {
   virtual void Present(const Screen& screen) = 0;
 
   // Waits for the next KeyCode (mouse buttons and wheel included). timeoutMs < 0 waits for ever;
-  // otherwise returns key::kNone when nothing came in time.
+  // otherwise returns key::kNone when nothing came in time. key::kResize, before any key, once
+  // Rows() changed.
   virtual KeyCode ReadKey(int64_t timeoutMs) = 0;
-  // Whether a key is waiting (it stays waiting).
+  // Whether a key is waiting (it stays waiting); a change of size counts as one (ResizeWaiting).
   virtual bool KeyWaiting() = 0;
+  // Rows() changed and the next ReadKey gives key::kResize.
+  bool ResizeWaiting() const { return resizeWaiting_; }
 
   // 0: monochrome or no colour wanted, 1: colours that cannot be changed, 2: a changeable palette.
   virtual int DetectAdapter() = 0;
@@ -79,7 +84,21 @@ class Terminal {
   }
   char32_t foreignCode_ = 0;
   bool escapeLosesText_ = false;
+  // A change of size to be told before any key.
+  void SetResizeWaiting() { resizeWaiting_ = true; }
+  bool TakeResize() {
+    const bool waiting = resizeWaiting_;
+    resizeWaiting_ = false;
+    return waiting;
+  }
+
+ private:
+  bool resizeWaiting_ = false;
 };
+
+// The fewest rows a screen of the program is laid out in (the screens are made for 25). A
+// terminal with fewer rows, or fewer than 80 columns, is told to grow.
+constexpr int kMinRows = 24;
 
 // For its lifetime a paste lands at target; the place before comes back after it.
 class PasteTargetGuard {

@@ -168,12 +168,6 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
   FormLayout layout =
       form::LayOutForm(form, std::span<const FormField>(fields.begin(), fields.size()));
   const int lines = static_cast<int>(layout.lines.size());
-  x = kit_detail::CentreX(kit, x, layout.width);
-  y = kit_detail::CentreY(kit, y, lines);
-
-  WindowHandle saved = OpenWindow(kit, x - 1, y - 1, layout.width + 4, lines + 3);
-  DrawForm(kit, x, y, layout);
-
   std::vector<int> inputs;  // indexes into the fields, in the order the user moves through them
   for (size_t i = 0; i < layout.fields.size(); ++i)
     if (layout.fields[i].input && layout.fields[i].field.buffer)
@@ -185,6 +179,15 @@ KeyCode FormDialog(Kit& kit, int x, int y, StringTable form,
   }
 
   int active = 0;  // index into inputs
+  const int givenX = x, givenY = y;
+  WindowHandle saved;
+  ScreenLayer window(kit, [&] {
+    x = kit_detail::CentreX(kit, givenX, layout.width);
+    y = kit_detail::CentreY(kit, givenY, lines);
+    saved = OpenWindow(kit, x - 1, y - 1, layout.width + 4, lines + 3);
+    DrawForm(kit, x, y, layout);
+    DrawInputFields(kit, x, y, layout, inputs, edits, active);
+  });
   KeyCode k = 0;
   for (;;) {
     DrawInputFields(kit, x, y, layout, inputs, edits, active);

@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -81,7 +82,33 @@ struct Kit {
   bool terminalRestored = false;  // RestoreStartScreen gave the terminal back; nothing presents
   // The text last asked for in a search form in this run (CP437): every search form offers it.
   std::string searchText;
+  // The screens that are up, the bottom one first (see ScreenLayer).
+  std::vector<class ScreenLayer*> layers;
+  bool drawingLayers = false;  // FollowTerminalSize is drawing them: nothing presents meanwhile
 };
+
+// ---- screens that are up ----
+// While it lives, one screen that is up (a menu, a list, the viewer, the editor, a box, a
+// question): draw draws it whole as it stands now, working its place out from the screen's size,
+// and saving again what it saves under itself. When the terminal gets another size, the kit's key
+// reading draws every screen that is up again, the bottom one first, so that each one lies on
+// what lies under it at the new size; a key loop's geometry that draw sets is then in effect for
+// the next key.
+class ScreenLayer {
+ public:
+  // Draws the screen now and keeps draw while the layer lives.
+  ScreenLayer(Kit& kit, std::function<void()> draw);
+  ~ScreenLayer();
+  ScreenLayer(const ScreenLayer&) = delete;
+  ScreenLayer& operator=(const ScreenLayer&) = delete;
+  void Draw() { draw_(); }
+
+ private:
+  Kit& kit_;
+  std::function<void()> draw_;
+};
+// Gives the screen the terminal's rows and draws the screens that are up again in them.
+void FollowTerminalSize(Kit& kit);
 
 // ---- start-up, adapter, palette ----
 // Takes the screen size from the terminal, chooses the colour scheme for its adapter, hides
@@ -161,6 +188,19 @@ KeyCode PopupMenu(Kit& kit, int x, int y, const MenuRow* menu, int& item, bool s
 // The item of the first row after item's row (wrapping round) that can be chosen: where the bar
 // goes on to after an item that does its work and comes back.
 int NextMenuItem(const MenuRow* menu, int item);
+// A menu's place worked out from the screen's size each time it is drawn (x, y as for PopupMenu).
+struct ScreenPoint {
+  int x = -1, y = -1;
+};
+using MenuPlace = std::function<ScreenPoint(const Kit&)>;
+KeyCode PopupMenu(Kit& kit, const MenuPlace& place, const MenuRow* menu, int& item,
+                  bool shadow = true);
+// Draws the menu as PopupMenu shows it with the bar on item, without reading a key: a screen
+// that stays up under the screens its menu opened draws it so.
+void DrawPopupMenu(Kit& kit, int x, int y, const MenuRow* menu, int item);
+// The rows the screens are made for; a taller screen gives lists rows more.
+constexpr int kUsualRows = 25;
+// rows: the list rows shown at once on a screen of kUsualRows rows or fewer.
 WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* title, int count,
                       const char* const* items, int& top, int& selected, KeyCode& key);
 struct FormField {

@@ -89,26 +89,59 @@ void DrawRow(Kit& kit, int x, int y, int w, const Rows& menu, int row, bool bar)
   PutMenuText(kit, x, line, shown, colour, hot, Selectable(text));
 }
 
-KeyCode RunMenu(Kit& kit, int x, int y, const Rows& menu, int& choice, bool shadow) {
+// Where a menu stands and how wide it is, for the screen as it is.
+struct MenuBox {
+  int x = 0, y = 0, w = 0, rows = 0;
+  const char* title = "";
+};
+
+MenuBox LayOut(const Kit& kit, int x, int y, const Rows& menu) {
+  MenuBox box;
+  int count = menu.Count();
+  box.rows = count > 0 ? count - 1 : 0;
+  box.title = count > 0 && menu[0][0] ? menu[0] + 1 : "";
+  box.w = Length(box.title);
+  for (int row = 1; row <= box.rows; ++row)
+    if (ShownLength(menu[row] + 1) > box.w) box.w = ShownLength(menu[row] + 1);
+  box.x = kit_detail::CentreX(kit, x, box.w);
+  box.y = kit_detail::CentreY(kit, y, box.rows);
+  return box;
+}
+
+void DrawMenu(Kit& kit, const MenuBox& box, const Rows& menu, int choice, bool shadow) {
+  const KitSettings& s = kit.settings;
+  HideCursor(kit);
+  DrawFrame(kit, box.x, box.y, box.w, box.rows, s.menuFrameColour, s.menuColour, shadow);
+  PutText(kit, box.x + (box.w - Length(box.title)) / 2, box.y - 1, s.menuFrameColour, box.title);
+  for (int row = 1; row <= box.rows; ++row)
+    DrawRow(kit, box.x, box.y, box.w, menu, row, row == choice);
+}
+
+// The bar's row to start on: choice, or the next row that can be chosen.
+int StartRow(const Rows& menu, int choice) {
   int count = menu.Count();
   int rows = count > 0 ? count - 1 : 0;
-  const char* title = count > 0 && menu[0][0] ? menu[0] + 1 : "";
-  int w = Length(title);
-  for (int row = 1; row <= rows; ++row)
-    if (ShownLength(menu[row] + 1) > w) w = ShownLength(menu[row] + 1);
-  x = kit_detail::CentreX(kit, x, w);
-  y = kit_detail::CentreY(kit, y, rows);
-
   if (choice < 1 || choice > rows || !Selectable(menu[choice])) {
     int next = NextSelectable(menu, rows, choice < 1 || choice > rows ? 1 : choice + 1, +1);
     if (next) choice = next;
   }
+  return choice;
+}
 
-  const KitSettings& s = kit.settings;
-  HideCursor(kit);
-  DrawFrame(kit, x, y, w, rows, s.menuFrameColour, s.menuColour, shadow);
-  PutText(kit, x + (w - Length(title)) / 2, y - 1, s.menuFrameColour, title);
-  for (int row = 1; row <= rows; ++row) DrawRow(kit, x, y, w, menu, row, row == choice);
+KeyCode RunMenu(Kit& kit, const MenuPlace& place, const Rows& menu, int& choice, bool shadow) {
+  choice = StartRow(menu, choice);
+  MenuBox box;
+  bool again = false;  // drawn again for a new size, on what lies under it then: its shadow too
+  ScreenLayer layer(kit, [&] {
+    const ScreenPoint at = place(kit);
+    box = LayOut(kit, at.x, at.y, menu);
+    DrawMenu(kit, box, menu, choice, shadow || again);
+    again = true;
+  });
+  const int& x = box.x;
+  const int& y = box.y;
+  const int& w = box.w;
+  const int rows = box.rows;
 
   for (;;) {
     KeyCode k = ReadKey(kit);
@@ -174,17 +207,29 @@ int RowOf(const MenuRow* menu, int item) {
     if (menu[row].item == item) return row;
   return 0;
 }
+MenuPlace FixedPlace(int x, int y) {
+  return [x, y](const Kit&) { return ScreenPoint{x, y}; };
+}
 }  // namespace
 
 KeyCode PopupMenu(Kit& kit, int x, int y, StringTable menu, int& choice, bool shadow) {
-  return RunMenu(kit, x, y, Rows(menu), choice, shadow);
+  return RunMenu(kit, FixedPlace(x, y), Rows(menu), choice, shadow);
 }
 
 KeyCode PopupMenu(Kit& kit, int x, int y, const MenuRow* menu, int& item, bool shadow) {
+  return PopupMenu(kit, FixedPlace(x, y), menu, item, shadow);
+}
+
+KeyCode PopupMenu(Kit& kit, const MenuPlace& place, const MenuRow* menu, int& item, bool shadow) {
   int choice = RowOf(menu, item);
-  KeyCode k = RunMenu(kit, x, y, Rows(menu), choice, shadow);
+  KeyCode k = RunMenu(kit, place, Rows(menu), choice, shadow);
   if (choice > 0) item = menu[choice].item;
   return k;
+}
+
+void DrawPopupMenu(Kit& kit, int x, int y, const MenuRow* menu, int item) {
+  const Rows rows(menu);
+  DrawMenu(kit, LayOut(kit, x, y, rows), rows, StartRow(rows, RowOf(menu, item)), true);
 }
 
 int NextMenuItem(const MenuRow* menu, int item) {

@@ -30,12 +30,15 @@ const char* const kEnterHint[] = {"Enter", " \x11\xC4\xD9", "", "", ""};
 }  // namespace
 
 KeyCode MessageBox(Kit& kit, StringTable message, StringTable statusLine, int ticks) {
-  WindowHandle saved = SaveScreen(kit);
-  if (message) {
-    DrawMessage(kit, message);
-    HideCursor(kit);
-  }
-  if (statusLine) StatusLine(kit, statusLine);
+  WindowHandle saved;
+  ScreenLayer layer(kit, [&] {
+    saved = SaveScreen(kit);
+    if (message) {
+      DrawMessage(kit, message);
+      HideCursor(kit);
+    }
+    if (statusLine) StatusLine(kit, statusLine);
+  });
   KeyCode k = ticks > 0 ? ReadKeyTimed(kit, ticks) : ReadKey(kit);
   if (saved) RestoreScreen(kit, *saved);
   // A box has no rows to choose: a click anywhere closes it as Enter.
@@ -48,9 +51,11 @@ void ShowNotice(Kit& kit, StringTable message) {
 }
 
 KeyCode ShowNoticeWaitKey(Kit& kit, StringTable message) {
-  DrawMessage(kit, message);
-  HideCursor(kit);
-  StatusLine(kit, kEnterHint);
+  ScreenLayer layer(kit, [&] {
+    DrawMessage(kit, message);
+    HideCursor(kit);
+    StatusLine(kit, kEnterHint);
+  });
   return ReadKey(kit);
 }
 

@@ -52,40 +52,53 @@ void DrawItems(Kit& kit, const ListView& v, int top, int selected, const char* s
 WindowHandle PickList(Kit& kit, int x, int y, int width, int rows, const char* title, int count,
                       const char* const* items, int& top, int& selected, KeyCode& key) {
   const KitSettings& s = kit.settings;
-  const int cols = kit.screen.Columns(), screenRows = kit.screen.Rows();
   if (!title) title = "";
   if (count < 0) count = 0;
-  int w = width > Length(title) ? width : Length(title);
-  if (w > cols - 2) w = cols - 2;
-  if (w < 1) w = 1;
-  int shown = rows < count ? rows : count;
-  if (shown > screenRows - 2) shown = screenRows - 2;
-  if (shown < 1) shown = 1;
-  x = kit_detail::CentreX(kit, x, w);
-  y = kit_detail::CentreY(kit, y, shown);
-  // The frame must stay on the screen; the shadow may fall off it.
-  if (x + w + 1 > cols) x = cols - 1 - w;
-  if (x < 1) x = 1;
-  if (y + shown + 1 > screenRows) y = screenRows - 1 - shown;
-  if (y < 1) y = 1;
-
-  WindowHandle saved = OpenWindow(kit, x - 1, y - 1, w + 4, shown + 3);
-  HideCursor(kit);
-  DrawFrame(kit, x, y, w, shown, s.pickFrameColour, s.pickColour);
-  int titleLen = Length(title) < w ? Length(title) : w;
-  PutPadded(kit, x + (w - titleLen) / 2, y - 1, s.pickFrameColour, title, titleLen);
-
-  ListView view{x, y, w, shown, count, items};
+  const int givenX = x, givenY = y;
+  int w = 0, shown = 0;
+  ListView view{};
   char search[256];
   int searchLen = 0;
   int last = count > 0 ? count - 1 : 0;
-  for (;;) {
+  auto keepInView = [&] {
     if (selected > last) selected = last;
     if (selected < 0) selected = 0;
     if (top > selected) top = selected;
     if (top < selected - shown + 1) top = selected - shown + 1;
     if (top > count - shown) top = count - shown;
     if (top < 0) top = 0;
+  };
+  WindowHandle saved;
+  ScreenLayer layer(kit, [&] {
+    const int cols = kit.screen.Columns(), screenRows = kit.screen.Rows();
+    w = width > Length(title) ? width : Length(title);
+    if (w > cols - 2) w = cols - 2;
+    if (w < 1) w = 1;
+    // A screen taller than the usual 25 rows shows as many rows more.
+    const int wanted = rows + (screenRows > kUsualRows ? screenRows - kUsualRows : 0);
+    shown = wanted < count ? wanted : count;
+    if (shown > screenRows - 2) shown = screenRows - 2;
+    if (shown < 1) shown = 1;
+    x = kit_detail::CentreX(kit, givenX, w);
+    y = kit_detail::CentreY(kit, givenY, shown);
+    // The frame must stay on the screen; the shadow may fall off it.
+    if (x + w + 1 > cols) x = cols - 1 - w;
+    if (x < 1) x = 1;
+    if (y + shown + 1 > screenRows) y = screenRows - 1 - shown;
+    if (y < 1) y = 1;
+
+    saved = OpenWindow(kit, x - 1, y - 1, w + 4, shown + 3);
+    HideCursor(kit);
+    DrawFrame(kit, x, y, w, shown, s.pickFrameColour, s.pickColour);
+    int titleLen = Length(title) < w ? Length(title) : w;
+    PutPadded(kit, x + (w - titleLen) / 2, y - 1, s.pickFrameColour, title, titleLen);
+    view = ListView{x, y, w, shown, count, items};
+    keepInView();
+    DrawItems(kit, view, top, selected, search, searchLen);
+  });
+
+  for (;;) {
+    keepInView();
     DrawItems(kit, view, top, selected, search, searchLen);
 
     KeyCode k = ReadKey(kit);

@@ -1,5 +1,6 @@
 // The screen: start-up, windows, frames, text output, cursor and keyboard.
 #include <cstdio>
+#include <utility>
 
 #include "platform/heap.h"
 #include "ui/kit.h"
@@ -301,14 +302,66 @@ void ShowCursor(Kit& kit) {
 }
 
 void Present(Kit& kit) {
-  if (kit.terminalRestored) return;
+  if (kit.terminalRestored || kit.drawingLayers) return;
   kit.terminal.Present(kit.screen);
   kit.screen.ClearHints();
 }
 
+// ---- screens that are up ----
+
+ScreenLayer::ScreenLayer(Kit& kit, std::function<void()> draw) : kit_(kit), draw_(std::move(draw)) {
+  draw_();
+  kit_.layers.push_back(this);
+}
+
+ScreenLayer::~ScreenLayer() {
+  auto& layers = kit_.layers;
+  for (size_t i = layers.size(); i-- > 0;) {
+    if (layers[i] != this) continue;
+    layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(i));
+    break;
+  }
+}
+
+void FollowTerminalSize(Kit& kit) {
+  const Screen before = kit.screen;
+  const int rows = kit.terminal.Rows();
+  kit.screen.Resize(rows, before.Columns());
+  Fill(kit, 0, 0, kit.screen.Columns(), rows, kit.settings.backgroundChar,
+       kit.settings.backgroundAttr);
+  // What no screen that is up draws again keeps its place from the top.
+  for (int y = 0; y < rows && y < before.Rows(); ++y)
+    for (int x = 0; x < kit.screen.Columns(); ++x) kit.screen.At(x, y) = before.At(x, y);
+  kit.screen.cursorX = before.cursorX;
+  kit.screen.cursorY = before.cursorY < rows ? before.cursorY : rows - 1;
+  kit.screen.cursorVisible = before.cursorVisible;
+  // A screen drawn may open or close none; a copy keeps the walk sound all the same.
+  const std::vector<ScreenLayer*> layers = kit.layers;
+  kit.drawingLayers = true;
+  for (ScreenLayer* layer : layers) layer->Draw();
+  kit.drawingLayers = false;
+}
+
+namespace {
+// Reads a key for the screens: a change of size draws them again and is no key.
+KeyCode ReadScreenKey(Kit& kit, int64_t timeoutMs) {
+  const int64_t deadline = timeoutMs >= 0 ? kit.clock.Millis() + timeoutMs : 0;
+  for (;;) {
+    Present(kit);
+    int64_t left = timeoutMs;
+    if (timeoutMs >= 0) {
+      left = deadline - kit.clock.Millis();
+      if (left < 0) left = 0;
+    }
+    const KeyCode k = kit.terminal.ReadKey(left);
+    if (k != key::kResize) return k;
+    FollowTerminalSize(kit);
+  }
+}
+}  // namespace
+
 KeyCode ReadKey(Kit& kit) {
-  Present(kit);
-  return kit.terminal.ReadKey(-1);
+  return ReadScreenKey(kit, -1);
 }
 
 ClickPoint LastClick(Kit& kit) {
@@ -316,10 +369,16 @@ ClickPoint LastClick(Kit& kit) {
 }
 
 KeyCode ReadKeyTimed(Kit& kit, int ticks) {
-  Present(kit);
-  return kit.terminal.ReadKey(ticks < 0 ? -1 : TicksToMillis(ticks));
+  return ReadScreenKey(kit, ticks < 0 ? -1 : TicksToMillis(ticks));
 }
 
 bool KeyWaiting(Kit& kit) {
-  return kit.terminal.KeyWaiting();
+  while (kit.terminal.KeyWaiting()) {
+    if (!kit.terminal.ResizeWaiting()) return true;
+    if (kit.terminal.ReadKey(0) == key::kResize) {
+      FollowTerminalSize(kit);
+      Present(kit);
+    }
+  }
+  return false;
 }

@@ -192,7 +192,7 @@ def resize_case(screen):
             before = pane.screen()
             pane.resize(60, 15)
             small = pane.wait_for("Het venster is te klein:")
-            assert "minstens 80 x 25 nodig" in small and "(nu 60 x 15)." in small, small
+            assert "minstens 80 x 24 nodig" in small and "(nu 60 x 15)." in small, small
             pane.resize(80, 25)
             pane.wait_screen(before)
             os.kill(program_pid(pane), signal.SIGTERM)

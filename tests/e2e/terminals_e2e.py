@@ -113,7 +113,7 @@ def check_resize_and_back():
         before = pane.wait_for("Begroot.vbk")
         # Smaller than the screen: it says so, and a key typed then waits for the screen.
         pane.resize(60, 15)
-        pane.wait_for("minstens 80 x 25 nodig")
+        pane.wait_for("minstens 80 x 24 nodig")
         pane.resize(80, 25)
         pane.wait_screen(before)
         pane.resize(79, 25)
