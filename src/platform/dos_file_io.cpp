@@ -193,7 +193,7 @@ bool File::OpenDescriptor(const DiskPath& path, const char* mode) {
   return true;
 }
 
-int MakeTemporaryBeside(const DiskPath& target, DiskPath& temp) {
+int MakeTemporaryBeside(const DiskPath& target, DiskPath& temp, mode_t mode) {
   const DiskPath dir = target.Dir();
   std::string base = target.Name().Bytes();
   // The temporary's name must stay within NAME_MAX however long the target's name is.
@@ -213,7 +213,9 @@ int MakeTemporaryBeside(const DiskPath& target, DiskPath& temp) {
     }
     closedir(d);
   }
-  // As mkostemp, but in the target's folder, which no path may name any more.
+  // As mkostemp, but in the target's folder, which no path may name any more, and with the mode
+  // asked for: a file made with the mode a new file gets takes its folder's default access list
+  // as any new file does.
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static std::atomic<uint64_t> counter{0};
@@ -225,7 +227,7 @@ int MakeTemporaryBeside(const DiskPath& target, DiskPath& temp) {
     for (int i = 0; i < 6; ++i, x /= 62) name.push_back(kLetters[x % 62]);
     temp = dir / DiskPath::FromDisk(name);
     const int fd =
-        openat(temp.BaseFd(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        openat(temp.BaseFd(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;

@@ -4,6 +4,8 @@
 // case-insensitive match in its directory, else (for a file to be created) the name as given. The
 // separator is '/'.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -229,9 +231,9 @@ class File {
 };
 
 // Makes and opens (for writing) a new temporary file beside target for a save by rename:
-// .NAME.vindbak-XXXXXX; the temporaries of that name a killed save left behind are removed first.
-// The descriptor, or -1; temp gets its path.
-int MakeTemporaryBeside(const DiskPath& target, DiskPath& temp);
+// .NAME.vindbak-XXXXXX, private to the user unless another mode is asked for; the temporaries of
+// that name a killed save left behind are removed first. The descriptor, or -1; temp gets its path.
+int MakeTemporaryBeside(const DiskPath& target, DiskPath& temp, mode_t mode = 0600);
 
 // Test seam: makes the nth write-side operation from now (1 = the next) fail with errnoValue
 // (ENOSPC, EIO); 0 turns it off. Counted are every write(2) call (flushes are made of them), the

@@ -18,6 +18,7 @@
 #include <ctime>
 
 #include "platform/dos_files.h"
+#include "platform/file_attributes.h"
 #include "platform/open_directory.h"
 
 namespace dos {
@@ -139,12 +140,6 @@ bool CloseFd(int fd) {
   return close(fd) == 0 && ok;
 }
 
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
 void SyncDirectoryOf(const DiskPath& path) {
   const DiskPath dir = path.Dir();
   int fd =
@@ -215,7 +210,9 @@ enum class RenameOutcome { kDone, kFailed, kCannotKeep };
 RenameOutcome SaveByRename(const DiskPath& target, const struct stat* old,
                            const ByteSource& source) {
   DiskPath temp;
-  int fd = MakeTemporaryBeside(target, temp);
+  // A new note is made as any new file is (the umask, or the folder's default access list); a
+  // note that was there gets all it had below, before anyone else may open the new file.
+  int fd = MakeTemporaryBeside(target, temp, old ? 0600 : 0666);
   if (fd < 0) return old ? RenameOutcome::kCannotKeep : RenameOutcome::kFailed;
   auto giveUp = [&](RenameOutcome outcome) {
     int saved = errno;
@@ -224,7 +221,6 @@ RenameOutcome SaveByRename(const DiskPath& target, const struct stat* old,
     errno = saved;
     return outcome;
   };
-  mode_t mode = NewFileMode();
   if (old) {
     struct stat mine;
     if (fstat(fd, &mine) != 0) return giveUp(RenameOutcome::kFailed);
@@ -235,14 +231,18 @@ RenameOutcome SaveByRename(const DiskPath& target, const struct stat* old,
       }
       if (fchown(fd, old->st_uid, old->st_gid) != 0) return giveUp(RenameOutcome::kCannotKeep);
     }
-    mode = old->st_mode & 07777;
   }
   // After the owner: a change of owner clears the set-id bits.
-  if (WriteFaultNow() || fchmod(fd, mode) != 0) return giveUp(RenameOutcome::kFailed);
+  if (WriteFaultNow() || (old && fchmod(fd, old->st_mode & 07777) != 0))
+    return giveUp(RenameOutcome::kFailed);
   {
     FdSink sink(fd, -1);
-    if (!sink.WriteAll(source) || !SyncFd(fd)) return giveUp(RenameOutcome::kFailed);
+    if (!sink.WriteAll(source)) return giveUp(RenameOutcome::kFailed);
   }
+  // The access list and the other extended attributes, after the bytes (a write drops file
+  // capabilities). One that the new file cannot be given is kept by a save in place.
+  if (old && !CopyAttributes(target, fd)) return giveUp(RenameOutcome::kCannotKeep);
+  if (!SyncFd(fd)) return giveUp(RenameOutcome::kFailed);
   bool closed = CloseFd(fd);
   fd = -1;
   if (!closed || WriteFaultNow() ||

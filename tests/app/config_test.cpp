@@ -1,17 +1,21 @@
 // VINDBAK.CFG: the default file, the validity rule, the names, and the configuration menu.
 #include "app/config.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app_fixture.h"
+#include "platform/file_save.h"
 #include "platform/heap.h"
 
 namespace {
@@ -254,6 +258,52 @@ TEST_F(ConfigTest, AConfigurationLinkIsReplacedNeverWrittenThrough) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(dir.Read("VINDBAK.CFG").substr(dir.Read("VINDBAK.CFG").find('\n') + 1),
             "0\r\nAlpha\r\n");
+}
+
+// Runs what in a child process as user nobody (the test runs as root), whose answer is its exit
+// status: a sticky folder keeps nobody from replacing another user's entry, root it does not.
+bool AsNobody(const std::function<bool()>& what) {
+  pid_t child = fork();
+  if (child == 0) {
+    const uid_t nobody = 65534;
+    bool ok = setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
+              setresuid(nobody, nobody, nobody) == 0 && what();
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+// A VINDBAK.CFG link that cannot be replaced (another user's in a sticky team folder, or a folder
+// that takes no changes) is named as a link by the menu and left as it is, and nothing is written
+// through it.
+TEST_F(ConfigTest, ALinkThatCannotBeReplacedIsNamedAndLeftAsItIs) {
+  const std::string target = ";oud\r\n1\r\nAlpha\r\n";
+  for (bool sticky : {true, false}) {
+    SCOPED_TRACE(sticky ? "a sticky folder" : "a folder that takes no changes");
+    if (sticky && geteuid() != 0) continue;  // no other user's link can be made
+    TempDir d;
+    d.Write("elders", target);
+    ASSERT_EQ(symlink("elders", "VINDBAK.CFG"), 0);
+    terminal.reads.clear();
+    auto run = [&] {
+      terminal.PushKey(Ch('e'));
+      ConfigMenu(kit, config());
+      return terminal.Shows("VINDBAK.CFG is een link en is niet te vervangen!");
+    };
+    if (sticky) {
+      ASSERT_EQ(chmod(d.path().c_str(), 01777), 0);
+      EXPECT_TRUE(AsNobody(run)) << "the message, as nobody";
+    } else {
+      LockedDirectory lock(d.path());
+      if (!lock.locked()) continue;
+      EXPECT_TRUE(run());
+    }
+    EXPECT_TRUE(dos::IsLink(dos::Resolve("VINDBAK.CFG")));
+    EXPECT_EQ(d.Read("elders"), target);
+    EXPECT_EQ(dos::NamesIn(dos::DiskPath()).size(), 2u) << "no temporary is left";
+  }
 }
 
 TEST_F(ConfigTest, MenuStartsOnTheCurrentChoiceAndShowsItsRows) {
