@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "                 Hoofdletters en accenten tellen niet mee.\n"
     "    --map MAP    alleen in deze map van VINDBAK.CFG (vaker te geven)\n"
     "    -l           alleen de namen van de notities\n"
+    "    -i -n -r -F -H  zoals bij grep: wat zoek altijd doet (ook samen: -rnil)\n"
     "    --kleur=WANNEER  treffers in kleur: auto (op een terminal, zonder\n"
     "                 NO_COLOR), altijd of nooit\n"
     "                 Uitkomst: 0 gevonden, 1 niets gevonden, 2 een fout.\n"
@@ -134,8 +135,10 @@ CommandLine ReadCommand(CommandLineRequest command, const char* name, int argc,
         c.folders.emplace_back(folder);
         continue;
       }
-      if (search && Is(a, "-l")) {
-        c.namesOnly = true;
+      // grep's letters, alone or together (-rnil): -l, and those that ask for what zoek always
+      // does (-i case, -n line numbers, -r/-R every folder, -F plain text, -H the note's name).
+      if (search && a[0] == '-' && a[1] && std::strspn(a + 1, "linrRFH") == std::strlen(a + 1)) {
+        if (std::strchr(a + 1, 'l')) c.namesOnly = true;
         continue;
       }
       if (search && (Is(a, "--kleur") || std::strncmp(a, "--kleur=", 8) == 0)) {

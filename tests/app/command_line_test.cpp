@@ -77,6 +77,10 @@ TEST(CommandLine, TheCommandsAreTheFirstArgumentOnlyAndReadTheirOwnArguments) {
       {{"zoek", "--kleur=altijd", "x"}, Request::kSearch, "x", {}, false, ColourChoice::kAlways},
       {{"zoek", "--kleur=nooit", "x"}, Request::kSearch, "x", {}, false, ColourChoice::kNever},
       {{"zoek", "--kleur", "x"}, Request::kSearch, "x", {}, false, ColourChoice::kAuto},
+      // grep's letters, alone or together: only -l changes what is printed.
+      {{"zoek", "-i", "-n", "x"}, Request::kSearch, "x"},
+      {{"zoek", "-rnil", "x"}, Request::kSearch, "x", {}, true},
+      {{"zoek", "-RFH", "x", "-r"}, Request::kSearch, "x"},
       // Options may follow the words; after "--" everything is a word.
       {{"zoek", "x", "-l"}, Request::kSearch, "x", {}, true},
       {{"zoek", "--", "-l", "--help"}, Request::kSearch, "-l --help"},
@@ -112,6 +116,8 @@ TEST(CommandLine, TheCommandsAreTheFirstArgumentOnlyAndReadTheirOwnArguments) {
        Request::kMistake,
        "zoek: --kleur is auto, altijd of nooit, niet 'soms'"},
       {{"zoek", "-x", "y"}, Request::kMistake, "zoek: onbekende optie '-x'"},
+      {{"zoek", "-rnw", "y"}, Request::kMistake, "zoek: onbekende optie '-rnw'"},
+      {{"trefwoorden", "-i"}, Request::kMistake, "trefwoorden: onbekende optie '-i'"},
       {{"trefwoorden", "-l"}, Request::kMistake, "trefwoorden: onbekende optie '-l'"},
       {{"trefwoorden", "woord"}, Request::kMistake, "trefwoorden: een argument te veel: 'woord'"},
       {{"toon"}, Request::kMistake, "toon: geen notitie genoemd"},
