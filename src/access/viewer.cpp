@@ -3,6 +3,7 @@
 // moves the top row, searches and prints.
 #include "access/viewer.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,17 +38,26 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   const std::string shownName = dos::Shown(note);
   const char* name = shownName.c_str();
 
+  // A note is read with one read into the memory that then holds its text; only a file too
+  // large for the note reader to hold is read from the disk, a line at a time.
   notetext::NoteFile file;
-  if (!file.Open(note)) {
+  viewer::ViewerText text;
+  viewer::LoadedText loaded;
+  bool opened = file.OpenToKeep(note);
+  if (opened) {
+    opened = viewer::LoadWholeViewerText(file, text, loaded);
+  } else if (errno == EFBIG && file.Open(note)) {
+    opened = true;
+    loaded = viewer::LoadViewerText(file, text);
+    file.Close();
+  }
+  if (!opened) {
     char upper[kPathBufferSize];
     std::snprintf(upper, sizeof upper, "%s", name);
     // A long name is cut, not the end of the message (the box holds 64 characters).
     ShowError(kit, "Bestand %.37s is niet te openen!", UpperCasePathToName(upper));
     return 0;
   }
-  viewer::ViewerText text;
-  const viewer::LoadedText loaded = viewer::LoadViewerText(file, text);
-  file.Close();
   if (loaded.room != viewer::ViewerText::Room::kReserved) {
     ShowError(kit, loaded.room == viewer::ViewerText::Room::kNoText
                        ? "Te weinig geheugen voor List!"

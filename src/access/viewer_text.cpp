@@ -8,9 +8,6 @@
 
 namespace viewer {
 
-namespace {
-constexpr int kReadSize = 160;  // ReadLine buffer: display lines of at most 159 characters
-}  // namespace
 
 size_t ExpandedWidth(const char* line, size_t length, std::string& expanded) {
   if (!std::memchr(line, '\t', length)) return length;
@@ -43,21 +40,50 @@ ViewerText::Room ViewerText::Reserve(long lines, size_t characters, bool wraps,
   return Room::kReserved;
 }
 
-bool ViewerText::Append(const char* line, size_t length, std::u32string_view codes) {
-  if (lines_ >= lineRoom_ || used_ + length + 1 > capacity_) return false;
+ViewerText::Room ViewerText::ReserveWhole(size_t bytes) {
+  Release();
+  // A note of n bytes has at most n lines, and at most n / 159 of them are cut at the reader's
+  // size (in its own form far fewer): that many NULs more than its bytes, and one to spare.
+  const size_t lines = std::min<size_t>(bytes, kMaxLines);
+  const size_t margin = bytes / (kReadSize - 1) + 2;
+  if (!anchors_.Allocate((lines + kAnchorStep - 1) / kAnchorStep)) return Room::kNoTable;
+  bytes_ = heap::AllocateText(margin + bytes);
+  if (!bytes_) {
+    Release();
+    return Room::kNoText;
+  }
+  capacity_ = margin + bytes;
+  margin_ = margin;
+  lineRoom_ = static_cast<long>(lines);
+  return Room::kReserved;
+}
+
+ViewerText::Room ViewerText::BeginWhole(bool wraps, notetext::Encoding encoding) {
+  wraps_ = wraps;
+  encoding_ = encoding;
+  if (wraps && !rowStart_.Allocate(static_cast<size_t>(lineRoom_) + 1)) {
+    Release();
+    return Room::kNoTable;
+  }
+  return Room::kReserved;
+}
+
+const char* ViewerText::Append(const char* line, size_t length, std::u32string_view codes) {
+  if (lines_ >= lineRoom_ || used_ + length + 1 > capacity_) return nullptr;
+  char* stored = bytes_ + used_;
+  std::memmove(stored, line, length);  // a whole note's line moves to the front of its block
+  stored[length] = 0;
   if (wraps_) {
-    const size_t width = ExpandedWidth(line, length, expanded_);
+    const size_t width = ExpandedWidth(stored, length, expanded_);
     const size_t rows = std::max<size_t>(1, (width + kTextColumns - 1) / kTextColumns);
     const auto at = static_cast<size_t>(lines_);
     rowStart_[at + 1] = rowStart_[at] + static_cast<uint32_t>(rows);
   }
   codes_.append(codes);
-  std::memcpy(bytes_ + used_, line, length);
-  bytes_[used_ + length] = 0;
   if (lines_ % kAnchorStep == 0) anchors_[lines_ / kAnchorStep] = static_cast<uint32_t>(used_);
   used_ += length + 1;
   ++lines_;
-  return true;
+  return stored;
 }
 
 void ViewerText::Release() {
@@ -65,7 +91,7 @@ void ViewerText::Release() {
   rowStart_.Reset();
   heap::Release(bytes_);
   bytes_ = nullptr;
-  capacity_ = used_ = 0;
+  capacity_ = used_ = margin_ = 0;
   lineRoom_ = 0;
   lines_ = 0;
   codes_.clear();
@@ -105,6 +131,20 @@ int ViewerText::RowOf(int line, size_t offset) const {
   return FirstRow(line) + search::ShownColumn(Line(line), offset) / kTextColumns;
 }
 
+namespace {
+// Of a DOS-form note: remembers the first line wider than the window, its tabs expanded.
+void NoteTooLong(const char* stored, size_t length, const ViewerText& text, LoadedText& loaded) {
+  if (loaded.firstTooLong != 0) return;
+  size_t width = length;
+  if (std::memchr(stored, '\t', length)) {
+    char expanded[kExpandMax + kTabWidth + 1];
+    ExpandTabs(stored, expanded, kExpandMax, kTabWidth);
+    width = std::strlen(expanded);
+  }
+  if (width > static_cast<size_t>(kTextColumns)) loaded.firstTooLong = text.Lines();
+}
+}  // namespace
+
 LoadedText LoadViewerText(notetext::NoteFile& file, ViewerText& text) {
   LoadedText loaded;
   const bool wraps = !file.DosForm();
@@ -132,21 +172,66 @@ LoadedText LoadViewerText(notetext::NoteFile& file, ViewerText& text) {
   // Second pass: every line stored. Of a UTF-8 note, the code points of the lines' ambiguous
   // bytes are kept too, in order, for the search to read.
   const bool utf8 = file.encoding() == notetext::Encoding::kUtf8;
-  char expanded[kExpandMax + kTabWidth + 1];
   while (text.Lines() < counted && ReadLine(line, readSize, file)) {
     const size_t length = std::strlen(line);
     std::u32string_view codes;
     if (utf8) codes = file.CodesBefore(notetext::CountAmbiguous(std::string_view(line, length)));
-    if (!text.Append(line, length, codes)) break;  // the file grew since the first pass
-    if (wraps || loaded.firstTooLong != 0) continue;
-    size_t width = length;
-    if (std::memchr(line, '\t', length)) {
-      ExpandTabs(line, expanded, kExpandMax, kTabWidth);
-      width = std::strlen(expanded);
-    }
-    if (width > static_cast<size_t>(kTextColumns)) loaded.firstTooLong = text.Lines();
+    const char* stored = text.Append(line, length, codes);
+    if (!stored) break;  // the file grew since the first pass
+    if (!wraps) NoteTooLong(stored, length, text, loaded);
   }
   return loaded;
+}
+
+bool LoadWholeViewerText(notetext::NoteFile& file, ViewerText& text, LoadedText& loaded) {
+  loaded = LoadedText{};
+  loaded.room = text.ReserveWhole(file.KeepSize());
+  if (loaded.room != ViewerText::Room::kReserved) {
+    file.Close();
+    return true;
+  }
+  size_t length = 0;
+  if (!file.ReadToKeep(text.WholeRoom(), length)) {
+    text.Release();
+    return false;
+  }
+  const bool wraps = !file.DosForm();
+  loaded.room = text.BeginWhole(wraps, file.encoding());
+  if (loaded.room != ViewerText::Room::kReserved) return true;
+
+  TextLines lines(std::string_view(text.WholeRoom(), length),
+                  wraps ? notetext::kLongLineMax + 1 : kReadSize);
+  // Of a UTF-8 note: the code points kept for the ambiguous bytes of the whole text, of which a
+  // line takes those from where it starts (the lines passed over leave theirs behind).
+  const bool utf8 = file.encoding() == notetext::Encoding::kUtf8;
+  const notetext::Kept& kept = file.kept();
+  size_t keptAt = 0;
+  std::string_view line;
+  while (lines.Next(line)) {
+    if (text.Lines() == kMaxLines) {
+      text.Release();
+      loaded.room = ViewerText::Room::kNoTable;
+      return true;
+    }
+    // A NUL ends the text of its line, as it does for a line read from the disk.
+    const void* nul = std::memchr(line.data(), 0, line.size());
+    const size_t n =
+        nul ? static_cast<size_t>(static_cast<const char*>(nul) - line.data()) : line.size();
+    std::u32string_view codes;
+    if (utf8) {
+      if (const size_t ambiguous = notetext::CountAmbiguous(line.substr(0, n))) {
+        while (keptAt < kept.offsets.size() && kept.offsets[keptAt] < lines.LineStart())
+          ++keptAt;
+        codes = std::u32string_view(kept.codes).substr(std::min(keptAt, kept.codes.size()),
+                                                       ambiguous);
+        keptAt += ambiguous;
+      }
+    }
+    const char* stored = text.Append(line.data(), n, codes);
+    if (!stored) break;  // never: the room is the note's size
+    if (!wraps) NoteTooLong(stored, n, text, loaded);
+  }
+  return true;
 }
 
 std::vector<ViewerMatch> FindInViewerText(const ViewerText& text, const std::string& typed) {

@@ -17,6 +17,7 @@ constexpr int kExpandMax = 160;   // a DOS-form line is drawn from at most 160 e
 constexpr int kTextColumns = 76;  // the columns of a text row
 // The line table had to fit one 64 KB allocation of 4-byte references.
 constexpr long kMaxLines = 16383;
+constexpr int kReadSize = 160;  // a DOS-form display line has at most 159 characters
 
 // The width of a line with its tabs expanded; expanded gets the line so where it has a tab.
 size_t ExpandedWidth(const char* line, size_t length, std::string& expanded);
@@ -39,9 +40,21 @@ class ViewerText {
   // a text that wraps, the table of rows. More than kMaxLines lines is kNoTable; an empty text
   // needs and takes no room. On failure nothing is held.
   Room Reserve(long lines, size_t characters, bool wraps, notetext::Encoding encoding);
-  // Appends a line of length bytes (no NUL in it counted) and, of a UTF-8 note, the code points
-  // of its ambiguous bytes; false, and nothing appended, when it does not fit the room reserved.
-  bool Append(const char* line, size_t length, std::u32string_view codes = {});
+  // Room for a note read whole into memory at once, bytes at most (NoteFile::KeepSize): the
+  // table of where lines start, for as many lines as such a note can hold, then the block the
+  // note is read into, at WholeRoom(). Its lines are then appended into the same block, each
+  // moved to the front of it; the note's bytes start far enough in that a line never overtakes
+  // the bytes not yet read (only a line cut at the reader's size is stored longer than it
+  // stands, by its NUL). On failure nothing is held.
+  Room ReserveWhole(size_t bytes);
+  char* WholeRoom() { return bytes_ + margin_; }
+  // Once the note is in WholeRoom(): how it is shown, and of a text that wraps the table of rows.
+  Room BeginWhole(bool wraps, notetext::Encoding encoding);
+  // Appends a line of length bytes (no NUL in it counted; it may lie in the room of a whole note,
+  // behind the lines appended) and, of a UTF-8 note, the code points of its ambiguous bytes. The
+  // line as stored, ended by its NUL; nullptr, and nothing appended, when it does not fit the
+  // room reserved.
+  const char* Append(const char* line, size_t length, std::u32string_view codes = {});
   // Gives the room back; the text is empty again.
   void Release();
 
@@ -70,6 +83,7 @@ class ViewerText {
   HeapArray<uint32_t> anchors_;
   char* bytes_ = nullptr;  // the lines as read, each ended by a NUL; from the program's allocator
   size_t capacity_ = 0, used_ = 0;
+  size_t margin_ = 0;  // of a whole note: where its bytes were read into the block
   // Of a text that wraps: where each line's rows begin, and after the last line how many rows.
   HeapArray<uint32_t> rowStart_;
   long lineRoom_ = 0;
@@ -89,8 +103,13 @@ struct LoadedText {
 
 // Reads the open note's display lines into text, in two passes: the first counts the lines and
 // their characters, so that the room is reserved once at its size; the second stores them. A
-// note that grew between the passes is read as far as the room goes. The file is left open.
+// note that grew between the passes is read as far as the room goes. The file is left open. For
+// a file too large to be held in memory by the note reader.
 LoadedText LoadViewerText(notetext::NoteFile& file, ViewerText& text);
+// Reads a note opened by NoteFile::OpenToKeep with one read into text's room, judges it there
+// and takes its display lines from memory, in one pass, as ReadLine would read them; the file is
+// closed after the read. False when the read failed (nothing is then held).
+bool LoadWholeViewerText(notetext::NoteFile& file, ViewerText& text, LoadedText& loaded);
 
 // A match of a search in the text: bytes [begin, end) of line.
 struct ViewerMatch {

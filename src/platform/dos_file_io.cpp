@@ -369,6 +369,37 @@ bool File::OpenHeld(const DiskPath& path, const char* mode, int64_t limit) {
   return true;
 }
 
+bool File::OpenForWhole(const DiskPath& path, const char* mode, int64_t limit) {
+  if (!mode || mode[0] != 'r' || std::strchr(mode, '+')) return false;
+  if (!OpenDescriptor(path, mode)) return false;
+  if (openSize_ > limit) {
+    Close();
+    errno = EFBIG;
+    return false;
+  }
+  return true;
+}
+
+bool File::ReadWholeInto(char* out, size_t capacity, size_t& n) {
+  n = 0;
+  if (fd_ < 0 || !canRead_ || writing_) return false;
+  // A read that comes back short has met the end of a regular file.
+  while (n < capacity) {
+    ssize_t r = ReadCounted(fd_, out + n, capacity - n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      failed_ = true;
+      return false;
+    }
+    if (r == 0) break;
+    n += static_cast<size_t>(r);
+    if (openSize_ >= 0 && n > static_cast<size_t>(openSize_)) continue;
+    break;
+  }
+  eof_ = true;
+  return true;
+}
+
 bool File::ScanRaw(const std::function<bool(std::string_view)>& take) {
   if (fd_ < 0 || !canRead_ || writing_ || held_) return false;
   while (FillBuffer())

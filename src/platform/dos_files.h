@@ -135,6 +135,14 @@ class File {
   // and closed, when the file cannot be opened or read (Failed() tells the second).
   bool OpenHeld(const DiskPath& path, const char* mode, int64_t limit);
   bool IsHeld() const { return held_; }
+  // For a reader that keeps a file's bytes in memory of its own: opens it for reading only,
+  // without a buffer, so that ReadWholeInto can read it; OpenedSize() tells how much room it
+  // needs (a file larger than limit is left closed, and false with errno EFBIG).
+  bool OpenForWhole(const DiskPath& path, const char* mode, int64_t limit);
+  int64_t OpenedSize() const { return openSize_; }
+  // Reads the file from its start into out, at most capacity bytes, in one read(2) where the
+  // room is larger than the file; n gets how many. False when a read failed.
+  bool ReadWholeInto(char* out, size_t capacity, size_t& n);
   // The full-precision modification time of the file as it was opened (0 before).
   int64_t OpenedModifiedNs() const { return openModifiedNs_; }
   // Right after Open for reading: hands the whole file, raw, to take in pieces of the buffer's

@@ -316,17 +316,36 @@ std::string Utf16ToUtf8(std::string_view b) {
   return out;
 }
 
-bool NoteFile::TakeUtf16() {
-  if (!IsUtf16(HeldBytes())) return false;
-  utf16_ = true;
-  encoding_ = Encoding::kUtf8;
-  const std::string utf8 = Utf16ToUtf8(HeldBytes());
-  lineEnds_ = CountLineEnds(utf8);
-  ReplaceHeld(utf8);
+bool NoteFile::Judge(std::string_view bytes, std::string& text, Reader reader) {
+  if (IsUtf16(bytes)) {
+    utf16_ = true;
+    encoding_ = Encoding::kUtf8;
+    const std::string utf8 = Utf16ToUtf8(bytes);
+    lineEnds_ = CountLineEnds(utf8);
+    text = Decode(utf8, kept_, reader, DecodeAs{true, lineEnds_.CrEndsLine()});
+    return true;
+  }
+  encoding_ = Detect(bytes);
+  lineEnds_ = CountLineEnds(bytes);
+  return TextOf(bytes, text, reader);
+}
+
+bool NoteFile::TextOf(std::string_view bytes, std::string& text, Reader reader) {
+  if (encoding_ == Encoding::kUtf8) {
+    text = Decode(bytes, kept_, reader, DecodeAs{true, lineEnds_.CrEndsLine()});
+    return true;
+  }
+  // Text mode drops every CR: where CRs alone are line ends or characters, they become those.
+  if (lineEnds_.cr == 0 || DosForm()) return false;
+  text.assign(bytes);
+  const char alone = lineEnds_.CrEndsLine() ? '\n' : static_cast<char>(kStandIn);
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = alone;
   return true;
 }
 
 bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) {
+  // Not Clear(): the start opens its configuration this way, and runs nothing it does not need.
   encoding_ = Encoding::kCp437;
   utf16_ = false;
   lineEnds_ = LineEnds{};
@@ -350,18 +369,7 @@ bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) 
     return true;
   });
   lineEnds_.Finish();
-  if (read && wide) {
-    if (!HoldWhole()) {
-      int reason = errno;
-      Close();
-      errno = reason;
-      return false;
-    }
-    TakeUtf16();
-    TakeHeld(reader);
-    return true;
-  }
-  if (read) {
+  if (read && !wide) {
     encoding_ = judge.Verdict();
     // Text mode drops every CR: a note whose CRs alone are line ends or characters is held.
     if (encoding_ == Encoding::kCp437 && (lineEnds_.cr == 0 || DosForm())) return true;
@@ -373,39 +381,46 @@ bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) 
     errno = reason;
     return false;
   }
-  TakeHeld(reader);
+  std::string text;
+  if (wide ? Judge(HeldBytes(), text, reader) : TextOf(HeldBytes(), text, reader))
+    ReplaceHeld(text);
   return true;
 }
 
-void NoteFile::TakeHeld(Reader reader) {
-  std::string_view bytes = HeldBytes();
-  if (encoding_ == Encoding::kUtf8) {
-    ReplaceHeld(Decode(bytes, kept_, reader, DecodeAs{true, lineEnds_.CrEndsLine()}));
-    return;
-  }
-  if (lineEnds_.cr == 0 || DosForm()) return;
-  std::string text(bytes);
-  const char alone = lineEnds_.CrEndsLine() ? '\n' : static_cast<char>(kStandIn);
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = alone;
-  ReplaceHeld(text);
-}
-
 bool NoteFile::OpenHeld(const dos::DiskPath& path, const char* mode, Reader reader) {
-  encoding_ = Encoding::kCp437;
-  utf16_ = false;
-  lineEnds_ = LineEnds{};
-  kept_ = Kept{};
+  Clear();
   if (!File::OpenHeld(path, mode, kHoldLimit)) return false;
   if (!IsHeld()) return true;  // too large to be a note: code page 437, from the disk
-  if (TakeUtf16()) {
-    TakeHeld(reader);
-    return true;
+  std::string text;
+  if (Judge(HeldBytes(), text, reader)) ReplaceHeld(text);
+  return true;
+}
+
+bool NoteFile::OpenToKeep(const dos::DiskPath& path, const char* mode) {
+  Clear();
+  return OpenForWhole(path, mode, kHoldLimit);
+}
+
+size_t NoteFile::KeepSize() const {
+  return static_cast<size_t>(std::max<int64_t>(OpenedSize(), 0)) + 1;
+}
+
+bool NoteFile::ReadToKeep(char* room, size_t& length, Reader reader) {
+  length = 0;
+  size_t n = 0;
+  const bool read = ReadWholeInto(room, KeepSize(), n);
+  int reason = errno;
+  Close();
+  if (!read) {
+    errno = reason;
+    return false;
   }
-  std::string_view bytes = HeldBytes();
-  encoding_ = Detect(bytes);
-  lineEnds_ = CountLineEnds(bytes);
-  TakeHeld(reader);
+  std::string text;
+  if (Judge(std::string_view(room, n), text, reader)) {
+    n = std::min(n, text.size());  // never longer; the guard keeps room's bounds regardless
+    std::memcpy(room, text.data(), n);
+  }
+  length = n;
   return true;
 }
 

@@ -168,6 +168,17 @@ class NoteFile : public dos::File {
   // from the disk first and read again.
   bool OpenHeld(const dos::DiskPath& path, const char* mode = "rt",
                 Reader reader = Reader::kScreen);
+  // For a reader that keeps the whole text in memory of its own (the viewer): the note opened
+  // as OpenHeld opens it, but read by ReadToKeep into room the reader made for KeepSize() bytes.
+  // False as Open fails (and for a file larger than kHoldLimit, with errno EFBIG).
+  bool OpenToKeep(const dos::DiskPath& path, const char* mode = "rt");
+  // The most bytes the text can take: the file's size when it was opened and one more, which
+  // tells a file that has grown since (decoding never makes a text longer than its bytes).
+  size_t KeepSize() const;
+  // Reads the note into room (KeepSize() bytes), judges it as OpenHeld does and leaves its text
+  // at the start of room, length bytes, to be read as a text-mode reader reads (TextLines). The
+  // file is closed after it. False when the read failed.
+  bool ReadToKeep(char* room, size_t& length, Reader reader = Reader::kScreen);
   Encoding encoding() const { return encoding_; }
   // A note in UTF-16 with its byte order mark is read as the UTF-8 note it would be (encoding()
   // is then kUtf8); only its readers, never the editor, take it.
@@ -183,10 +194,16 @@ class NoteFile : public dos::File {
   bool GlyphAt(size_t offset) const;
 
  private:
-  // Judges the bytes held and puts their text in their place.
-  void TakeHeld(Reader reader);
-  // A held UTF-16 note turned into UTF-8; false when it is none.
-  bool TakeUtf16();
+  void Clear() {
+    encoding_ = Encoding::kCp437;
+    utf16_ = false;
+    lineEnds_ = LineEnds{};
+    kept_ = Kept{};
+  }
+  // Judges a note's bytes; true when its text is not the bytes themselves but text.
+  bool Judge(std::string_view bytes, std::string& text, Reader reader);
+  // The same for bytes whose encoding and line ends are judged already (not UTF-16).
+  bool TextOf(std::string_view bytes, std::string& text, Reader reader);
   Encoding encoding_ = Encoding::kCp437;
   bool utf16_ = false;
   LineEnds lineEnds_;

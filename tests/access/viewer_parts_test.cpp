@@ -9,6 +9,9 @@
 #include "access/viewer_page.h"
 #include "access/viewer_text.h"
 #include "platform/heap.h"
+#include "platform/names.h"
+#include "platform/note_text.h"
+#include "support/temp_dir.h"
 
 namespace access_test {
 namespace {
@@ -111,6 +114,73 @@ TEST(ViewerText, ReservingFailsWithNothingHeld) {
       EXPECT_EQ(text.Rows(), 0);
     }
     EXPECT_EQ(heap::LiveAllocations(), live);
+  }
+}
+
+// A note read whole into the viewer's memory holds the lines that reading it from the disk a
+// line at a time gives, in every form a note comes in.
+TEST(ViewerText, AWholeNoteHoldsTheLinesReadFromTheDisk) {
+  TempDir dir;
+  std::string manyCut;  // every line cut twice at 159: the lines overtake the note's bytes most
+  for (int i = 0; i < 300; ++i) manyCut += std::string(400, static_cast<char>('a' + i % 26)) + "\r\n";
+  std::string asciiThenUtf8;  // the one multi-byte sequence in the very last line
+  for (int i = 0; i < 2000; ++i) asciiThenUtf8 += "regel " + std::to_string(i) + "\n";
+  asciiThenUtf8 += "caf\xc3\xa9";
+  auto crLf = [](int n) {
+    std::string lines;
+    for (int i = 0; i < n; ++i) lines += "\r\n";
+    return lines;
+  };
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    bool wraps;
+  } cases[] = {
+      {"CR LF lines, the last unended", "een\r\ntwee\r\n\r\ndrie", false},
+      {"lines passed over", ";weg\r\nblijft\r\n;ook weg\r\n\r\n;", false},
+      {"lines cut at the reader's size", manyCut, false},
+      {"a line of exactly one piece, and of two",
+       std::string(159, 'x') + "\r\n" + std::string(318, 'y') + "\r\nz", false},
+      {"a NUL ends its line's text", std::string("ab\0cd\r\nef\r\n", 12), false},
+      {"the end mark", "voor\r\n\x1a na\r\n", false},
+      {"a CR inside a line of a CR LF note", "a\rb\r\nc\r\n", false},
+      {"tabs wider than the window", std::string(40, '\t') + "x\r\nkort\r\n", false},
+      {"code page 437 letters", "caf\x82 \x81ber\r\n", false},
+      {"LF lines", "x\ny\n" + std::string(200, 'w') + "\n\t\tz", true},
+      {"lone CR lines", "a\rb\r\rc", true},
+      {"UTF-8 with ambiguous bytes",
+       "caf\xc3\xa9 \xe2\x98\xba\n;\xe2\x98\xbb weg\n\xe2\x96\xa0 \xe2\x82\xac\xe2\x98\xba\n", true},
+      {"non-ASCII only in the last line", asciiThenUtf8, true},
+      {"UTF-16", std::string("\xff\xfe" "a\0\n\0b\0;\0", 10), true},
+      {"a line longer than a wrapped piece", std::string(20000, 'l') + "\n", true},
+      {"16383 lines", crLf(16383), false},
+      {"16384 lines", crLf(16384), false},
+      {"16384 lines in its own form", std::string(16384, '\n'), true},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("NOTE.VBK", c.bytes);
+    const dos::DiskPath path = dos::Resolve("NOTE.VBK");
+    notetext::NoteFile fromDisk, whole;
+    ViewerText lineByLine, held;
+    ASSERT_TRUE(fromDisk.Open(path));
+    const viewer::LoadedText expected = viewer::LoadViewerText(fromDisk, lineByLine);
+    ASSERT_TRUE(whole.OpenToKeep(path));
+    viewer::LoadedText loaded;
+    ASSERT_TRUE(viewer::LoadWholeViewerText(whole, held, loaded));
+    EXPECT_FALSE(whole.IsOpen());
+    EXPECT_EQ(loaded.room, expected.room);
+    EXPECT_EQ(loaded.firstTooLong, expected.firstTooLong);
+    if (expected.room != ViewerText::Room::kReserved) continue;
+    EXPECT_EQ(held.Wraps(), c.wraps);
+    EXPECT_EQ(lineByLine.Wraps(), c.wraps);
+    EXPECT_EQ(held.encoding(), lineByLine.encoding());
+    ASSERT_EQ(held.Lines(), lineByLine.Lines());
+    EXPECT_EQ(held.Rows(), lineByLine.Rows());
+    for (int i = 0; i < held.Lines(); ++i)
+      ASSERT_STREQ(held.Line(i), lineByLine.Line(i)) << "line " << i;
+    EXPECT_EQ(held.Codes(), lineByLine.Codes());
   }
 }
 

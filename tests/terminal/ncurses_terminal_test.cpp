@@ -235,6 +235,33 @@ TEST(NcursesTerminalDeathTest, OpenLeavesTheEnvironmentAsItWas) {
   }
 }
 
+// ncurses keeps windows of its own that the program never draws in: they are one column wide, and
+// as high as the terminal, whatever COLUMNS said, so that what ncurses writes itself (the scroll
+// region at the start, the cursor to the bottom line at the end) covers the whole screen.
+TEST(NcursesTerminalDeathTest, NcursesOwnWindowsAreOneColumnWide) {
+#if defined(VINDBAK_WIDE_CURSES)
+  GTEST_SKIP() << "built with ncurses' windows at the terminal's width";
+#endif
+  for (const char* given : {"132", static_cast<const char*>(nullptr)}) {
+    auto run = [given] {
+      if (given != nullptr)
+        setenv("COLUMNS", given, 1);
+      else
+        unsetenv("COLUMNS");
+      std::unique_ptr<NcursesTerminal> t;
+      OpenOnPty("xterm-256color", t);
+      for (WINDOW* w : {stdscr, curscr, newscr}) {
+        if (getmaxx(w) != 1 || getmaxy(w) != 25) {
+          std::fprintf(stderr, "a window of %d x %d\n", getmaxx(w), getmaxy(w));
+          std::_Exit(1);
+        }
+      }
+      std::_Exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << (given != nullptr ? given : "unset");
+  }
+}
+
 // ---- the terminfo key table ----
 
 using KeyTable = std::vector<std::pair<std::string, KeyCode>>;
