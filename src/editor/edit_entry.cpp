@@ -84,6 +84,10 @@ const char* SaveFailureReason(int error) {
       return "Het bestand wordt te groot!";
     case EIO:
       return "Fout bij het schrijven naar de schijf!";
+    case ENAMETOOLONG:
+      // The note lies, through its links, deeper than the system can name: it is not written
+      // under a shorter name either.
+      return "Het pad naar het bestand is te lang!";
     default:
       return nullptr;
   }

@@ -239,6 +239,7 @@ bool File::OpenReplace(const DiskPath& path, bool textMode, bool throughLinks) {
   Reset();
   if (path.Empty()) return false;
   const DiskPath target = throughLinks ? FollowLinks(path) : path;
+  if (target.Empty()) return false;
   const int at = target.BaseFd();
   struct stat st;
   if (throughLinks && fstatat(at, target.c_str(), &st, 0) == 0) {

@@ -134,14 +134,20 @@ DiskPath FollowLinks(DiskPath path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st;
     if (!LinkStat(path, st) || !S_ISLNK(st.st_mode)) return path;
-    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-    ssize_t n = readlinkat(path.BaseFd(), path.c_str(), target.data(), target.size());
-    if (n < 0 || static_cast<size_t>(n) >= target.size()) return path;
+    // The size lstat gives, else (a link of /proc gives 0) larger until the whole target fits.
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n;
+    while ((n = readlinkat(path.BaseFd(), path.c_str(), target.data(), target.size())) >= 0 &&
+           static_cast<size_t>(n) >= target.size())
+      target.resize(target.size() * 2);
+    // Never the link itself: a save there would put a file in the link's place.
+    if (n < 0) return DiskPath();
     target.resize(static_cast<size_t>(n));
     // A relative target is looked up beside the link, in the link's folder.
     path = target.empty() ? DiskPath::FromDisk(target) : path.Dir() / DiskPath::FromDisk(target);
   }
-  return path;
+  errno = ELOOP;
+  return DiskPath();
 }
 
 DiskPath Resolve(std::string_view p, const Folder& in) {

@@ -76,6 +76,8 @@ DiskPath WithCaseOnDisk(const DiskPath& path);
 bool HasCaseTwin(const DiskPath& path);
 // The file a chain of symbolic links on a disk path ends at (the path itself when it is none); a
 // dangling link gives the path it points to, so that saving through it creates the file there.
+// None (errno set) where a link cannot be read or the chain does not end (ELOOP). The path made
+// may be longer than the system takes (ENAMETOOLONG where it is used), never cut.
 DiskPath FollowLinks(DiskPath path);
 bool Exists(const DiskPath& path);         // any kind of entry, the link itself included
 bool IsRegularFile(const DiskPath& path);  // follows symbolic links

@@ -305,6 +305,7 @@ bool SaveFile(const DiskPath& path, const ByteSource& source, SaveReport* report
     return false;
   }
   const DiskPath target = FollowLinks(path);
+  if (target.Empty()) return false;
   const int at = target.BaseFd();
   struct stat st;
   bool exists = fstatat(at, target.c_str(), &st, 0) == 0;

@@ -142,6 +142,7 @@ TEST(EditTextFile, AFailedSaveSaysWhy) {
       {EROFS, "Het bestandssysteem is alleen-lezen!"},
       {EFBIG, "Het bestand wordt te groot!"},
       {EIO, "Fout bij het schrijven naar de schijf!"},
+      {ENAMETOOLONG, "Het pad naar het bestand is te lang!"},
       {EINVAL, ""},
   };
   for (const Case& c : cases) {

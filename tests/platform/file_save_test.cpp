@@ -293,6 +293,64 @@ TEST_F(FileSaveTest, WhatIsNoNoteIsNotSaved) {
   EXPECT_EQ(Tree(dir.path()), (std::set<std::string>{"MAP.VBK", "PIJP.VBK"}));
 }
 
+// Links the save cannot follow to their end: a note that lies, through a chain of relative links,
+// deeper than a path the system takes (the kernel itself reads it), and a chain that loops. The
+// save fails and says why, and puts nothing in a link's place nor under a cut name.
+TEST_F(FileSaveTest, ANoteBehindLinksNoPathCanNameIsNotSaved) {
+  const std::string deep = [] {
+    std::string p;
+    for (int i = 0; i < 10; ++i) p += (p.empty() ? "" : "/") + std::string(250, 'a' + i);
+    return p;
+  }();
+  dir.Write(deep + "/ECHT.VBK", kOld);
+  // From deep, back up to the top and down again: with the link's folder in front of it the
+  // path is twice as long as PATH_MAX allows.
+  std::string up;
+  for (int i = 0; i < 10; ++i) up += "../";
+  ASSERT_EQ(symlink((up + deep + "/ECHT.VBK").c_str(), (deep + "/TERUG").c_str()), 0);
+  ASSERT_EQ(symlink((deep + "/TERUG").c_str(), "N.VBK"), 0);
+  ASSERT_EQ(symlink("RONDJE.VBK", "LUS.VBK"), 0);
+  ASSERT_EQ(symlink("LUS.VBK", "RONDJE.VBK"), 0);
+  ASSERT_EQ(dir.Read("N.VBK"), kOld) << "the system reads the note through its links";
+  // The entries of a folder, without following any.
+  auto names = [](const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.insert(e.path().filename().string());
+    return out;
+  };
+  const std::set<std::string> top = names("."), bottom = names(deep);
+  struct Case {
+    const char* name;
+    int error;
+  } cases[] = {{"N.VBK", ENAMETOOLONG}, {"LUS.VBK", ELOOP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errno = 0;
+    EXPECT_FALSE(dos::SaveFile(dos::Resolve(c.name), kNew));
+    EXPECT_EQ(errno, c.error);
+    dos::File replaced;
+    EXPECT_FALSE(replaced.OpenReplace(dos::Resolve(c.name), false));
+    EXPECT_EQ(errno, c.error);
+  }
+  EXPECT_EQ(dir.Read(deep + "/ECHT.VBK"), kOld);
+  EXPECT_TRUE(fs::is_symlink("N.VBK"));
+  EXPECT_EQ(names("."), top);
+  EXPECT_EQ(names(deep), bottom);
+}
+
+// A link whose size the system does not give (those of /proc) is read whole however long its
+// target.
+TEST_F(FileSaveTest, ALinkOfUnknownSizeIsReadWhole) {
+  const std::string deep = std::string(200, 'x') + "/" + std::string(200, 'y');
+  ASSERT_TRUE(fs::create_directories(deep));
+  ASSERT_EQ(chdir(deep.c_str()), 0);
+  struct stat st {};
+  if (lstat("/proc/self/cwd", &st) != 0 || st.st_size != 0)
+    GTEST_SKIP() << "no /proc link without a size";
+  EXPECT_EQ(dos::FollowLinks(dos::DiskPath::FromDisk("/proc/self/cwd")), dir.path() + "/" + deep);
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+}
+
 TEST_F(FileSaveTest, ANewFileNeverReplacesAnEarlierOne) {
   const std::string base = dir.path() + "/N.VBK";
   EXPECT_EQ(dos::WriteNewFile(dos::DiskPath::FromDisk(base), ".herstel", "een"), base + ".herstel");
