@@ -2,12 +2,16 @@
 #include "app/subdir_menu.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/config.h"
 #include "app_fixture.h"
 #include "platform/heap.h"
 #include "ui/program_messages.h"
@@ -186,6 +190,87 @@ TEST_F(SubdirRoadTest, FileListComesBackOnTheFileChosenLast) {
   EXPECT_EQ(AttrOf(list, "Beer.vbk"), kit.settings.pickSelectColour)
       << terminal.reads[lastList].text;
   EXPECT_EQ(dos::CurrentDir(), session().startDir);
+}
+
+// The folder renamed, or the link it was entered by pointed elsewhere, while its file list is up,
+// with another folder of the same notes' names put under that name: the note chosen is still the
+// one listed, viewed, edited and saved there, and the index is written there too.
+TEST_F(SubdirRoadTest, AFolderMovedWhileItsListIsUpIsStillTheFolderEntered) {
+  dir.Write("Beta/BEER.VBK", "Over beren\r\nDe ~beer~ slaapt.\r\n");
+  dir.Write("Beta/CAVIA.VBK", "Over cavia's\r\n");
+  ASSERT_EQ(symlink("Beta", (dir.path() + "/Link").c_str()), 0);
+  struct Case {
+    const char* name;   // as configured
+    const char* holds;  // where the folder entered is afterwards
+    std::function<void()> swap;
+  } cases[] = {
+      {"Alpha", "Alpha.oud",
+       [&] {
+         ASSERT_EQ(rename("Alpha", "Alpha.oud"), 0);
+         dir.Write("Alpha/BEER.VBK", "Namaak\r\n");
+       }},
+      {"Link", "Beta",
+       [&] {
+         ASSERT_EQ(unlink("Link"), 0);
+         ASSERT_EQ(symlink("Ander", "Link"), 0);
+         dir.Write("Ander/BEER.VBK", "Namaak\r\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Names({c.name});
+    bool swapped = false;
+    terminal.onRead = [&](int) {
+      if (!swapped && terminal.reads.back().text.find("vindbakbestanden") != std::string::npos) {
+        swapped = true;
+        c.swap();
+      }
+    };
+    terminal.frames.clear();
+    // The list, the second note viewed, then edited from the list and saved.
+    const KeyCode second = std::string(c.name) == "Link" ? key::kNone : key::kDown;
+    Keys({Ch('t'), second, key::kEnter, key::kEscape, key::kF5, key::kEnter, Ch('x'), key::kF10,
+          key::kEscape, key::kEscape});
+    SubdirMenu(kit, config(), session(), table(), 0);
+    terminal.onRead = nullptr;
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(terminal.Shows("slaapt.")) << terminal.Dump();
+    EXPECT_FALSE(terminal.Shows("Namaak"));
+    EXPECT_EQ(dir.Read(std::string(c.holds) + "/BEER.VBK"), "xOver beren\r\nDe ~beer~ slaapt.\r\n");
+    EXPECT_TRUE(dir.Exists(std::string(c.holds) + "/VINDBAK.DAT"));
+    EXPECT_EQ(dir.Read(std::string(c.name) + "/BEER.VBK"), "Namaak\r\n");
+    EXPECT_FALSE(dir.Exists(std::string(c.name) + "/VINDBAK.DAT"));
+    EXPECT_FALSE(table().folder.IsOpen()) << "left with the submenu";
+    EXPECT_EQ(terminal.PendingKeys(), 0u);
+  }
+}
+
+// The start directory renamed while a submenu is up, and another made under its name: leaving
+// the submenu comes back to the start directory itself, not to what now has its name.
+TEST_F(SubdirRoadTest, TheStartDirectoryRenamedUnderTheSubmenuIsStillWhereItComesBack) {
+  dir.Write("VINDBAK.CFG", "1\r\nAlpha\r\n");
+  const std::string moved = dir.path() + ".oud";
+  terminal.onRead = [&](int number) {
+    if (number != 1) return;
+    ASSERT_EQ(rename(dir.path().c_str(), moved.c_str()), 0);
+    ASSERT_EQ(mkdir(dir.path().c_str(), 0700), 0);
+  };
+  Keys({key::kEscape});
+  SubdirMenu(kit, config(), session(), table(), 0);
+  terminal.onRead = nullptr;
+  // The configuration and the folders are found where the program started, as they were.
+  Configuration again;
+  EXPECT_EQ(ReadConfigWithoutWriting(again), ConfigState::kRead);
+  dos::DiskPath entry;
+  EXPECT_TRUE(SubdirEntryName("Alpha", entry));
+  struct stat here {
+  }, start{};
+  ASSERT_EQ(stat(".", &here), 0);
+  ASSERT_EQ(stat(moved.c_str(), &start), 0);
+  EXPECT_EQ(here.st_ino, start.st_ino);
+  // Put back, so that the temporary directory goes as it came.
+  ASSERT_EQ(rmdir(dir.path().c_str()), 0);
+  ASSERT_EQ(rename(moved.c_str(), dir.path().c_str()), 0);
 }
 
 // A note changed or removed outside while the folder is open (a colleague, a second terminal):

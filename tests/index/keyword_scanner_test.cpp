@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "index/keywords.h"
@@ -87,6 +88,49 @@ TEST_F(KeywordScannerTest, ThreadsReadWhatOneReaderReadsNoteByNote) {
     if (c.taken > 37) {
       EXPECT_EQ(scanner.Take(37).ending, NoteKeywords::Ending::kNotOpened);
       EXPECT_TRUE(scanner.Take(50).found.empty()) << "a note without a name is not read";
+    }
+  }
+}
+
+// Two folders whose notes have the same names are read at once, each by a scanner of its own in
+// a thread of its own: each reads its own folder's notes, which neither is the current directory.
+TEST_F(KeywordScannerTest, TwoFoldersAreReadAtOnceEachFromItsOwn) {
+  const std::vector<std::string> folders = {"Een", "Twee"};
+  constexpr int kNotes = 60;
+  std::vector<dos::Folder> open(folders.size());
+  std::vector<std::vector<dos::DiskPath>> paths(folders.size());
+  for (size_t f = 0; f < folders.size(); ++f) {
+    for (int n = 0; n < kNotes; ++n) {
+      char name[16];
+      std::snprintf(name, sizeof name, "N%04d.VBK", n);
+      dir.Write(folders[f] + "/" + name, NoteText(n + static_cast<int>(f) * 7 + 1));
+    }
+    ASSERT_TRUE(open[f].Open(dos::DiskPath::FromDisk(folders[f])));
+    for (const dos::DirEntry& e : dos::FindFiles(open[f], "*.VBK", 0, dos::Look::kNamesOnly))
+      paths[f].push_back(e.diskName);
+    ASSERT_EQ(paths[f].size(), static_cast<size_t>(kNotes));
+  }
+  std::vector<std::vector<NoteKeywords>> read(folders.size());
+  {
+    std::vector<std::thread> readers;
+    for (size_t f = 0; f < folders.size(); ++f) {
+      readers.emplace_back([&, f] {
+        std::vector<const dos::DiskPath*> order;
+        for (const dos::DiskPath& p : paths[f]) order.push_back(&p);
+        KeywordScanner scanner(order);
+        for (size_t i = 0; i < order.size(); ++i) read[f].push_back(scanner.Take(i));
+      });
+    }
+    for (std::thread& t : readers) t.join();
+  }
+  for (size_t f = 0; f < folders.size(); ++f) {
+    SCOPED_TRACE(folders[f]);
+    for (size_t i = 0; i < paths[f].size(); ++i) {
+      NoteKeywords alone;
+      ScanNote(dos::DiskPath::FromDisk(dir.path() + "/" + folders[f] + "/" + paths[f][i].Bytes()),
+               alone);
+      EXPECT_EQ(read[f][i].ending, NoteKeywords::Ending::kRead) << i;
+      ExpectSame(read[f][i], alone, i);
     }
   }
 }

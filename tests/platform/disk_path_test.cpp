@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -79,6 +80,48 @@ TEST(DiskPath, JoinsAndSplitsAsBytes) {
   EXPECT_EQ((dir / "/abs"_disk), "/abs");
   // A name the program spells in CP437 is written as UTF-8.
   EXPECT_EQ("Financi\x89n"_disk, "Financi\xC3\xABn");
+}
+
+// A path made in an open folder stays in it through every join and split but the last name of a
+// longer path, and is the same path as another only in the same folder.
+TEST(DiskPath, APathInAFolderStaysInIt) {
+  TempDir dir;
+  dir.Write("Map/Sub/N.VBK", "x");
+  dos::Folder map, again;
+  ASSERT_TRUE(map.Open("Map"_disk));
+  ASSERT_TRUE(again.Open("Map"_disk));
+  EXPECT_EQ(map.Path(), dos::CurrentDir() / "Map"_disk);
+  const dos::DiskPath note = map / "Sub/N.VBK"_disk;
+  struct Case {
+    const char* what;
+    dos::DiskPath path;
+    const char* bytes;
+    bool inFolder;
+  } cases[] = {
+      {"joined", note, "Sub/N.VBK", true},
+      {"its directory", note.Dir(), "Sub", true},
+      {"the folder's own name's directory", (map / "N.VBK"_disk).Dir(), "", true},
+      {"a bare name", (map / "N.VBK"_disk).Name(), "N.VBK", true},
+      {"the last name of a longer path", note.Name(), "N.VBK", false},
+      {"with a suffix", note.Plus(".herstel"), "Sub/N.VBK.herstel", true},
+      {"joined below its directory", note.Dir() / "M.VBK"_disk, "Sub/M.VBK", true},
+      {"an absolute name", map / "/abs"_disk, "/abs", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.path.Bytes(), c.bytes) << c.what;
+    EXPECT_EQ(c.path.BaseFd() != AT_FDCWD, c.inFolder) << c.what;
+    EXPECT_EQ(c.path.Joined().Bytes(),
+              c.inFolder ? (map.Path() / dos::DiskPath::FromDisk(c.bytes)).Bytes() : c.bytes)
+        << c.what;
+  }
+  EXPECT_EQ(note, map / "Sub/N.VBK"_disk);
+  EXPECT_NE(note, again / "Sub/N.VBK"_disk) << "another opening is another folder";
+  EXPECT_NE(note, "Map/Sub/N.VBK"_disk);
+  EXPECT_NE(note, "Sub/N.VBK"_disk);
+  dos::Folder none;
+  EXPECT_FALSE(none.Open("Map/Sub/N.VBK"_disk));
+  EXPECT_EQ(errno, ENOTDIR);
+  EXPECT_EQ(none / "N.VBK"_disk, "N.VBK"_disk);
 }
 
 TEST(IsOwnRegularFile, OnlyTheUsersOwnRegularFileItself) {

@@ -222,6 +222,72 @@ TEST(Folder, WorksInAFolderNoPathCanName) {
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
 }
 
+// A folder renamed, or a link to it pointed elsewhere, while it is open, with another folder put
+// under the name it was opened by: every operation on its notes still acts on the folder opened,
+// and the one now under that name is never touched.
+TEST(Folder, AFolderMovedOrReplacedWhileOpenIsStillTheFolderOpened) {
+  struct Case {
+    const char* what;
+    const char* opened;  // the name the folder is opened by
+    const char* holds;   // where the folder opened is found afterwards
+    std::function<void()> swap;
+  } cases[] = {
+      {"renamed", "Map", "Map.oud",
+       [] {
+         ASSERT_EQ(rename("Map", "Map.oud"), 0);
+         ASSERT_EQ(mkdir("Map", 0700), 0);
+       }},
+      {"a link pointed elsewhere", "Link", "Map",
+       [] {
+         ASSERT_EQ(unlink("Link"), 0);
+         ASSERT_EQ(symlink("Ander", "Link"), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("Map/MEMO.VBK", "memo\r\n");
+    dir.Write("Map/TWEE.VBK", "twee\r\n");
+    dir.Write("Map/WEG.VBK", "weg\r\n");
+    dir.Write("Ander/leeg", "");
+    ASSERT_EQ(symlink("Map", "Link"), 0);
+    ASSERT_EQ(link("Map/TWEE.VBK", "TWEE.LNK"), 0);  // a second link: saved in place, behind a copy
+    dos::Folder folder;
+    ASSERT_TRUE(folder.Open(dos::DiskPath::Spelled(c.opened)));
+    c.swap();
+    const std::string there = dir.path() + "/" + c.opened;
+
+    EXPECT_EQ(dos::FindFiles(folder, "*.VBK").size(), 3u);
+    EXPECT_EQ(ReadAllText(dos::Resolve("memo.vbk", folder), "rt"), "memo\n");
+    EXPECT_TRUE(dos::SaveFile(folder / "MEMO.VBK"_disk, "nieuw\r\n"));  // by rename
+    EXPECT_TRUE(dos::SaveFile(folder / "TWEE.VBK"_disk, "ter plaatse\r\n"));
+    EXPECT_FALSE(dos::WriteNewFile(folder / "MEMO.VBK"_disk, ".herstel", "h").Empty());
+    dos::File replaced;
+    ASSERT_TRUE(replaced.OpenReplace(folder / "MEMO.PRN"_disk, true, false));
+    EXPECT_TRUE(replaced.WriteString("print\n") && replaced.Commit());
+    EXPECT_TRUE(dos::Rename(folder / "WEG.VBK"_disk, folder / "ANDERS.VBK"_disk));
+    EXPECT_TRUE(dos::Delete(dos::Resolve("anders.vbk", folder)));
+    EXPECT_TRUE(dos::VersionOf(folder / "MEMO.VBK"_disk).exists);
+
+    const std::string holds = std::string(c.holds) + "/";
+    EXPECT_EQ(dir.Read(holds + "MEMO.VBK"), "nieuw\r\n");
+    EXPECT_EQ(dir.Read(holds + "TWEE.VBK"), "ter plaatse\r\n");
+    EXPECT_EQ(dir.Read("TWEE.LNK"), "ter plaatse\r\n");
+    EXPECT_EQ(dir.Read(holds + "MEMO.VBK.herstel"), "h");
+    EXPECT_EQ(dir.Read(holds + "MEMO.PRN"), "print\r\n");
+    EXPECT_FALSE(dir.Exists(holds + "WEG.VBK"));
+    EXPECT_FALSE(dir.Exists(holds + "ANDERS.VBK"));
+    // What now stands under the name: nothing written, nothing left behind.
+    std::vector<std::string> names;
+    DIR* d = opendir(there.c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+    EXPECT_TRUE(names.empty() || names == std::vector<std::string>{"leeg"}) << names.size();
+  }
+}
+
 TEST(DosNames, DeleteAndRename) {
   TempDir dir;
   dir.Write("Old.vbk", "1");
