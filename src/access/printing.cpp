@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -199,26 +200,35 @@ int16_t SendFileToDevice(Kit& kit, const dos::DiskPath& fileName, const char* de
   PrinterPort port;
   WindowHandle window;
   if (port.Open(deviceName)) {
-    const int rows = kit.screen.Rows(), cols = kit.screen.Columns();
     bool progress = (flags & kFlagProgress) != 0;
+    char text[2 * kPathBufferSize + 16];
+    if (progress && !caption) {
+      std::snprintf(text, sizeof text, "%s \xCD\xCD\x10 %s", dos::Shown(fileName).c_str(),
+                    deviceName);
+      caption = text;
+    }
+    int64_t sent = 0;
+    auto drawBar = [&] {
+      DrawProgressBar(kit, -1, kit.screen.Rows() / 2, kit.screen.Columns() - 22,
+                      kit.settings.messageTitleColour, kit.settings.messageTitleColour,
+                      static_cast<int32_t>(sent >> shift), -static_cast<int32_t>(total >> shift));
+    };
+    // The window stands in the middle of the screen at every size.
+    std::optional<ScreenLayer> shown;
     if (progress) {
-      window = OpenWindow(kit, 3, rows / 2 - 4, cols - 6, 8);
-      DrawFrame(kit, 4, rows / 2 - 3, cols - 10, 5, kit.settings.windowFrameColour,
-                kit.settings.windowTextColour);
-      char text[2 * kPathBufferSize + 16];
-      if (!caption) {
-        std::snprintf(text, sizeof text, "%s \xCD\xCD\x10 %s", dos::Shown(fileName).c_str(),
-                      deviceName);
-        caption = text;
-      }
-      PutText(kit, -1, rows / 2 - 2, kit.settings.windowTextColour, caption);
+      shown.emplace(kit, [&] {
+        const int rows = kit.screen.Rows(), cols = kit.screen.Columns();
+        window = OpenWindow(kit, 3, rows / 2 - 4, cols - 6, 8);
+        DrawFrame(kit, 4, rows / 2 - 3, cols - 10, 5, kit.settings.windowFrameColour,
+                  kit.settings.windowTextColour);
+        PutText(kit, -1, rows / 2 - 2, kit.settings.windowTextColour, caption);
+        drawBar();
+      });
       // Shown before the first block goes: a port that takes nothing keeps the program waiting
       // in its first write, and the user must see that printing has begun.
-      DrawProgressBar(kit, -1, rows / 2, cols - 22, kit.settings.messageTitleColour,
-                      kit.settings.messageTitleColour, 0, -static_cast<int32_t>(total >> shift));
       Present(kit);
     }
-    int64_t remaining = total, sent = 0;
+    int64_t remaining = total;
     bool failed = false, stopped = false;
     int size = 0;
     while (remaining > 0) {
@@ -232,9 +242,7 @@ int16_t SendFileToDevice(Kit& kit, const dos::DiskPath& fileName, const char* de
       remaining -= size;
       sent += size;
       if (progress) {
-        DrawProgressBar(kit, -1, rows / 2, cols - 22, kit.settings.messageTitleColour,
-                        kit.settings.messageTitleColour, static_cast<int32_t>(sent >> shift),
-                        -static_cast<int32_t>(total >> shift));
+        drawBar();
         Present(kit);
         if (KeyWaiting(kit) && ReadKey(kit) == key::kEscape) {
           stopped = remaining > 0;

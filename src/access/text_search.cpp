@@ -82,7 +82,8 @@ class Progress {
     if (!window_ && now - started_ < kQuietMillis) return true;
     // Drawn at most once per clock tick: a present per note would cost more than the search.
     const int64_t tick = kit_.clock.Ticks();
-    if (window_ && tick == lastTick_ && done < total) return true;
+    if (window_ && tick == lastTick_ && done < total && windowRows_ == kit_.screen.Rows())
+      return true;
     lastTick_ = tick;
     Draw(done, total);
     return true;
@@ -92,7 +93,9 @@ class Progress {
   void Draw(int done, int total) {
     const KitSettings& s = kit_.settings;
     const int rows = kit_.screen.Rows(), cols = kit_.screen.Columns();
-    if (!window_) {
+    // A screen laid out again for other rows lost the window: it is opened again on it.
+    if (!window_ || windowRows_ != rows) {
+      windowRows_ = rows;
       window_ = OpenWindow(kit_, 3, rows / 2 - 4, cols - 6, 8);
       DrawFrame(kit_, 4, rows / 2 - 3, cols - 10, 5, s.windowFrameColour, s.windowTextColour);
       char caption[kTitleSize];
@@ -113,6 +116,7 @@ class Progress {
   int64_t started_ = 0;
   int64_t lastTick_ = -1;
   WindowHandle window_;
+  int windowRows_ = 0;  // the screen's rows when the window was opened
 };
 
 }  // namespace

@@ -526,6 +526,31 @@ TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
   }
 }
 
+TEST_F(PrintingTest, ProgressWindowIsLaidOutAgainForATerminalOfOtherRows) {
+  dir.Write("job.prn", std::string(2500, 'p'));
+  const char* const status[] = {"Escape", " Stop", "", "", ""};
+  ScreenLayer under(kit, [&] {
+    ClearScreen(kit);
+    StatusLine(kit, status);
+  });
+  // The terminal grows while the first block goes.
+  terminal.PushResize(40);
+  EXPECT_EQ(SendFileToDevice(kit, dos::Resolve("job.prn"), "LPT1", nullptr, kFlagProgress), 1);
+  EXPECT_EQ(Printed(), std::string(2500, 'p'));
+  ASSERT_FALSE(terminal.frames.empty());
+  const Screen& last = terminal.frames.back().cells;
+  ASSERT_EQ(last.Rows(), 40);
+  // Window, caption and bar in the middle of the taller screen, the status line at its bottom.
+  EXPECT_EQ(RowText(last, 20).substr(9, 58), std::string(58, '\xDB')) << ScreenText(last);
+  EXPECT_EQ(RowText(last, 20).substr(68, 4), "100%");
+  EXPECT_NE(RowText(last, 18).find("job.prn \xCD\xCD\x10 LPT1"), std::string::npos);
+  EXPECT_EQ(RowText(last, 39).substr(1, 11), "Escape Stop");
+  EXPECT_EQ(RowText(last, 12).find('\xDB'), std::string::npos) << "a bar left at the old place";
+  // Closed, it gives back the screen under it at its new size.
+  EXPECT_EQ(RowText(kit.screen, 20).find('\xDB'), std::string::npos);
+  EXPECT_EQ(RowText(kit.screen, 39).substr(1, 11), "Escape Stop");
+}
+
 TEST_F(PrintingTest, TransferFlagsChooseFormFeedAndWindow) {
   dir.Write("job.prn", "abc");
   struct Case {
