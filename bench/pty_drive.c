@@ -252,6 +252,23 @@ static long ChildPeakKb(void) {
   return StatusKb(pid, "VmHWM");
 }
 
+/* The child's page faults so far (minor and major, /proc/PID/stat), or -1: each is a page the
+ * kernel mapped in for it, so the count follows the code and data it touched. */
+static long ChildFaults(void) {
+  char path[64], text[1024];
+  snprintf(path, sizeof path, "/proc/%d/stat", (int)child);
+  FILE* f = fopen(path, "r");
+  if (!f) return -1;
+  size_t n = fread(text, 1, sizeof text - 1, f);
+  fclose(f);
+  text[n] = 0;
+  const char* p = strrchr(text, ')'); /* the name before it may hold anything */
+  long minor = -1, major = -1;
+  if (!p || sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %ld %*u %ld", &minor, &major) != 2)
+    return -1;
+  return minor + major;
+}
+
 /* How many processes name the child as their parent right now (its unreaped children too). */
 static int ChildCount(void) {
   char path[96];
@@ -329,7 +346,7 @@ int main(int argc, char** argv) {
         continue;
       }
       if (step[0] == 'm' && !step[1]) {
-        printf("hwm %ld\nchildren %d\n", ChildPeakKb(), ChildCount());
+        printf("hwm %ld\nfaults %ld\nchildren %d\n", ChildPeakKb(), ChildFaults(), ChildCount());
         continue;
       }
       if (!step[0] || step[1] != ':') Fail("unknown step");
@@ -365,7 +382,8 @@ int main(int argc, char** argv) {
         }
         case 'x': {
           long peak = ChildPeakKb(); /* -1 where a step before has ended the program */
-          if (peak >= 0) printf("hwm %ld\nchildren %d\n", peak, ChildCount());
+          if (peak >= 0)
+            printf("hwm %ld\nfaults %ld\nchildren %d\n", peak, ChildFaults(), ChildCount());
           Send(rest);
           printf("rss %ld\n", ReapPeak(3000));
           break;

@@ -68,13 +68,14 @@ ViewerText::Room ViewerText::BeginWhole(bool wraps, notetext::Encoding encoding)
   return Room::kReserved;
 }
 
-const char* ViewerText::Append(const char* line, size_t length, std::u32string_view codes) {
+const char* ViewerText::Append(const char* line, size_t length, std::u32string_view codes,
+                              bool tabs) {
   if (lines_ >= lineRoom_ || used_ + length + 1 > capacity_) return nullptr;
   char* stored = bytes_ + used_;
   std::memmove(stored, line, length);  // a whole note's line moves to the front of its block
   stored[length] = 0;
   if (wraps_) {
-    const size_t width = ExpandedWidth(stored, length, expanded_);
+    const size_t width = tabs ? ExpandedWidth(stored, length, expanded_) : length;
     const size_t rows = std::max<size_t>(1, (width + kTextColumns - 1) / kTextColumns);
     const auto at = static_cast<size_t>(lines_);
     rowStart_[at + 1] = rowStart_[at] + static_cast<uint32_t>(rows);
@@ -133,10 +134,11 @@ int ViewerText::RowOf(int line, size_t offset) const {
 
 namespace {
 // Of a DOS-form note: remembers the first line wider than the window, its tabs expanded.
-void NoteTooLong(const char* stored, size_t length, const ViewerText& text, LoadedText& loaded) {
+void NoteTooLong(const char* stored, size_t length, const ViewerText& text, LoadedText& loaded,
+                 bool tabs = true) {
   if (loaded.firstTooLong != 0) return;
   size_t width = length;
-  if (std::memchr(stored, '\t', length)) {
+  if (tabs && std::memchr(stored, '\t', length)) {
     char expanded[kExpandMax + kTabWidth + 1];
     ExpandTabs(stored, expanded, kExpandMax, kTabWidth);
     width = std::strlen(expanded);
@@ -206,6 +208,10 @@ bool LoadWholeViewerText(notetext::NoteFile& file, ViewerText& text, LoadedText&
   const bool utf8 = file.encoding() == notetext::Encoding::kUtf8;
   const notetext::Kept& kept = file.kept();
   size_t keptAt = 0;
+  // A NUL ends the text of its line, as it does for a line read from the disk; most notes have
+  // none, nor a tab, and their lines need not be looked at for them.
+  const bool nuls = std::memchr(text.WholeRoom(), 0, length) != nullptr;
+  const bool tabs = std::memchr(text.WholeRoom(), '\t', length) != nullptr;
   std::string_view line;
   while (lines.Next(line)) {
     if (text.Lines() == kMaxLines) {
@@ -213,8 +219,7 @@ bool LoadWholeViewerText(notetext::NoteFile& file, ViewerText& text, LoadedText&
       loaded.room = ViewerText::Room::kNoTable;
       return true;
     }
-    // A NUL ends the text of its line, as it does for a line read from the disk.
-    const void* nul = std::memchr(line.data(), 0, line.size());
+    const void* nul = nuls ? std::memchr(line.data(), 0, line.size()) : nullptr;
     const size_t n =
         nul ? static_cast<size_t>(static_cast<const char*>(nul) - line.data()) : line.size();
     std::u32string_view codes;
@@ -227,9 +232,9 @@ bool LoadWholeViewerText(notetext::NoteFile& file, ViewerText& text, LoadedText&
         keptAt += ambiguous;
       }
     }
-    const char* stored = text.Append(line.data(), n, codes);
+    const char* stored = text.Append(line.data(), n, codes, tabs);
     if (!stored) break;  // never: the room is the note's size
-    if (!wraps) NoteTooLong(stored, n, text, loaded);
+    if (!wraps) NoteTooLong(stored, n, text, loaded, tabs);
   }
   return true;
 }

@@ -53,8 +53,9 @@ class ViewerText {
   // Appends a line of length bytes (no NUL in it counted; it may lie in the room of a whole note,
   // behind the lines appended) and, of a UTF-8 note, the code points of its ambiguous bytes. The
   // line as stored, ended by its NUL; nullptr, and nothing appended, when it does not fit the
-  // room reserved.
-  const char* Append(const char* line, size_t length, std::u32string_view codes = {});
+  // room reserved. tabs false: the line is known to hold none.
+  const char* Append(const char* line, size_t length, std::u32string_view codes = {},
+                     bool tabs = true);
   // Gives the room back; the text is empty again.
   void Release();
 

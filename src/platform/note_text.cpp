@@ -4,6 +4,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/cp437.h"
 #include "platform/utf8.h"
@@ -81,13 +84,27 @@ void AppendCode(char32_t cp, std::string& out) {
 void Utf8Judge::Scan(std::string_view s, bool atEnd) {
   size_t i = 0;
   while (i < s.size()) {
-    // Runs of ASCII are passed eight bytes at a time.
+    // Runs of ASCII are passed sixteen bytes at a time where the machine can, else eight, and
+    // then byte by byte up to the next byte above 0x7F.
+#if defined(__SSE2__)
+    while (i + 16 <= s.size()) {
+      const int high =
+          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)));
+      if (high != 0) {
+        i += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+        break;
+      }
+      i += 16;
+    }
+#else
     while (i + 8 <= s.size()) {
       uint64_t word;
       std::memcpy(&word, s.data() + i, sizeof word);
       if (word & 0x8080808080808080ull) break;
       i += 8;
     }
+#endif
+    while (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) ++i;
     if (i >= s.size()) break;
     char32_t cp;
     bool cut = false;
@@ -118,14 +135,20 @@ void Utf8Judge::Take(std::string_view piece) {
   Scan(joint, false);
 }
 
+namespace {
+constexpr size_t kFewInvalid = 3;  // one stray character: a surrogate, a cut sequence
+Encoding VerdictOf(size_t multiByte, size_t invalid) {
+  return multiByte > 0 && (invalid <= kFewInvalid || invalid <= multiByte / 8) ? Encoding::kUtf8
+                                                                                : Encoding::kCp437;
+}
+}  // namespace
+
 Encoding Utf8Judge::Verdict() {
   if (!pending_.empty()) {  // a sequence cut at the very end
     Scan(pending_, true);
     pending_.clear();
   }
-  return multiByte_ > 0 && (invalid_ <= kFewInvalid || invalid_ <= multiByte_ / 8)
-             ? Encoding::kUtf8
-             : Encoding::kCp437;
+  return VerdictOf(multiByte_, invalid_);
 }
 
 Encoding Detect(std::string_view s) {
@@ -172,6 +195,61 @@ LineEnds CountLineEnds(std::string_view bytes) {
   ends.Take(bytes);
   ends.Finish();
   return ends;
+}
+
+void JudgeBytes(std::string_view s, Encoding& encoding, LineEnds& ends) {
+  const char* const p = s.data();
+  const size_t n = s.size();
+  size_t multiByte = 0, invalid = 0, lf = 0, crLf = 0, cr = 0;
+  size_t judged = 0;  // the rule has passed the bytes before this one
+  auto lineEnd = [&](size_t i) {
+    if (p[i] == '\n')
+      ++(i > 0 && p[i - 1] == '\r' ? crLf : lf);
+    else if (i + 1 == n || p[i + 1] != '\n')
+      ++cr;
+  };
+  // A byte above 0x7F at i: the sequence it begins, or an invalid byte. ASCII between is valid.
+  auto sequenceAt = [&](size_t i) {
+    char32_t cp;
+    const size_t k = utf8::Decode(s.substr(i), cp);
+    if (k == 0) {
+      ++invalid;
+      judged = i + 1;
+    } else {
+      multiByte += k > 1;
+      judged = i + k;
+    }
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n'), carriageReturn = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn))));
+    if ((high | endMask) == 0) continue;
+    for (; endMask != 0; endMask &= endMask - 1)
+      lineEnd(i + static_cast<size_t>(__builtin_ctz(endMask)));
+    // The bytes above 0x7F that no sequence before them took in.
+    if (judged > i) high = judged - i >= 16 ? 0 : high & (~0u << (judged - i));
+    while (high != 0) {
+      sequenceAt(i + static_cast<size_t>(__builtin_ctz(high)));
+      if (judged >= i + 16) break;
+      high &= ~0u << (judged - i);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto b = static_cast<uint8_t>(p[i]);
+    if (b == '\n' || b == '\r') lineEnd(i);
+    if (b >= 0x80 && i >= judged) sequenceAt(i);
+  }
+  encoding = VerdictOf(multiByte, invalid);
+  ends = LineEnds{};
+  ends.lf = lf;
+  ends.crLf = crLf;
+  ends.cr = cr;
 }
 
 std::string_view LineEndBytes(LineEnd end) {
@@ -325,8 +403,7 @@ bool NoteFile::Judge(std::string_view bytes, std::string& text, Reader reader) {
     text = Decode(utf8, kept_, reader, DecodeAs{true, lineEnds_.CrEndsLine()});
     return true;
   }
-  encoding_ = Detect(bytes);
-  lineEnds_ = CountLineEnds(bytes);
+  JudgeBytes(bytes, encoding_, lineEnds_);
   return TextOf(bytes, text, reader);
 }
 

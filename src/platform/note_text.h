@@ -44,7 +44,6 @@ class Utf8Judge {
   Encoding Verdict();
 
  private:
-  static constexpr size_t kFewInvalid = 3;  // one stray character: a surrogate, a cut sequence
   size_t multiByte_ = 0, invalid_ = 0;
   std::string pending_;  // the start of a sequence a piece's end may have cut
   void Scan(std::string_view s, bool atEnd);
@@ -69,6 +68,9 @@ struct LineEnds {
   bool CrEndsLine() const { return Common() != LineEnd::kCrLf; }
 };
 LineEnds CountLineEnds(std::string_view bytes);
+// Detect and CountLineEnds of a whole note at once: one pass over its bytes, sixteen at a time
+// where the machine can, that stops only at line ends and at bytes above 0x7F.
+void JudgeBytes(std::string_view bytes, Encoding& encoding, LineEnds& ends);
 // The bytes of a line end.
 std::string_view LineEndBytes(LineEnd end);
 

@@ -145,7 +145,7 @@ TEST(ViewerText, AWholeNoteHoldsTheLinesReadFromTheDisk) {
       {"the end mark", "voor\r\n\x1a na\r\n", false},
       {"a CR inside a line of a CR LF note", "a\rb\r\nc\r\n", false},
       {"tabs wider than the window", std::string(40, '\t') + "x\r\nkort\r\n", false},
-      {"code page 437 letters", "caf\x82 \x81ber\r\n", false},
+      {"code page 437 letters", "caf\x82 \x81" "ber\r\n", false},
       {"LF lines", "x\ny\n" + std::string(200, 'w') + "\n\t\tz", true},
       {"lone CR lines", "a\rb\r\rc", true},
       {"UTF-8 with ambiguous bytes",

@@ -373,6 +373,48 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   EXPECT_FALSE(notetext::NoteFile().Open(dos::Resolve("MIST.VBK")));
 }
 
+// The one pass that judges a whole note gives what the rule and the line count give, wherever
+// a sequence or a line end falls against the sixteen bytes it looks at at once.
+TEST(NoteEncoding, OnePassJudgesAsTheRuleAndTheLineCount) {
+  const std::string pieces[] = {"a",        " ",        "\r",          "\n",       "\r\n",
+                                "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x82",     "\xA9",
+                                "\xE2\x82", "\xED\xA0\x80", "\xC0\xAF",     "\xFF"};
+  std::mt19937 random(2912);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    // Mostly ASCII, as notes are: the runs the pass skips, and the pieces that stop it.
+    const size_t length = random() % (round % 10 == 0 ? 400 : 60);
+    const size_t kinds = round % 3 == 0 ? 5 : std::size(pieces);
+    while (bytes.size() < length)
+      bytes += random() % 4 ? std::string(random() % 20, 'x') : pieces[random() % kinds];
+    Encoding encoding;
+    notetext::LineEnds ends;
+    notetext::JudgeBytes(bytes, encoding, ends);
+    const notetext::LineEnds counted = notetext::CountLineEnds(bytes);
+    ASSERT_EQ(encoding, notetext::Detect(bytes)) << round;
+    ASSERT_EQ(ends.lf, counted.lf) << round;
+    ASSERT_EQ(ends.crLf, counted.crLf) << round;
+    ASSERT_EQ(ends.cr, counted.cr) << round;
+  }
+  // The verdict's edges: one valid sequence against a few invalid bytes, or one in eight.
+  struct Case {
+    std::string bytes;
+    Encoding encoding;
+  } cases[] = {
+      {std::string(40, 'a') + "\xC3\xA9" + std::string(3, '\x82'), Encoding::kUtf8},
+      {std::string(40, 'a') + "\xC3\xA9" + std::string(4, '\x82'), Encoding::kCp437},
+      {std::string(33, 'b') + "\xC3", Encoding::kCp437},  // cut at the very end
+      {std::string(31, 'b') + "\xE2\x82\xAC", Encoding::kUtf8},  // across sixteen bytes
+  };
+  for (const Case& c : cases) {
+    Encoding encoding;
+    notetext::LineEnds ends;
+    notetext::JudgeBytes(c.bytes, encoding, ends);
+    EXPECT_EQ(encoding, c.encoding) << c.bytes;
+    EXPECT_EQ(notetext::Detect(c.bytes), c.encoding) << c.bytes;
+  }
+}
+
 TEST(NoteFile, TheRuleIsJudgedOnTheWholeFileWhereverASequenceFalls) {
   // The file is read in pieces: sequences that straddle a piece's end, around 64 KiB and 128 KiB.
   const std::string sequences[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ui_test_util.h"
+
 namespace {
 
 TEST(FormLayout, FieldsStandWhereTheirMarkersStood) {
@@ -46,17 +48,6 @@ TEST(FormLayout, FieldsStandWhereTheirMarkersStood) {
   EXPECT_STREQ(empty.title, "");
 }
 
-std::vector<KeyCode> Typed(const char* s) {
-  std::vector<KeyCode> keys;
-  for (const char* p = s; *p; ++p) keys.push_back(key::ForCharacter(static_cast<uint8_t>(*p)));
-  return keys;
-}
-
-std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 TEST(FieldEdit, KeysMoveTheCursorAndScrollTheText) {
   using Keys = std::vector<KeyCode>;
   const KeyCode L = key::kLeft, R = key::kRight, H = key::kHome, E = key::kEnd,
@@ -71,21 +62,21 @@ TEST(FieldEdit, KeysMoveTheCursorAndScrollTheText) {
   } cases[] = {
       {"an offered text is shown from its start", "LANGENAAM", 32, {}, "LANGENAAM", 9, 0, 7},
       {"a short offered text: the cursor behind it", "VERLOF", 0, {}, "VERLOF", 6, 0, 6},
-      {"typing past the width scrolls", "", 32, Typed("ABCDEFGHIJKL"), "ABCDEFGHIJKL", 12, 5, 7},
-      {"Left inside the shown cells does not scroll", "", 32, Typed("ABCDEFGHIJKL") + Keys{L},
+      {"typing past the width scrolls", "", 32, Text("ABCDEFGHIJKL"), "ABCDEFGHIJKL", 12, 5, 7},
+      {"Left inside the shown cells does not scroll", "", 32, Text("ABCDEFGHIJKL") + Keys{L},
        "ABCDEFGHIJKL", 11, 5, 6},
-      {"Home scrolls back to the start", "", 32, Typed("ABCDEFGHIJKL") + Keys{H}, "ABCDEFGHIJKL", 0,
+      {"Home scrolls back to the start", "", 32, Text("ABCDEFGHIJKL") + Keys{H}, "ABCDEFGHIJKL", 0,
        0, 0},
       {"Right past the last cell scrolls by one", "", 32,
-       Typed("ABCDEFGHIJKL") + Keys{H, R, R, R, R, R, R, R, R, R}, "ABCDEFGHIJKL", 9, 2, 7},
+       Text("ABCDEFGHIJKL") + Keys{H, R, R, R, R, R, R, R, R, R}, "ABCDEFGHIJKL", 9, 2, 7},
       {"a full field keeps the cursor on its last character", "ABCDEFGH", 0, Keys{E}, "ABCDEFGH", 8,
        0, 7},
       {"a touched long text: End shows its end", "VERGADERING", 32, Keys{E}, "VERGADERING", 11, 4,
        7},
       {"Delete at the end does nothing", "ABC", 0, Keys{E, DEL}, "ABC", 3, 0, 3},
       {"Backspace takes the character before the cursor", "ABCD", 0, Keys{L, BS}, "ABD", 2, 0, 2},
-      {"a fresh text replaced by the first character", "OUD", 0, Typed("n"), "n", 1, 0, 1},
-      {"an unknown key keeps the text: typing then inserts", "AB", 0, Keys{key::kF1} + Typed("c"),
+      {"a fresh text replaced by the first character", "OUD", 0, Text("n"), "n", 1, 0, 1},
+      {"an unknown key keeps the text: typing then inserts", "AB", 0, Keys{key::kF1} + Text("c"),
        "ABc", 3, 0, 3},
   };
   for (const Case& c : cases) {
@@ -117,7 +108,7 @@ TEST(FieldEdit, NeverLongerThanTheRoomOfItsBuffer) {
     FormField f{buffer, c.width, c.capacity};
     EXPECT_EQ(form::MaxLength(f), c.most);
     form::FieldEdit edit;
-    for (KeyCode k : Typed("ABCDEFGHIJKLMNO")) form::EditField(f, edit, k);
+    for (KeyCode k : Text("ABCDEFGHIJKLMNO")) form::EditField(f, edit, k);
     EXPECT_EQ(std::strlen(buffer), static_cast<size_t>(c.most)) << c.width << "/" << c.capacity;
     EXPECT_EQ(edit.pos, c.most);
   }

@@ -12,17 +12,6 @@ namespace {
 
 using Keys = std::vector<KeyCode>;
 
-std::vector<KeyCode> Text(const char* s) {
-  std::vector<KeyCode> keys;
-  for (const char* p = s; *p; ++p) keys.push_back(key::ForCharacter(static_cast<uint8_t>(*p)));
-  return keys;
-}
-
-std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // One input field, as the file-name form: the name offered, width 8.
 const char* const kNameForm[] = {" Wijzig bestandenlijst ", " ", " Type de naam:", " <a", " ", ""};
 

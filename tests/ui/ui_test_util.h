@@ -1,6 +1,7 @@
 // Small helpers for the kit's screen tests.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "ui/kit.h"
 
@@ -24,4 +25,17 @@ inline void FillSentinel(Kit& kit) {
 inline bool IsSentinel(const Kit& kit, int x, int y) {
   const Cell& c = kit.screen.At(x, y);
   return c.ch == static_cast<uint8_t>('a' + (x + y) % 26) && c.attr == 0x5A;
+}
+
+// The keys that type s.
+inline std::vector<KeyCode> Text(const char* s) {
+  std::vector<KeyCode> keys;
+  for (const char* p = s; *p; ++p) keys.push_back(key::ForCharacter(static_cast<uint8_t>(*p)));
+  return keys;
+}
+
+// a's keys, then b's.
+inline std::vector<KeyCode> operator+(std::vector<KeyCode> a, const std::vector<KeyCode>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
