@@ -51,11 +51,17 @@ void PreparePalette(Kit& kit, StartupPalettes& p) {
 }
 
 void ShowBanner(Kit& kit, const StartupPalettes& p) {
-  ClearScreen(kit);
-  DrawFrame(kit, -1, -1, kit.screen.Columns() - 10, 9, kit.settings.statusColour,
-            kit.settings.statusKeyColour);
+  // The fade shows the frame alone; the word comes after it.
+  bool lettered = false;
+  ScreenLayer banner(kit, [&] {
+    ClearScreen(kit);
+    DrawFrame(kit, -1, -1, kit.screen.Columns() - 10, 9, kit.settings.statusColour,
+              kit.settings.statusKeyColour);
+    if (lettered) BigBanner(kit, -1, -1, kit.settings.statusKeyColour, "VINDBAK");
+  });
   if (p.vgaPresent) FadePalette(kit, p.programPalette, 4);
   BigBanner(kit, -1, -1, kit.settings.statusKeyColour, "VINDBAK");
+  lettered = true;
   // Stays until a key, a mouse button or about 2.7 seconds; the main menu draws over it.
   MessageBox(kit, nullptr, nullptr, 50);
 }

@@ -334,7 +334,10 @@ bool SaveFile(const DiskPath& path, const ByteSource& source, SaveReport* report
   };
   std::string old;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadWhole(fd, st.st_size, old)) return fail();
-  DiskPath copy = WriteSafetyCopy(target, old, r.nowhereForCopy);
+  // The copy goes beside the note's own name (the link, where the note is opened by one), where
+  // the next edit of that note looks for it, as for its recovery files: not beside a target
+  // that may lie outside the notes, or be shared by several.
+  DiskPath copy = WriteSafetyCopy(path, old, r.nowhereForCopy);
   if (copy.Empty()) return fail();
   bool ok = OverwriteInPlace(fd, source, old, copy);
   int saved = errno;

@@ -60,11 +60,12 @@ using ByteSource = std::function<bool(ByteSink&)>;
 inline constexpr size_t kSaveBufferSize = 16 * 1024;
 
 // Makes bytes the whole content of path, written through symbolic links. A new file, or one whose
-// owner, group and mode a new file can take and that has no other name, is replaced by a complete
-// temporary file renamed over it. Otherwise (more than one link, an owner or group the new file
-// cannot be given, a folder we cannot write) the old bytes are first copied whole (beside the
-// file, else into StateDirectory), then the file is overwritten, cut to length and synced; on any
-// failure the old bytes are put back. A file that is not a regular file or is read-only to us is
+// owner, group, mode, access list and extended attributes a new file can take and that has no
+// other name, is replaced by a complete temporary file renamed over it. Otherwise (more than one
+// link, an owner, group or attribute the new file cannot be given, a folder we cannot write) the
+// old bytes are first copied whole (beside path itself, a link's own name where it is one, else
+// into StateDirectory), then the file is overwritten, cut to length and synced; on any failure
+// the old bytes are put back. A file that is not a regular file or is read-only to us is
 // not saved. false: the file's bytes are as they were (errno tells why).
 bool SaveFile(const DiskPath& path, std::string_view bytes, SaveReport* report = nullptr);
 // The same with the bytes that source puts.
@@ -94,7 +95,7 @@ DiskPath SpareName(const DiskPath& diskPath);
 // then fails with errnoValue (once); n < 0 turns it off.
 void FailWriteAfterBytes(int64_t n, int errnoValue);
 // Giving a new file another owner or group fails with EPERM, as it does for a user who is not
-// root and not a member of the group.
+// root and not a member of the group. (RefuseAttributes does the same for its attributes.)
 void RefuseChown(bool refuse);
 
 }  // namespace dos

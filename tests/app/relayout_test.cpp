@@ -90,6 +90,21 @@ TEST_F(RelayoutTest, EveryScreenIsLaidOutForTheNewRowsAndAsItWasBackAtTwentyFive
   }
 }
 
+TEST_F(RelayoutTest, TheBannerStaysCentredAndItsTimeRunsOn) {
+  terminal.PushResize(40);
+  const int64_t shown = clock.Millis();
+  ShowBanner(kit, palettes());
+  EXPECT_EQ(clock.Millis() - shown, TicksToMillis(50)) << "a resize is no key and adds no time";
+  ASSERT_EQ(terminal.reads.size(), 2u);
+  const Screen& before = terminal.reads[0].screen;
+  const Screen& after = terminal.reads[1].screen;
+  ASSERT_EQ(after.Rows(), 40);
+  // The frame and the word, moved down by half the rows added.
+  for (int y = 0; y < 25; ++y)
+    EXPECT_EQ(RowText(after, y + 7), RowText(before, y)) << "row " << y << "\n"
+                                                         << ScreenText(after);
+}
+
 TEST_F(RelayoutTest, TheViewersPageFollowsTheRowsAndKeepsItsIndicatorRight) {
   struct Case {
     int rows;

@@ -480,22 +480,26 @@ TEST(EditTextFile, TheCopyOfACutOffSaveInPlaceIsOffered) {
     std::initializer_list<KeyCode> keys;
     const char* note;
     bool copyStays;
+    bool linked;  // T.VBK a link to the note elsewhere: its copy stands beside the link
   } cases[] = {
-      {"Ja edits the old text", {Char('j'), kF10}, "de hele oude tekst\r\n", false},
-      {"Nee edits the note", {Char('n'), kF10}, "de nieuwe beg tekst\r\n", true},
+      {"Ja edits the old text", {Char('j'), kF10}, "de hele oude tekst\r\n", false, false},
+      {"Nee edits the note", {Char('n'), kF10}, "de nieuwe beg tekst\r\n", true, false},
+      {"a linked note, Ja", {Char('j'), kF10}, "de hele oude tekst\r\n", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     StateHome state(dir.path());
-    dir.Write("T.VBK", "de nieuwe beg tekst\r\n");  // the new start and the old rest
+    const std::string note = c.linked ? "elders/ECHT.VBK" : "T.VBK";
+    dir.Write(note, "de nieuwe beg tekst\r\n");  // the new start and the old rest
+    if (c.linked) ASSERT_EQ(symlink(note.c_str(), "T.VBK"), 0);
     dir.Write("T.VBK.oud", "de hele oude tekst\r\n");
     EditorTest t;
     t.terminal.PushKeys(c.keys);
     EXPECT_EQ(EditTextFile(t.kit, 1, 1, 78, 22, 30000, "T.VBK"_disk, "T.VBK", 4, nullptr), kF10);
     EXPECT_TRUE(t.terminal.Shows("Van T.VBK is de oude tekst bewaard gebleven:"));
     EXPECT_TRUE(t.terminal.Shows("Herstel?"));
-    EXPECT_EQ(dir.Read("T.VBK"), c.note);
+    EXPECT_EQ(dir.Read(note), c.note);
     EXPECT_EQ(dir.Exists("T.VBK.oud"), c.copyStays);
   }
 }

@@ -239,23 +239,29 @@ TEST_F(FileSaveTest, AWriteErrorPartWayPutsTheOldBytesBack) {
 
 // The overwrite fails and then putting the old bytes back fails too: the copy stays, whole, and
 // the report names it.
+// The copy stands beside the note's own name, also where that is a link to the note elsewhere.
 TEST_F(FileSaveTest, WhenTheOldBytesCannotBePutBackTheCopyStays) {
   int kept = 0;
-  for (long n = 1; n <= 8; ++n) {
-    SCOPED_TRACE("write step " + std::to_string(n));
+  for (long n = 1; n <= 16; ++n) {
+    const bool linked = n > 8;
+    const long step = linked ? n - 8 : n;
+    SCOPED_TRACE("write step " + std::to_string(step) + (linked ? ", a link" : ""));
     TempDir d;
     stateHome.Set(d.path() + "/state");
-    d.Write("N.VBK", kOld);
-    ASSERT_EQ(link("N.VBK", "TWEEDE.VBK"), 0);
+    const std::string note = linked ? "elders/ECHT.VBK" : "N.VBK";
+    d.Write(note, kOld);
+    ASSERT_EQ(link(note.c_str(), linked ? "elders/TWEEDE.VBK" : "TWEEDE.VBK"), 0);
+    if (linked) ASSERT_EQ(symlink(note.c_str(), "N.VBK"), 0);
     dos::FailWriteAfterBytes(static_cast<int64_t>(kOld.size()) + 2, EIO);
-    dos::FailNthWrite(n, EIO);
+    dos::FailNthWrite(step, EIO);
     dos::SaveReport report;
     bool saved = dos::SaveFile(dos::Resolve("N.VBK"), kNew, &report);
     dos::FailWriteAfterBytes(-1, 0);
     dos::FailNthWrite(0, 0);
     ASSERT_FALSE(saved);
+    if (linked) EXPECT_FALSE(d.Exists("elders/ECHT.VBK.oud")) << "nothing beside the target";
     if (report.keptCopy.Empty()) {
-      EXPECT_EQ(d.Read("N.VBK"), kOld);
+      EXPECT_EQ(d.Read(note), kOld);
       continue;
     }
     ++kept;
@@ -263,7 +269,7 @@ TEST_F(FileSaveTest, WhenTheOldBytesCannotBePutBackTheCopyStays) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kOld) << report.keptCopy;
     EXPECT_EQ(report.keptCopy, "N.VBK.oud") << "beside the note";
   }
-  EXPECT_GE(kept, 1);
+  EXPECT_GE(kept, 2);
 }
 
 TEST_F(FileSaveTest, TheCopyGoesToTheStateDirectoryWhenItCannotStandBesideTheNote) {
