@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Machine m;
   m.terminal.PushKeys({key::kDown, key::kEscape});
   static char path[kPathBufferSize];
-  BrowseFiles(m.kit, -1, -1, 15, " 2 vindbakbestanden ", "*.VBK", path);
+  BrowseFiles(m.kit, dos::Folder(), -1, -1, 15, " 2 vindbakbestanden ", "*.VBK", path);
 
   dos::File file;
   if (!file.Open("FUZZ.VBK"_disk, "rb")) __builtin_trap();

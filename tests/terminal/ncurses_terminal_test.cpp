@@ -215,24 +215,33 @@ TEST(NcursesTerminalDeathTest, TerminalGoneIsAHangUp) {
   }
 }
 
-// ncurses is set up with COLUMNS changed for a moment: what the program starts later (a print
-// command, a shell) sees the environment it was given.
-TEST(NcursesTerminalDeathTest, OpenLeavesTheEnvironmentAsItWas) {
+// Opens the terminal on a pseudo-terminal in a child, once with COLUMNS set to more than the
+// terminal has and once without it; check(given) is the child's exit status, 0 for a pass.
+template <typename Check>
+void OpenWithAndWithoutColumns(Check check) {
   for (const char* given : {"132", static_cast<const char*>(nullptr)}) {
-    auto run = [given] {
+    auto run = [given, &check] {
       if (given != nullptr)
         setenv("COLUMNS", given, 1);
       else
         unsetenv("COLUMNS");
       std::unique_ptr<NcursesTerminal> t;
       OpenOnPty("xterm-256color", t);
-      const char* now = std::getenv("COLUMNS");
-      bool same = given != nullptr ? now != nullptr && std::string(now) == given : now == nullptr;
-      if (!same) std::fprintf(stderr, "COLUMNS is now %s\n", now != nullptr ? now : "unset");
-      std::_Exit(same ? 0 : 1);
+      std::_Exit(check(given));
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << (given != nullptr ? given : "unset");
   }
+}
+
+// ncurses is set up with COLUMNS changed for a moment: what the program starts later (a print
+// command, a shell) sees the environment it was given.
+TEST(NcursesTerminalDeathTest, OpenLeavesTheEnvironmentAsItWas) {
+  OpenWithAndWithoutColumns([](const char* given) {
+    const char* now = std::getenv("COLUMNS");
+    bool same = given != nullptr ? now != nullptr && std::string(now) == given : now == nullptr;
+    if (!same) std::fprintf(stderr, "COLUMNS is now %s\n", now != nullptr ? now : "unset");
+    return same ? 0 : 1;
+  });
 }
 
 // ncurses keeps windows of its own that the program never draws in: they are one column wide, and
@@ -242,24 +251,15 @@ TEST(NcursesTerminalDeathTest, NcursesOwnWindowsAreOneColumnWide) {
 #if defined(VINDBAK_WIDE_CURSES)
   GTEST_SKIP() << "built with ncurses' windows at the terminal's width";
 #endif
-  for (const char* given : {"132", static_cast<const char*>(nullptr)}) {
-    auto run = [given] {
-      if (given != nullptr)
-        setenv("COLUMNS", given, 1);
-      else
-        unsetenv("COLUMNS");
-      std::unique_ptr<NcursesTerminal> t;
-      OpenOnPty("xterm-256color", t);
-      for (WINDOW* w : {stdscr, curscr, newscr}) {
-        if (getmaxx(w) != 1 || getmaxy(w) != 25) {
-          std::fprintf(stderr, "a window of %d x %d\n", getmaxx(w), getmaxy(w));
-          std::_Exit(1);
-        }
+  OpenWithAndWithoutColumns([](const char*) {
+    for (WINDOW* w : {stdscr, curscr, newscr}) {
+      if (getmaxx(w) != 1 || getmaxy(w) != 25) {
+        std::fprintf(stderr, "a window of %d x %d\n", getmaxx(w), getmaxy(w));
+        return 1;
       }
-      std::_Exit(0);
-    };
-    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "") << (given != nullptr ? given : "unset");
-  }
+    }
+    return 0;
+  });
 }
 
 // ---- the terminfo key table ----
