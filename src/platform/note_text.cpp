@@ -81,80 +81,102 @@ void AppendCode(char32_t cp, std::string& out) {
 
 // ---- the rule ----
 
-void Utf8Judge::Scan(std::string_view s, bool atEnd) {
-  size_t i = 0;
-  while (i < s.size()) {
-    // Runs of ASCII are passed sixteen bytes at a time where the machine can, else eight, and
-    // then byte by byte up to the next byte above 0x7F.
-#if defined(__SSE2__)
-    while (i + 16 <= s.size()) {
-      const int high =
-          _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)));
-      if (high != 0) {
-        i += static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
-        break;
-      }
-      i += 16;
-    }
-#else
-    while (i + 8 <= s.size()) {
-      uint64_t word;
-      std::memcpy(&word, s.data() + i, sizeof word);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-    }
-#endif
-    while (i < s.size() && static_cast<uint8_t>(s[i]) < 0x80) ++i;
-    if (i >= s.size()) break;
-    char32_t cp;
-    bool cut = false;
-    size_t n = utf8::Decode(s.substr(i), cp, &cut);
-    if (n == 0) {
-      if (cut && !atEnd) {  // the next piece may complete it
-        pending_.assign(s.substr(i));
-        return;
-      }
-      ++invalid_;
-      ++i;
-      continue;
-    }
-    if (n > 1) ++multiByte_;
-    i += n;
-  }
-}
-
-void Utf8Judge::Take(std::string_view piece) {
-  if (pending_.empty()) {
-    Scan(piece, false);
-    return;
-  }
-  // A sequence cut between two pieces: the rare case pays for a copy.
-  std::string joint = std::move(pending_);
-  pending_.clear();
-  joint.append(piece);
-  Scan(joint, false);
-}
-
 namespace {
 constexpr size_t kFewInvalid = 3;  // one stray character: a surrogate, a cut sequence
-Encoding VerdictOf(size_t multiByte, size_t invalid) {
-  return multiByte > 0 && (invalid <= kFewInvalid || invalid <= multiByte / 8) ? Encoding::kUtf8
-                                                                                : Encoding::kCp437;
-}
 }  // namespace
 
-Encoding Utf8Judge::Verdict() {
-  if (!pending_.empty()) {  // a sequence cut at the very end
-    Scan(pending_, true);
+void NoteJudge::Scan(std::string_view piece, bool atEnd) {
+  // A sequence cut between two pieces: the rare case pays for a copy. The bytes held back are
+  // above 0x7F, so no line end stands among them.
+  std::string joint;
+  if (!pending_.empty()) {
+    joint = std::move(pending_);
     pending_.clear();
+    joint.append(piece);
+    piece = joint;
   }
-  return VerdictOf(multiByte_, invalid_);
+  const char* const p = piece.data();
+  const size_t n = piece.size();
+  if (n == 0) return;
+  const bool crBefore = ends_.lastWasCr;
+  ends_.lastWasCr = false;
+  if (crBefore && p[0] != '\n') ++ends_.cr;
+  auto lineEnd = [&](size_t i) {
+    if (p[i] == '\n') {
+      ++((i > 0 ? p[i - 1] == '\r' : crBefore) ? ends_.crLf : ends_.lf);
+    } else if (i + 1 == n) {
+      if (atEnd)
+        ++ends_.cr;
+      else
+        ends_.lastWasCr = true;  // the next piece tells
+    } else if (p[i + 1] != '\n') {
+      ++ends_.cr;
+    }
+  };
+  size_t judged = 0;  // the rule has passed the bytes before this one
+  // A byte above 0x7F at i: the sequence it begins, or an invalid byte. ASCII between is valid.
+  auto sequenceAt = [&](size_t i) {
+    char32_t cp;
+    bool cut = false;
+    const size_t k = utf8::Decode(piece.substr(i), cp, &cut);
+    if (k == 0 && cut && !atEnd) {  // the next piece may complete it
+      pending_.assign(piece.substr(i));
+      judged = n;
+    } else if (k == 0) {
+      ++invalid_;
+      judged = i + 1;
+    } else {
+      multiByte_ += k > 1;
+      judged = i + k;
+    }
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n'), carriageReturn = _mm_set1_epi8('\r');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn))));
+    if ((high | endMask) == 0) continue;
+    for (; endMask != 0; endMask &= endMask - 1)
+      lineEnd(i + static_cast<size_t>(__builtin_ctz(endMask)));
+    // The bytes above 0x7F that no sequence before them took in.
+    if (judged > i) high = judged - i >= 16 ? 0 : high & (~0u << (judged - i));
+    while (high != 0) {
+      sequenceAt(i + static_cast<size_t>(__builtin_ctz(high)));
+      if (judged >= i + 16) break;
+      high &= ~0u << (judged - i);
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto b = static_cast<uint8_t>(p[i]);
+    if (b == '\n' || b == '\r') lineEnd(i);
+    if (b >= 0x80 && i >= judged) sequenceAt(i);
+  }
+}
+
+void NoteJudge::Finish(Encoding& encoding, LineEnds& ends) {
+  if (!pending_.empty()) Scan(std::string(), true);  // a sequence cut at the very end
+  ends_.Finish();
+  ends = ends_;
+  encoding = multiByte_ > 0 && (invalid_ <= kFewInvalid || invalid_ <= multiByte_ / 8)
+                 ? Encoding::kUtf8
+                 : Encoding::kCp437;
+}
+
+void JudgeBytes(std::string_view bytes, Encoding& encoding, LineEnds& ends) {
+  NoteJudge judge;
+  judge.Scan(bytes, true);
+  judge.Finish(encoding, ends);
 }
 
 Encoding Detect(std::string_view s) {
-  Utf8Judge judge;
-  judge.Take(s);
-  return judge.Verdict();
+  Encoding encoding;
+  LineEnds ends;
+  JudgeBytes(s, encoding, ends);
+  return encoding;
 }
 
 // ---- line ends ----
@@ -195,61 +217,6 @@ LineEnds CountLineEnds(std::string_view bytes) {
   ends.Take(bytes);
   ends.Finish();
   return ends;
-}
-
-void JudgeBytes(std::string_view s, Encoding& encoding, LineEnds& ends) {
-  const char* const p = s.data();
-  const size_t n = s.size();
-  size_t multiByte = 0, invalid = 0, lf = 0, crLf = 0, cr = 0;
-  size_t judged = 0;  // the rule has passed the bytes before this one
-  auto lineEnd = [&](size_t i) {
-    if (p[i] == '\n')
-      ++(i > 0 && p[i - 1] == '\r' ? crLf : lf);
-    else if (i + 1 == n || p[i + 1] != '\n')
-      ++cr;
-  };
-  // A byte above 0x7F at i: the sequence it begins, or an invalid byte. ASCII between is valid.
-  auto sequenceAt = [&](size_t i) {
-    char32_t cp;
-    const size_t k = utf8::Decode(s.substr(i), cp);
-    if (k == 0) {
-      ++invalid;
-      judged = i + 1;
-    } else {
-      multiByte += k > 1;
-      judged = i + k;
-    }
-  };
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i lineFeed = _mm_set1_epi8('\n'), carriageReturn = _mm_set1_epi8('\r');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(v, lineFeed), _mm_cmpeq_epi8(v, carriageReturn))));
-    if ((high | endMask) == 0) continue;
-    for (; endMask != 0; endMask &= endMask - 1)
-      lineEnd(i + static_cast<size_t>(__builtin_ctz(endMask)));
-    // The bytes above 0x7F that no sequence before them took in.
-    if (judged > i) high = judged - i >= 16 ? 0 : high & (~0u << (judged - i));
-    while (high != 0) {
-      sequenceAt(i + static_cast<size_t>(__builtin_ctz(high)));
-      if (judged >= i + 16) break;
-      high &= ~0u << (judged - i);
-    }
-  }
-#endif
-  for (; i < n; ++i) {
-    const auto b = static_cast<uint8_t>(p[i]);
-    if (b == '\n' || b == '\r') lineEnd(i);
-    if (b >= 0x80 && i >= judged) sequenceAt(i);
-  }
-  encoding = VerdictOf(multiByte, invalid);
-  ends = LineEnds{};
-  ends.lf = lf;
-  ends.crLf = crLf;
-  ends.cr = cr;
 }
 
 std::string_view LineEndBytes(LineEnd end) {
@@ -433,7 +400,7 @@ bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) 
   if (Length() > kHoldLimit) return true;
   // The rule and the line ends are judged a piece at a time; a note in DOS form is then read
   // from the disk, so that its readers do not hold it twice.
-  Utf8Judge judge;
+  NoteJudge judge;
   bool first = true, wide = false;
   bool read = ScanRaw([&](std::string_view piece) {
     if (first && IsUtf16(piece)) {
@@ -442,12 +409,10 @@ bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) 
     }
     first = false;
     judge.Take(piece);
-    lineEnds_.Take(piece);
     return true;
   });
-  lineEnds_.Finish();
   if (read && !wide) {
-    encoding_ = judge.Verdict();
+    judge.Finish(encoding_, lineEnds_);
     // Text mode drops every CR: a note whose CRs alone are line ends or characters is held.
     if (encoding_ == Encoding::kCp437 && (lineEnds_.cr == 0 || DosForm())) return true;
   }

@@ -36,19 +36,6 @@ enum class Encoding : uint8_t { kCp437, kUtf8 };
 // shown as the stand-in and written back as the bytes they were.
 Encoding Detect(std::string_view bytes);
 
-// The rule judged a piece at a time, for a reader that passes over a file once.
-class Utf8Judge {
- public:
-  void Take(std::string_view piece);
-  // After the last piece.
-  Encoding Verdict();
-
- private:
-  size_t multiByte_ = 0, invalid_ = 0;
-  std::string pending_;  // the start of a sequence a piece's end may have cut
-  void Scan(std::string_view s, bool atEnd);
-};
-
 // How a note's lines end. A CR alone ends a line too, unless CR LF is the common line end: there
 // it is a character of the text (shown as the stand-in).
 enum class LineEnd : uint8_t { kNone, kLf, kCrLf, kCr };
@@ -68,8 +55,24 @@ struct LineEnds {
   bool CrEndsLine() const { return Common() != LineEnd::kCrLf; }
 };
 LineEnds CountLineEnds(std::string_view bytes);
-// Detect and CountLineEnds of a whole note at once: one pass over its bytes, sixteen at a time
-// where the machine can, that stops only at line ends and at bytes above 0x7F.
+
+// The rule and the line ends of a note judged in one pass, a piece at a time, for a reader that
+// passes over a file once: sixteen bytes at a time where the machine can, stopping only at line
+// ends and at bytes above 0x7F.
+class NoteJudge {
+ public:
+  void Take(std::string_view piece) { Scan(piece, false); }
+  // After the last piece.
+  void Finish(Encoding& encoding, LineEnds& ends);
+
+ private:
+  friend void JudgeBytes(std::string_view bytes, Encoding& encoding, LineEnds& ends);
+  void Scan(std::string_view piece, bool atEnd);
+  size_t multiByte_ = 0, invalid_ = 0;
+  LineEnds ends_;        // lastWasCr: the piece before ended in a CR
+  std::string pending_;  // the start of a sequence a piece's end cut
+};
+// Detect and CountLineEnds of a whole note at once, in one pass.
 void JudgeBytes(std::string_view bytes, Encoding& encoding, LineEnds& ends);
 // The bytes of a line end.
 std::string_view LineEndBytes(LineEnd end);

@@ -11,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/utf8.h"
 #include "platform/text_lines.h"
 #include "support/temp_dir.h"
 
@@ -373,8 +374,8 @@ TEST(NoteFile, ReadsAUtf8NoteAsItsCp437TextAndACp437NoteAsBefore) {
   EXPECT_FALSE(notetext::NoteFile().Open(dos::Resolve("MIST.VBK")));
 }
 
-// The one pass that judges a whole note gives what the rule and the line count give, wherever
-// a sequence or a line end falls against the sixteen bytes it looks at at once.
+// The one pass that judges a note gives what the rule and the line count give, wherever a
+// sequence or a line end falls against the sixteen bytes it looks at at once or a piece's end.
 TEST(NoteEncoding, OnePassJudgesAsTheRuleAndTheLineCount) {
   const std::string pieces[] = {"a",        " ",        "\r",          "\n",       "\r\n",
                                 "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x82",     "\xA9",
@@ -387,11 +388,35 @@ TEST(NoteEncoding, OnePassJudgesAsTheRuleAndTheLineCount) {
     const size_t kinds = round % 3 == 0 ? 5 : std::size(pieces);
     while (bytes.size() < length)
       bytes += random() % 4 ? std::string(random() % 20, 'x') : pieces[random() % kinds];
+    // The rule as a walk over the bytes, a character at a time.
+    size_t multiByte = 0, invalid = 0;
+    for (size_t i = 0; i < bytes.size();) {
+      char32_t cp;
+      const size_t k = utf8::Decode(std::string_view(bytes).substr(i), cp);
+      if (k == 0) ++invalid;
+      if (k > 1) ++multiByte;
+      i += k == 0 ? 1 : k;
+    }
+    const Encoding walked = multiByte > 0 && (invalid <= 3 || invalid <= multiByte / 8)
+                                ? Encoding::kUtf8
+                                : Encoding::kCp437;
+    const notetext::LineEnds counted = notetext::CountLineEnds(bytes);
     Encoding encoding;
     notetext::LineEnds ends;
     notetext::JudgeBytes(bytes, encoding, ends);
-    const notetext::LineEnds counted = notetext::CountLineEnds(bytes);
-    ASSERT_EQ(encoding, notetext::Detect(bytes)) << round;
+    ASSERT_EQ(encoding, walked) << round;
+    ASSERT_EQ(ends.lf, counted.lf) << round;
+    ASSERT_EQ(ends.crLf, counted.crLf) << round;
+    ASSERT_EQ(ends.cr, counted.cr) << round;
+    // And a piece at a time, cut anywhere: inside a sequence, between a CR and its LF.
+    notetext::NoteJudge judge;
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t n = std::min(bytes.size() - at, static_cast<size_t>(random() % 24));
+      judge.Take(std::string_view(bytes).substr(at, n));
+      at += n;
+    }
+    judge.Finish(encoding, ends);
+    ASSERT_EQ(encoding, walked) << round;
     ASSERT_EQ(ends.lf, counted.lf) << round;
     ASSERT_EQ(ends.crLf, counted.crLf) << round;
     ASSERT_EQ(ends.cr, counted.cr) << round;

@@ -153,6 +153,37 @@ TEST(NcursesTerminalDeathTest, AContinueSetsTheModesAgain) {
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
+// The terminal's rows are followed: a size the screens can be laid out in is one key::kResize,
+// before the keys that came after it, and Rows() tells it; columns beyond 80 change nothing; a size
+// too small holds the keys until the terminal is big enough again, and loses none.
+TEST(NcursesTerminalDeathTest, ANewRowCountIsOneResizeAndTooSmallHoldsTheKeys) {
+  auto run = [] {
+    std::unique_ptr<NcursesTerminal> t;
+    int master = OpenOnPty("xterm-256color", t);
+    // The pty is no controlling terminal here: the signal its size change sends is raised.
+    auto resize = [master](int height, int width) {
+      winsize size{};
+      size.ws_row = static_cast<unsigned short>(height);
+      size.ws_col = static_cast<unsigned short>(width);
+      if (ioctl(master, TIOCSWINSZ, &size) != 0) std::_Exit(94);
+      std::raise(SIGWINCH);
+    };
+    resize(24, 80);
+    Send(master, "a");
+    if (t->ReadKey(2000) != key::kResize || t->Rows() != 24) std::_Exit(60);
+    if (t->ReadKey(2000) != key::ForCharacter('a')) std::_Exit(61);
+    resize(15, 60);
+    Send(master, "b");
+    if (t->ReadKey(200) != key::kNone || t->KeyWaiting()) std::_Exit(62);
+    if (t->Rows() != 24) std::_Exit(63);
+    resize(30, 80);
+    if (t->ReadKey(2000) != key::kResize || t->Rows() != 30) std::_Exit(64);
+    resize(30, 100);
+    ExpectKeys(*t, {key::ForCharacter('b')});
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+}
+
 TEST(NcursesTerminalDeathTest, ReportSplitAcrossReadsIsNoKey) {
   auto run = [] {
     std::unique_ptr<NcursesTerminal> t;
