@@ -553,9 +553,15 @@ bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error) {
   }
   plan.note = name.empty() ? dos::DiskPath() : TypedPath(name, in);
   NoteLines lines;
-  if (name.empty() || !dos::IsRegularFile(plan.note) || !lines.Read(plan.note)) {
-    error = "toon: " + path + " is niet te openen" +
-            (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+  errno = 0;
+  const bool file = !name.empty() && dos::IsRegularFile(plan.note);
+  if (!file || !lines.Read(plan.note)) {
+    // A folder, a FIFO or a device is there, so the system gives no reason of its own.
+    std::string why = errno != 0                                    ? std::strerror(errno)
+                      : file                                        ? std::string()
+                      : name.empty() || dos::IsDirectory(plan.note) ? std::strerror(EISDIR)
+                                                                    : "geen gewoon bestand";
+    error = "toon: " + path + " is niet te openen" + (why.empty() ? why : ": " + why);
     return false;
   }
   long start = command.line > 0 ? lines.ViewerLine(command.line) : 0;

@@ -477,13 +477,23 @@ TEST_F(Show, AWordOpensTheNoteAtItsFirstMatchWithTheMatchesColoured) {
 
 TEST_F(Show, ANoteThatCannotBeOpenedIsToldBeforeTheScreenIsTaken) {
   app.dir.Write("Map/ER.VBK", "tekst\r\n");
-  for (const char* path : {"Map/WEG.VBK", "Elders/ER.VBK", "Map"}) {
+  ASSERT_EQ(mkfifo((app.dir.path() + "/Map/PIJP.VBK").c_str(), 0600), 0);
+  // The reason as it is: what is there but is no note is not said to be missing.
+  struct Case {
+    const char* path;
+    std::string reason;
+  } cases[] = {
+      {"Map/WEG.VBK", std::strerror(ENOENT)},  {"Elders/ER.VBK", std::strerror(ENOENT)},
+      {"Map", std::strerror(EISDIR)},          {"Map/", std::strerror(EISDIR)},
+      {"Map/PIJP.VBK", "geen gewoon bestand"}, {"/dev/null", "geen gewoon bestand"},
+  };
+  for (const Case& c : cases) {
     fs::current_path(app.dir.path());
     ShowPlan plan;
     std::string error;
-    EXPECT_FALSE(PlanShow(Command({"toon", path}), plan, error)) << path;
-    EXPECT_NE(error.find(std::string("toon: ")), std::string::npos) << error;
-    EXPECT_NE(error.find("niet te openen"), std::string::npos) << error;
+    EXPECT_FALSE(PlanShow(Command({"toon", c.path}), plan, error)) << c.path;
+    EXPECT_EQ(error.rfind("toon: ", 0), 0u) << error;
+    EXPECT_NE(error.find(" is niet te openen: " + c.reason), std::string::npos) << error;
   }
 }
 
