@@ -197,6 +197,35 @@ TEST_F(FileAttributesTest, ANewNoteTakesTheFoldersDefaultAccessList) {
   EXPECT_EQ(StatOf("N.VBK").st_mode & 07777, StatOf("GEWOON").st_mode & 07777);
 }
 
+// The program's own files (the index, the configuration) are replaced by files of their own: one
+// that was there hands on its access list and attributes, one made anew takes the folder's
+// default access list as any new file.
+TEST_F(FileAttributesTest, TheProgramsOwnFilesKeepTheirAccessListOrTakeTheFolders) {
+  auto replace = [](const char* name) {
+    dos::File f;
+    return f.OpenReplace(dos::Resolve(name), false, false) && f.WriteString("index\r\n") &&
+           f.Commit() && f.Close();
+  };
+  dir.Write("VINDBAK.DAT", "oud\r\n");
+  ASSERT_EQ(chmod("VINDBAK.DAT", 0640), 0);
+  Set("VINDBAK.DAT", "system.posix_acl_access", kColleagueAcl);
+  Set("VINDBAK.DAT", "user.vindbak.bron", "map 3");
+  const Attributes before = AttributesOf("VINDBAK.DAT");
+  const mode_t mode = StatOf("VINDBAK.DAT").st_mode & 07777;
+  Set(".", "system.posix_acl_default", kDefaultAcl);
+  ASSERT_TRUE(replace("VINDBAK.DAT"));
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "index\r\n");
+  EXPECT_EQ(AttributesOf("VINDBAK.DAT"), before);
+  EXPECT_EQ(StatOf("VINDBAK.DAT").st_mode & 07777, mode);
+
+  int fd = open("GEWOON", O_WRONLY | O_CREAT | O_EXCL, 0666);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_TRUE(replace("NIEUW.PRN"));
+  EXPECT_EQ(AttributesOf("NIEUW.PRN"), AttributesOf("GEWOON"));
+  EXPECT_EQ(StatOf("NIEUW.PRN").st_mode & 07777, StatOf("GEWOON").st_mode & 07777);
+}
+
 // A user who may not set a security attribute (only root may) saves a note of their own that
 // carries one: the save goes in place and the attribute stays.
 TEST_F(FileAttributesTest, AnAttributeTheUserMayNotGiveIsKeptByASaveInPlace) {
