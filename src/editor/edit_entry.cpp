@@ -317,6 +317,11 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
     // The offered file itself, as listed: its capitals in the form may be those of another note
     // too.
     std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
+    // Removed or renamed since the list was read: an empty editor would pass for the note.
+    if (!dos::Exists(chosen)) {
+      ShowError(kit, "Bestand %.28s is intussen verwijderd!", dos::Shown(chosen.Name()).c_str());
+      return;
+    }
   } else {
     if (const char* why = WhyNotANewName(name)) {
       ShowError(kit, "%s", why);

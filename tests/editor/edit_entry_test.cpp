@@ -826,6 +826,16 @@ TEST_F(EditFromListTest, NamesThatEditNothing) {
   }
 }
 
+TEST_F(EditFromListTest, AListedNoteRemovedMeanwhileIsSaidToBeGoneAndNotMadeAnew) {
+  std::filesystem::remove(dir.path() + "/langenaam.vbk");
+  t.terminal.PushKeys({kEnter, kEnter, kF10});  // the form, the message; F10 only for an editor
+  EditFromList(t.kit, t.table(), path, note);
+  EXPECT_EQ(t.terminal.PendingKeys(), 1u) << "an editor ran";
+  EXPECT_EQ(t.terminal.ReadsShowing("Bestand langenaam.vbk is intussen verwijderd!"), 1);
+  EXPECT_STREQ(path, "langenaam.vbk") << "the list comes back on the offered file";
+  EXPECT_EQ(EntriesIn(dir.path()), 0) << "nothing was made";
+}
+
 // The name in the form means one note: the offered name is the listed note whatever blanks its
 // name has; a typed name is the whole name, ".VBK" added only where it does not end so already.
 TEST_F(EditFromListTest, EveryNameInTheFormMeansOneNote) {
