@@ -123,7 +123,7 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const dos::DiskPath& fileName) {
       ShowError(kit, "Bestand %.28s is te lang voor de editor!", name);
       break;
     case LoadResult::Unreadable:
-      ShowError(kit, "Bestand %.41s is niet te lezen!", name);
+      ShowError(kit, "Bestand %.38s is niet te lezen!", name);
       break;
     case LoadResult::HoldsNul:
       ShowError(kit, "Bestand %.15s bevat nul-tekens en is niet te wijzigen!", name);

@@ -383,7 +383,9 @@ TEST(EditTextFile, ALongNameIsCutInAMessageButNotTheMessagesEnd) {
     std::string contents;  // empty: no note, in a directory that is not there
     int capacity;
     const char* ending;
+    bool directory = false;  // a directory stands under the note's name
   } cases[] = {
+      {"a directory of that name", "", 2000, " is niet te lezen!", true},
       {"NUL bytes", std::string("een\0twee\r\n", 10), 2000,
        " bevat nul-tekens en is niet te wijzigen!"},
       {"a 0x1A before the end", std::string("een\r\n\x1Atwee\r\n", 12), 2000,
@@ -395,7 +397,9 @@ TEST(EditTextFile, ALongNameIsCutInAMessageButNotTheMessagesEnd) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::string path = name;
-    if (c.contents.empty())
+    if (c.directory)
+      dir.Write(name + "/x", "");
+    else if (c.contents.empty())
       path = "geen/" + name;
     else
       dir.Write(name, c.contents);
