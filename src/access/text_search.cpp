@@ -19,6 +19,9 @@ constexpr int kTitleSize = 81;
 constexpr int kWindowExtra = 4;
 constexpr int kNameMax = 24;
 constexpr int kNumberWidth = 5;
+// A row keeps a blank at either end, as the keyword list's rows do, so that no text meets the
+// frame.
+constexpr int kRowMargins = 2;
 // A match past the row's room is shown this many characters before the row's end.
 constexpr int kLeadOut = 10;
 // A search that ends sooner than this draws no window.
@@ -142,7 +145,7 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
           std::max(nameWidth,
                    std::min(kNameMax, static_cast<int>(places[i].shown.size() + note.name.size())));
   const int width = kit.screen.Columns() - kWindowExtra;
-  const int room = width - nameWidth - kNumberWidth - 3;
+  const int room = width - nameWidth - kNumberWidth - 3 - kRowMargins;
 
   search::Matcher matcher(search::Query::Parse(typed));
   std::vector<ResultRow> rows;
@@ -164,6 +167,7 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
             std::snprintf(number, sizeof number, " %*d  ", kNumberWidth, h.viewerLine + 1);
             rows.push_back(ResultRow{static_cast<uint32_t>(block.size()), static_cast<uint16_t>(i),
                                      static_cast<uint32_t>(current), h.viewerLine});
+            block.push_back(' ');
             block.append(name, 0, static_cast<size_t>(nameWidth));
             if (name.size() < static_cast<size_t>(nameWidth))
               block.append(static_cast<size_t>(nameWidth) - name.size(), ' ');

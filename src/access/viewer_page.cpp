@@ -7,6 +7,7 @@
 #include <string>
 
 #include "access/viewer.h"
+#include "index/index_file.h"
 #include "platform/text_lines.h"
 #include "search/search.h"
 #include "ui/program_messages.h"
@@ -203,7 +204,10 @@ void DrawViewerWindow(Kit& kit, const ViewerPage& page, const char* shownName) {
   ClearScreen(kit);
   DrawHeaderFrame(kit, 0, 0, 80, page.height + 4, s.windowMarkColour);
   PutPadded(kit, kTextLeft, 1, s.statusColour, "", kTextColumns);
-  PutFormatted(kit, -1, 1, s.statusKeyColour, " %.*s ", kHeaderNameMax, shownName);
+  // A name too long for the row keeps its end, as the lists show it: the part that tells a series
+  // of notes apart.
+  const std::string name = ColumnName(shownName, kHeaderNameMax);
+  PutFormatted(kit, -1, 1, s.statusKeyColour, " %s ", name.c_str());
   StatusLine(kit, kViewerStatusLine);
 }
 

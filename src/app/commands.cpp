@@ -537,12 +537,34 @@ int RunSearchCommand(const CommandLine& command, std::FILE* out, std::FILE* err)
   return found ? 0 : 1;
 }
 
+// A path that is no entry but starts with a note and a line, as zoek and grep print them
+// (PAD:REGEL or PAD:REGEL:tekst, a line fzf hands over whole): the note, the line in *line.
+// The first such note wins, so a ':' in the note's own name stays part of it.
+std::string NoteOfLineReference(const std::string& path, long* line) {
+  if (path.empty() || dos::Exists(dos::DiskPath::FromDisk(path))) return path;
+  for (size_t colon = path.find(':'); colon != std::string::npos;
+       colon = path.find(':', colon + 1)) {
+    size_t end = colon + 1;
+    while (end < path.size() && path[end] >= '0' && path[end] <= '9') ++end;
+    if (end == colon + 1 || (end < path.size() && path[end] != ':')) continue;
+    const std::string note = path.substr(0, colon);
+    if (!dos::IsRegularFile(dos::DiskPath::FromDisk(note))) continue;
+    long n = 0;
+    for (size_t i = colon + 1; i < end && n < 100000000; ++i) n = n * 10 + (path[i] - '0');
+    *line = n < 1 ? 1 : n;
+    return note;
+  }
+  return path;
+}
+
 bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error) {
   Configuration config;
   // The printer of the notes' directory, where the command runs in it.
   if (ReadConfigWithoutWriting(config) == ConfigState::kRead) plan.printerType = config.printerType;
   localetext::Encoder encoder;
-  const std::string path = encoder.ToUtf8(command.path);
+  long referenced = 0;
+  const std::string path = NoteOfLineReference(encoder.ToUtf8(command.path), &referenced);
+  const long wanted = command.line > 0 ? command.line : referenced;
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -553,12 +575,18 @@ bool PlanShow(const CommandLine& command, ShowPlan& plan, std::string& error) {
   }
   plan.note = name.empty() ? dos::DiskPath() : TypedPath(name, in);
   NoteLines lines;
-  if (name.empty() || !dos::IsRegularFile(plan.note) || !lines.Read(plan.note)) {
-    error = "toon: " + path + " is niet te openen" +
-            (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string());
+  errno = 0;
+  const bool file = !name.empty() && dos::IsRegularFile(plan.note);
+  if (!file || !lines.Read(plan.note)) {
+    // A folder, a FIFO or a device is there, so the system gives no reason of its own.
+    std::string why = errno != 0                                    ? std::strerror(errno)
+                      : file                                        ? std::string()
+                      : name.empty() || dos::IsDirectory(plan.note) ? std::strerror(EISDIR)
+                                                                    : "geen gewoon bestand";
+    error = "toon: " + path + " is niet te openen" + (why.empty() ? why : ": " + why);
     return false;
   }
-  long start = command.line > 0 ? lines.ViewerLine(command.line) : 0;
+  long start = wanted > 0 ? lines.ViewerLine(wanted) : 0;
   plan.startLine = static_cast<int16_t>(start > INT16_MAX ? INT16_MAX : start);
   if (!command.word.empty()) {
     // As if typed in the viewer's search form.

@@ -1,5 +1,6 @@
 // Start-up and shutdown: screen, palette, configuration, banner, main menu, farewell.
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -141,8 +142,13 @@ int RunVindbak(Kit& kit, int argc) {
   run->config.ReleaseNames();
   delete run;
 
-  // Through stdio, not the kit: the shell's screen is back by now.
-  std::printf("\n\x1b[40;33;1mTot een volgende keer!\x1b[0m\n");
+  // Through stdio, not the kit: the shell's screen is back by now. NO_COLOR asks the shell's
+  // lines to come without colour too.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && noColour[0])
+    std::printf("\nTot een volgende keer!\n");
+  else
+    std::printf("\n\x1b[40;33;1mTot een volgende keer!\x1b[0m\n");
   std::fflush(stdout);
   if (!firstStartNote.empty()) std::fputs(firstStartNote.c_str(), stderr);
   return 0;

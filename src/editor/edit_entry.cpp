@@ -123,7 +123,7 @@ bool RefusedToEdit(Kit& kit, LoadResult loaded, const dos::DiskPath& fileName) {
       ShowError(kit, "Bestand %.28s is te lang voor de editor!", name);
       break;
     case LoadResult::Unreadable:
-      ShowError(kit, "Bestand %.41s is niet te lezen!", name);
+      ShowError(kit, "Bestand %.38s is niet te lezen!", name);
       break;
     case LoadResult::HoldsNul:
       ShowError(kit, "Bestand %.15s bevat nul-tekens en is niet te wijzigen!", name);
@@ -317,6 +317,11 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
     // The offered file itself, as listed: its capitals in the form may be those of another note
     // too.
     std::snprintf(path, kPathBufferSize, "%s", offered.c_str());
+    // Removed or renamed since the list was read: an empty editor would pass for the note.
+    if (!dos::Exists(chosen)) {
+      ShowError(kit, "Bestand %.28s is intussen verwijderd!", dos::Shown(chosen.Name()).c_str());
+      return;
+    }
   } else {
     if (const char* why = WhyNotANewName(name)) {
       ShowError(kit, "%s", why);

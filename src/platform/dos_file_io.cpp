@@ -14,6 +14,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/file_attributes.h"
 #include "platform/open_directory.h"
 
 namespace dos {
@@ -50,12 +51,6 @@ bool InjectedFailure() {
     return true;
   }
   return false;
-}
-
-mode_t CreationMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
 }
 
 // write(2) all of n bytes; every call counts for the seam. Returns the bytes written.
@@ -260,7 +255,9 @@ bool File::OpenReplace(const DiskPath& path, bool textMode, bool throughLinks) {
       replaceMode_ = static_cast<int>(st.st_mode & 07777);
   }
   DiskPath temp;
-  int fd = MakeTemporaryBeside(target, temp);
+  // A file made anew is made as any new file in its folder (the umask, or the folder's default
+  // access list); one replaced gets its permissions and attributes at the commit.
+  int fd = MakeTemporaryBeside(target, temp, replaceMode_ >= 0 ? 0600 : 0666);
   if (fd < 0) return false;
   fd_ = fd;
   text_ = textMode;
@@ -275,10 +272,12 @@ bool File::Commit(bool durable) {
   if (!IsOpen() || tempPath_.Empty()) return false;
   bool ok = !failed_ && FlushBuffer();
   if (ok && (InjectedFailure() || (durable && !SyncToDisk(fd_)))) ok = false;
-  if (ok) {
-    mode_t mode = replaceMode_ >= 0 ? static_cast<mode_t>(replaceMode_) : CreationMode();
-    if (InjectedFailure() || fchmod(fd_, mode) != 0) ok = false;
-  }
+  if (ok && (InjectedFailure() ||
+             (replaceMode_ >= 0 && fchmod(fd_, static_cast<mode_t>(replaceMode_)) != 0)))
+    ok = false;
+  // The program's own files are rewritten whole: an attribute the new file cannot take does not
+  // keep it from being written.
+  if (ok && replaceMode_ >= 0) CopyAttributes(replaceTarget_, fd_);
   bool closedOk = !InjectedFailure();
   if (close(fd_) != 0) closedOk = false;
   fd_ = -1;

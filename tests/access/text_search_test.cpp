@@ -115,6 +115,35 @@ TEST_F(TextSearchTest, EnterShowsTheLineWithTheSearchStandingAndEscapeComesBackT
   EXPECT_EQ(typed.At(x + 10, y).attr, kit.settings.pickSelectColour);  // past the typed "b."
 }
 
+TEST_F(TextSearchTest, RowsKeepABlankBetweenTheirTextAndTheFrame) {
+  // A short line and one longer than the row: neither reaches the frame on either side.
+  dir.Write("E.VBK",
+            "zebra kort\r\n" + std::string(60, 'x') + " zebra " + std::string(40, 'y') + "\r\n");
+  Run("zebra", {}, Here());
+  const std::string title = " 2 treffers in 1 tekst ";
+  ASSERT_FALSE(ListScreen(title).empty()) << terminal.Text();
+  const Screen* list = nullptr;
+  for (const auto& r : terminal.reads)
+    if (r.text.find(title) != std::string::npos) list = &r.screen;
+  ASSERT_NE(list, nullptr);
+  for (const char* row : {"E.vbk     1  zebra kort", " zebra yyy"}) {
+    int x, y;
+    ASSERT_TRUE(Find(*list, row, x, y)) << row << "\n" << terminal.Text();
+    int left = x, right = x;
+    while (left > 0 && list->At(left, y).ch != 0xB3) --left;
+    while (right < list->Columns() - 1 && list->At(right, y).ch != 0xB3) ++right;
+    ASSERT_EQ(list->At(left, y).ch, 0xB3) << row;
+    ASSERT_EQ(list->At(right, y).ch, 0xB3) << row;
+    EXPECT_EQ(list->At(left + 1, y).ch, ' ') << row;
+    EXPECT_NE(list->At(left + 2, y).ch, ' ') << row;
+    EXPECT_EQ(list->At(right - 1, y).ch, ' ') << row;
+  }
+  // The long row still shows its match and runs on to the blank before the frame.
+  int x, y;
+  ASSERT_TRUE(Find(*list, " zebra yyy", x, y));
+  EXPECT_EQ(list->At(list->Columns() - 4, y).ch, 'y') << terminal.Text();
+}
+
 TEST_F(TextSearchTest, NothingFoundIsSaidAndNothingIsWritten) {
   auto entries = [&] {
     std::vector<std::string> names;

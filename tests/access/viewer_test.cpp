@@ -156,6 +156,20 @@ TEST_F(ViewerTest, WindowHeaderAndStatusLine) {
   EXPECT_EQ(s.At(7, 24).attr, k.statusColour);
 }
 
+TEST_F(ViewerTest, ANameTooLongForTheHeaderKeepsItsEnd) {
+  // Notes of a series differ at the end of their names: the header shows the start, ".." and the
+  // end, centred, and clear of the position indicator.
+  const std::string name =
+      "Verslag van de vergadering van het bestuur over de begroting, deel 2024-03-12.vbk";
+  dir.Write(name, "tekst\r\n");
+  ASSERT_EQ(View(name.c_str(), 0), 1);
+  const std::string header = RowText(Shown(), 1);
+  EXPECT_NE(header.find(" Verslag van de vergadering v.."), std::string::npos) << header;
+  EXPECT_NE(header.find("..groting, deel 2024-03-12.vbk "), std::string::npos) << header;
+  EXPECT_EQ(header.substr(4, 4), "BOF ") << header;
+  EXPECT_EQ(header.find("Verslag"), 11u) << header;
+}
+
 TEST_F(ViewerTest, DrawTextRowCellsAndColours) {
   struct Case {
     const char* text;

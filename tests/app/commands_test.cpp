@@ -475,15 +475,60 @@ TEST_F(Show, AWordOpensTheNoteAtItsFirstMatchWithTheMatchesColoured) {
   }
 }
 
-TEST_F(Show, ANoteThatCannotBeOpenedIsToldBeforeTheScreenIsTaken) {
-  app.dir.Write("Map/ER.VBK", "tekst\r\n");
-  for (const char* path : {"Map/WEG.VBK", "Elders/ER.VBK", "Map"}) {
+// A line of zoek's output (or grep's), handed over whole as fzf's {} does, opens its note at its
+// line; a ':' in a note's own name stays part of the name.
+TEST_F(Show, ALineAsZoekPrintsItOpensItsNoteAtItsLine) {
+  std::string lines;
+  for (int i = 1; i <= 20; ++i) lines += "regel " + std::to_string(i) + "\r\n";
+  app.dir.Write("Map/A:B.VBK", lines);
+  app.dir.Write("Map/C.VBK:5", lines);
+  struct Case {
+    std::vector<const char*> args;
+    std::string note;
+    int startLine;  // the viewer's, from 0
+  } cases[] = {
+      {{"toon", "Map/A:B.VBK:7:regel 7"}, "A:B.VBK", 6},
+      {{"toon", "Map/A:B.VBK:12"}, "A:B.VBK", 11},
+      {{"toon", "Map/A:B.VBK:7:regel 7", "+3"}, "A:B.VBK", 2},
+      {{"toon", "Map/A:B.VBK"}, "A:B.VBK", 0},
+      // A name that is there is that name, whatever it ends in.
+      {{"toon", "Map/C.VBK:5"}, "C.VBK:5", 0},
+  };
+  for (const Case& c : cases) {
     fs::current_path(app.dir.path());
     ShowPlan plan;
     std::string error;
-    EXPECT_FALSE(PlanShow(Command({"toon", path}), plan, error)) << path;
-    EXPECT_NE(error.find(std::string("toon: ")), std::string::npos) << error;
-    EXPECT_NE(error.find("niet te openen"), std::string::npos) << error;
+    ASSERT_TRUE(PlanShow(Command(c.args), plan, error)) << c.args[1] << ": " << error;
+    EXPECT_EQ(plan.note.Name().Bytes(), c.note) << c.args[1];
+    EXPECT_EQ(plan.startLine, c.startLine) << c.args[1];
+  }
+  // No note before a line number: said as for any path.
+  fs::current_path(app.dir.path());
+  ShowPlan plan;
+  std::string error;
+  EXPECT_FALSE(PlanShow(Command({"toon", "Map/A:7:x"}), plan, error));
+  EXPECT_NE(error.find("toon: Map/A:7:x is niet te openen"), std::string::npos) << error;
+}
+
+TEST_F(Show, ANoteThatCannotBeOpenedIsToldBeforeTheScreenIsTaken) {
+  app.dir.Write("Map/ER.VBK", "tekst\r\n");
+  ASSERT_EQ(mkfifo((app.dir.path() + "/Map/PIJP.VBK").c_str(), 0600), 0);
+  // The reason as it is: what is there but is no note is not said to be missing.
+  struct Case {
+    const char* path;
+    std::string reason;
+  } cases[] = {
+      {"Map/WEG.VBK", std::strerror(ENOENT)},  {"Elders/ER.VBK", std::strerror(ENOENT)},
+      {"Map", std::strerror(EISDIR)},          {"Map/", std::strerror(EISDIR)},
+      {"Map/PIJP.VBK", "geen gewoon bestand"}, {"/dev/null", "geen gewoon bestand"},
+  };
+  for (const Case& c : cases) {
+    fs::current_path(app.dir.path());
+    ShowPlan plan;
+    std::string error;
+    EXPECT_FALSE(PlanShow(Command({"toon", c.path}), plan, error)) << c.path;
+    EXPECT_EQ(error.rfind("toon: ", 0), 0u) << error;
+    EXPECT_NE(error.find(" is niet te openen: " + c.reason), std::string::npos) << error;
   }
 }
 

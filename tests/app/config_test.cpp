@@ -1,10 +1,8 @@
 // VINDBAK.CFG: the default file, the validity rule, the names, and the configuration menu.
 #include "app/config.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +15,7 @@
 #include "app_fixture.h"
 #include "platform/file_save.h"
 #include "platform/heap.h"
+#include "support/as_nobody.h"
 
 namespace {
 
@@ -258,21 +257,6 @@ TEST_F(ConfigTest, AConfigurationLinkIsReplacedNeverWrittenThrough) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(dir.Read("VINDBAK.CFG").substr(dir.Read("VINDBAK.CFG").find('\n') + 1),
             "0\r\nAlpha\r\n");
-}
-
-// Runs what in a child process as user nobody (the test runs as root), whose answer is its exit
-// status: a sticky folder keeps nobody from replacing another user's entry, root it does not.
-bool AsNobody(const std::function<bool()>& what) {
-  pid_t child = fork();
-  if (child == 0) {
-    const uid_t nobody = 65534;
-    bool ok = setgroups(0, nullptr) == 0 && setresgid(nobody, nobody, nobody) == 0 &&
-              setresuid(nobody, nobody, nobody) == 0 && what();
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
 }
 
 // A VINDBAK.CFG link that cannot be replaced (another user's in a sticky team folder, or a folder

@@ -12,6 +12,7 @@
 #include "app/config.h"
 #include "app/main_menu.h"
 #include "app_fixture.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -136,6 +137,30 @@ TEST(FirstStart, TheReaderTellsWhatItWrote) {
     ReadConfig(t.config(), t.clock, &wrote);
     EXPECT_EQ(wrote.defaults, c.defaults) << c.what;
     EXPECT_EQ(wrote.invalidKeptAs, c.keptAs) << c.what;
+  }
+}
+
+// NO_COLOR is for the shell's lines as much as for the screens.
+TEST(FirstStart, TheFarewellComesWithoutColourUnderNoColor) {
+  struct Case {
+    const char* noColour;  // nullptr: unset
+    std::string farewell;
+  } cases[] = {
+      {nullptr, kFarewell},
+      {"", kFarewell},
+      {"1", "\nTot een volgende keer!\n"},
+  };
+  for (const Case& c : cases) {
+    AppTest t;
+    t.dir.Write("VINDBAK.CFG", "0\r\nAlpha\r\n");
+    ScopedEnv noColour("NO_COLOR");
+    if (c.noColour)
+      noColour.Set(c.noColour);
+    else
+      noColour.Unset();
+    ShellOutput output;
+    EXPECT_EQ(RunVindbak(t.kit, 2), 0);
+    EXPECT_EQ(output.Text(), c.farewell) << (c.noColour ? c.noColour : "unset");
   }
 }
 

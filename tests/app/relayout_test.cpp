@@ -146,31 +146,48 @@ TEST_F(RelayoutTest, TheViewersPageFollowsTheRowsAndKeepsItsIndicatorRight) {
 }
 
 TEST_F(RelayoutTest, TheEditorKeepsTheCursorInViewAndLosesNoText) {
-  // The cursor on line 22, the window's last row at 25 rows; the window then loses a row.
-  Keys({Ch('G'), Ch('T'), key::kF5, key::kEnter});
-  for (int i = 0; i < 21; ++i) terminal.PushKey(key::kDown);
-  terminal.PushResize(24);
-  terminal.PushText("x");
-  terminal.PushResize(40);
-  terminal.PushText("y");
-  terminal.PushKey(key::kF10);
-  Run();
-  const int at = FirstReadAt(24);
-  ASSERT_GE(at, 0);
-  const Screen& small = terminal.reads[static_cast<size_t>(at)].screen;
-  ASSERT_TRUE(small.cursorVisible);
-  EXPECT_LE(small.cursorY, 21) << "the cursor below the window";
-  EXPECT_NE(RowText(small, small.cursorY).find("Regel 22"), std::string::npos) << ScreenText(small);
-  EXPECT_EQ(small.At(0, 22).ch, 0xC0) << ScreenText(small);
-  const int tall = FirstReadAt(40);
-  ASSERT_GE(tall, 0);
-  const Screen& big = terminal.reads[static_cast<size_t>(tall)].screen;
-  EXPECT_NE(RowText(big, big.cursorY).find("x  Regel 22"), std::string::npos) << ScreenText(big);
-  EXPECT_EQ(big.At(0, 38).ch, 0xC0) << ScreenText(big);
+  // A note in DOS form, and one in its own form (LF line ends) whose fifth line takes three rows.
+  std::string own;
+  for (int i = 1; i <= 60; ++i)
+    own += "  Regel " + std::to_string(i) + (i == 5 ? std::string(180, 'w') : "") + "\n";
+  struct Case {
+    const char* what;
+    std::string note, lineEnd;
+    int downs;  // to line 22: Down moves by rows in a note in its own form
+  } cases[] = {{"DOS form", LongNote(), "\r\n", 21}, {"own form", own, "\n", 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("Gebouwen/LANG.VBK", c.note);
+    terminal.reads.clear();
+    // The cursor on line 22, on the window's last row or below it at 25 rows; the window then
+    // loses a row, and later gets sixteen more.
+    Keys({Ch('G'), Ch('T'), key::kF5, key::kEnter});
+    for (int i = 0; i < c.downs; ++i) terminal.PushKey(key::kDown);
+    terminal.PushResize(24);
+    terminal.PushText("x");
+    terminal.PushResize(40);
+    terminal.PushText("y");
+    terminal.PushKey(key::kF10);
+    terminal.PushResize(25);  // for the next case
+    Run();
+    const int at = FirstReadAt(24);
+    ASSERT_GE(at, 0);
+    const Screen& small = terminal.reads[static_cast<size_t>(at)].screen;
+    ASSERT_TRUE(small.cursorVisible);
+    EXPECT_LE(small.cursorY, 21) << "the cursor below the window";
+    EXPECT_NE(RowText(small, small.cursorY).find("Regel 22 "), std::string::npos)
+        << ScreenText(small);
+    EXPECT_EQ(small.At(0, 22).ch, 0xC0) << ScreenText(small);
+    const int tall = FirstReadAt(40);
+    ASSERT_GE(tall, 0);
+    const Screen& big = terminal.reads[static_cast<size_t>(tall)].screen;
+    EXPECT_NE(RowText(big, big.cursorY).find("x  Regel 22 "), std::string::npos) << ScreenText(big);
+    EXPECT_EQ(big.At(0, 38).ch, 0xC0) << ScreenText(big);
 
-  std::string expected = LongNote();
-  expected.insert(expected.find("  Regel 22\r\n"), "xy");
-  EXPECT_EQ(Note(), expected);
+    std::string expected = c.note;
+    expected.insert(expected.find("  Regel 22" + c.lineEnd), "xy");
+    EXPECT_EQ(Note(), expected);
+  }
 }
 
 TEST_F(RelayoutTest, AQuestionOverTheEditorStaysUpWithTheEditorUnderItAndIsAnswered) {

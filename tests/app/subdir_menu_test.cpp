@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,6 +217,13 @@ TEST_F(SubdirRoadTest, AFolderMovedWhileItsListIsUpIsStillTheFolderEntered) {
          dir.Write("Ander/BEER.VBK", "Namaak\r\n");
        }},
   };
+  // The descriptors open before: the folder is closed again once its submenu is left.
+  auto openDescriptors = [] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  const size_t before = openDescriptors();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Names({c.name});
@@ -241,6 +249,7 @@ TEST_F(SubdirRoadTest, AFolderMovedWhileItsListIsUpIsStillTheFolderEntered) {
     EXPECT_EQ(dir.Read(std::string(c.name) + "/BEER.VBK"), "Namaak\r\n");
     EXPECT_FALSE(dir.Exists(std::string(c.name) + "/VINDBAK.DAT"));
     EXPECT_FALSE(table().folder.IsOpen()) << "left with the submenu";
+    EXPECT_EQ(openDescriptors(), before);
     EXPECT_EQ(terminal.PendingKeys(), 0u);
   }
 }

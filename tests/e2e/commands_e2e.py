@@ -90,18 +90,21 @@ def the_readme_fzf_recipe_opens_the_line_picked():
     d = notes_home()
     bindir = temp_dir("vindbak-bin-")
     os.symlink(PROGRAM, os.path.join(bindir, "vindbak"))
-    recipe = "vindbak zoek motor | fzf --delimiter : --bind 'enter:become(vindbak toon {1} +{2})'"
-    pane = Pane("/bin/sh", d, args=("-c", recipe),
-                env={"PATH": bindir + ":" + os.environ.get("PATH", "/usr/bin:/bin")})
-    try:
-        pane.wait_for("LANG.VBK:41:", timeout=8)
-        pane.keys("Enter")
-        screen = pane.wait_for("Lang.vbk", timeout=8)
-        assert top_text_row(screen).startswith("Hier staat de  wendlex  motor"), screen
-        pane.keys("Escape")
-        assert pane.exit_status() == 0
-    finally:
-        pane.close()
+    # The README's recipe, which hands toon the whole line, and the one by fields.
+    for recipe in ("vindbak zoek motor | fzf --bind 'enter:become(vindbak toon {})'",
+                   "vindbak zoek motor | fzf --delimiter : "
+                   "--bind 'enter:become(vindbak toon {1} +{2})'"):
+        pane = Pane("/bin/sh", d, args=("-c", recipe),
+                    env={"PATH": bindir + ":" + os.environ.get("PATH", "/usr/bin:/bin")})
+        try:
+            pane.wait_for("LANG.VBK:41:", timeout=8)
+            pane.keys("Enter")
+            screen = pane.wait_for("Lang.vbk", timeout=8)
+            assert top_text_row(screen).startswith("Hier staat de  wendlex  motor"), (recipe, screen)
+            pane.keys("Escape")
+            assert pane.exit_status() == 0, recipe
+        finally:
+            pane.close()
 
 
 if __name__ == "__main__":

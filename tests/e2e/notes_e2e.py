@@ -4,10 +4,11 @@ import os
 import shutil
 import signal
 import stat
+import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from tmux_driver import Pane, run_tests, sample_notes, temp_dir  # noqa: E402
+from tmux_driver import Pane, Skipped, run_tests, sample_notes, temp_dir  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PROGRAM = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "vindbak")
@@ -215,6 +216,66 @@ def a_note_of_a_shared_group_keeps_its_owner():
     finally:
         pane.close()
 
+
+
+def acl_bytes(entries):
+    """An access list as system.posix_acl_access holds it: (tag, permissions, id) entries."""
+    out = struct.pack("<I", 2)
+    for tag, perm, who in entries:
+        out += struct.pack("<HHI", tag, perm, who)
+    return out
+
+
+@e2e
+def access_lists_are_kept_by_the_owners_save_and_by_the_colleagues():
+    """A note of nobody's that an access list lets a colleague (uid 12345) write, and one of
+    root's that a list lets nobody write (setfacl -m u:...:rw): nobody saves each with F10, and
+    each keeps its owner, its mode and the whole list, so that no colleague is locked out and the
+    group gains nothing."""
+    # The list's first and second note: F5 offers the one the list stands on.
+    for owner, colleague, name, down in ((NOBODY, 12345, "VERGADER.VBK", 0),
+                                         (0, NOBODY, "VERLOF.VBK", 1)):
+        acl_note_is_kept(owner, colleague, name, down)
+
+
+def acl_note_is_kept(owner, colleague, name, down):
+    notes, home = notes_for_nobody()
+    folder = os.path.join(notes, "Personeel")
+    note = os.path.join(folder, name)
+    everyone = 0xFFFFFFFF
+    # owner rw, the colleague rw, group r, mask rw, others nothing
+    acl = acl_bytes([(0x01, 6, everyone), (0x02, 6, colleague), (0x04, 4, everyone),
+                     (0x10, 6, everyone), (0x20, 0, everyone)])
+    os.chown(note, owner, owner)
+    os.chmod(note, 0o640)
+    try:
+        os.setxattr(note, "system.posix_acl_access", acl)
+        os.setxattr(note, "user.vindbak.bron", b"map 3")
+    except OSError as e:
+        raise Skipped("the file system takes no access lists (%s)" % e)
+    before = read(note)
+    mode = stat.S_IMODE(os.stat(note).st_mode)
+    pane = start_as_nobody(notes, home)
+    try:
+        open_folder(pane, "p")
+        pane.keys(*["Down"] * down)
+        pane.keys("F5")
+        pane.wait_for(name[:-4], timeout=8)
+        pane.keys("Enter")
+        pane.wait_for("F10 Bewaar")
+        pane.text("Bewaard. ")
+        pane.wait_for("Bewaard. ")
+        pane.keys("F10")
+        pane.wait_for("vindbakbestanden", timeout=10)
+        assert read(note).startswith(b"Bewaard. " + before.split(b"\r\n")[0]), read(note)[:60]
+        st = os.stat(note)
+        assert (st.st_uid, st.st_gid, stat.S_IMODE(st.st_mode)) == (owner, owner, mode), st
+        assert os.getxattr(note, "system.posix_acl_access") == acl
+        assert os.getxattr(note, "user.vindbak.bron") == b"map 3"
+        leftovers = [n for n in os.listdir(folder) if not n.endswith(".VBK") and n != "VINDBAK.DAT"]
+        assert leftovers == [], leftovers
+    finally:
+        pane.close()
 
 if __name__ == "__main__":
     if "--list" not in sys.argv and (os.geteuid() != 0 or not shutil.which("setpriv")):

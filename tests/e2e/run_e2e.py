@@ -181,7 +181,7 @@ def search_every_folder_then_in_the_viewer():
         pane.text("JAAR")
         pane.keys("Enter")
         s = pane.wait_for("10 treffers in 8 teksten")
-        assert any("\u2502Personeel/Verlof.vbk       6  " in l and
+        assert any("\u2502 Personeel/Verlof.vbk       6  " in l and
                    "Niet opgenomen dagen vervallen na twee jaar." in l for l in s.splitlines()), s
         pane.keys("Down", "Down", "Down", "Enter")
         s = pane.wait_for(" Personeel/Verlof.vbk ")

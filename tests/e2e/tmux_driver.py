@@ -226,6 +226,10 @@ def sample_notes(root):
     return d
 
 
+class Skipped(Exception):
+    """Raised by a test that this machine cannot run (a file system without access lists)."""
+
+
 def run_tests(tests):
     """Runs every test, or those named after the program's path on the command line (--list: their
     names, one a line); reports each, and ends with the line "N passed, N failed"; the exit status
@@ -242,7 +246,7 @@ def run_tests(tests):
         print("no such test: %s" % " ".join(unknown))
         return 2
     only = os.environ.get("VINDBAK_E2E_ONLY")
-    passed = failed = 0
+    passed = failed = skipped = 0
     for t in tests:
         if chosen and t.__name__ not in chosen:
             continue
@@ -257,11 +261,15 @@ def run_tests(tests):
                     _open_panes[-1].close()
             passed += 1
             print("ok     %s (%.1fs)" % (t.__name__, time.time() - started), flush=True)
+        except Skipped as why:
+            skipped += 1
+            print("skip   %s: %s" % (t.__name__, why), flush=True)
         except Exception:  # noqa: BLE001 - report every failure and go on
             failed += 1
             print("FAILED %s" % t.__name__, flush=True)
             traceback.print_exc()
         finally:
             remove_temp_dirs()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    print("%d passed, %d failed" % (passed, failed) + (", %d skipped" % skipped if skipped else ""))
+    # Only skips: the status ctest takes for a skipped test.
+    return 1 if failed else 77 if skipped and not passed else 0

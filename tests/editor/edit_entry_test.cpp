@@ -383,7 +383,9 @@ TEST(EditTextFile, ALongNameIsCutInAMessageButNotTheMessagesEnd) {
     std::string contents;  // empty: no note, in a directory that is not there
     int capacity;
     const char* ending;
+    bool directory = false;  // a directory stands under the note's name
   } cases[] = {
+      {"a directory of that name", "", 2000, " is niet te lezen!", true},
       {"NUL bytes", std::string("een\0twee\r\n", 10), 2000,
        " bevat nul-tekens en is niet te wijzigen!"},
       {"a 0x1A before the end", std::string("een\r\n\x1Atwee\r\n", 12), 2000,
@@ -395,7 +397,9 @@ TEST(EditTextFile, ALongNameIsCutInAMessageButNotTheMessagesEnd) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     std::string path = name;
-    if (c.contents.empty())
+    if (c.directory)
+      dir.Write(name + "/x", "");
+    else if (c.contents.empty())
       path = "geen/" + name;
     else
       dir.Write(name, c.contents);
@@ -824,6 +828,16 @@ TEST_F(EditFromListTest, NamesThatEditNothing) {
     EXPECT_EQ(EntriesIn(dir.path()), 1);
     EXPECT_EQ(t.table().fileCount, 0);
   }
+}
+
+TEST_F(EditFromListTest, AListedNoteRemovedMeanwhileIsSaidToBeGoneAndNotMadeAnew) {
+  std::filesystem::remove(dir.path() + "/langenaam.vbk");
+  t.terminal.PushKeys({kEnter, kEnter, kF10});  // the form, the message; F10 only for an editor
+  EditFromList(t.kit, t.table(), path, note);
+  EXPECT_EQ(t.terminal.PendingKeys(), 1u) << "an editor ran";
+  EXPECT_EQ(t.terminal.ReadsShowing("Bestand langenaam.vbk is intussen verwijderd!"), 1);
+  EXPECT_STREQ(path, "langenaam.vbk") << "the list comes back on the offered file";
+  EXPECT_EQ(EntriesIn(dir.path()), 0) << "nothing was made";
 }
 
 // The name in the form means one note: the offered name is the listed note whatever blanks its

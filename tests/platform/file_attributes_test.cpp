@@ -3,10 +3,8 @@
 #include "platform/file_attributes.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/file_save.h"
+#include "support/as_nobody.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +25,7 @@ namespace {
 
 const std::string kOld = "oude tekst\r\n";
 const std::string kNew = "nieuwe, langere tekst\r\ntweede regel\r\n";
-constexpr uint32_t kNobody = 65534;
+constexpr uint32_t kNobody = kNobodyId;
 
 // An access list as the kernel keeps it in system.posix_acl_access: a version, then per entry a
 // tag, the permissions and the user or group (entries sorted by tag, then by id).
@@ -105,6 +104,13 @@ std::string WhatTheFileSystemLacks() {
     lacks += lacks.empty() ? "access lists" : " and access lists";
   unlink(probe);
   return lacks;
+}
+
+// A file made as any program makes one (mode 0666, less the umask or as the folder's default
+// access list gives), to hold a new file of ours against.
+bool MakePlainFile(const char* name) {
+  const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+  return fd >= 0 && close(fd) == 0;
 }
 
 class FileAttributesTest : public ::testing::Test {
@@ -186,15 +192,40 @@ TEST_F(FileAttributesTest, ASaveKeepsTheAccessListAndTheAttributes) {
 // may write it, the group and the others get what the default gives, not the umask's bits.
 TEST_F(FileAttributesTest, ANewNoteTakesTheFoldersDefaultAccessList) {
   Set(".", "system.posix_acl_default", kDefaultAcl);
-  int fd = open("GEWOON", O_WRONLY | O_CREAT | O_EXCL, 0666);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  ASSERT_TRUE(MakePlainFile("GEWOON"));
   ASSERT_TRUE(dos::SaveFile(dos::Resolve("N.VBK"), kNew));
   EXPECT_EQ(dir.Read("N.VBK"), kNew);
   const Attributes plain = AttributesOf("GEWOON");
   ASSERT_EQ(plain.count("system.posix_acl_access"), 1u);
   EXPECT_EQ(AttributesOf("N.VBK"), plain);
   EXPECT_EQ(StatOf("N.VBK").st_mode & 07777, StatOf("GEWOON").st_mode & 07777);
+}
+
+// The program's own files (the index, the configuration) are replaced by files of their own: one
+// that was there hands on its access list and attributes, one made anew takes the folder's
+// default access list as any new file.
+TEST_F(FileAttributesTest, TheProgramsOwnFilesKeepTheirAccessListOrTakeTheFolders) {
+  auto replace = [](const char* name) {
+    dos::File f;
+    return f.OpenReplace(dos::Resolve(name), false, false) && f.WriteString("index\r\n") &&
+           f.Commit() && f.Close();
+  };
+  dir.Write("VINDBAK.DAT", "oud\r\n");
+  ASSERT_EQ(chmod("VINDBAK.DAT", 0640), 0);
+  Set("VINDBAK.DAT", "system.posix_acl_access", kColleagueAcl);
+  Set("VINDBAK.DAT", "user.vindbak.bron", "map 3");
+  const Attributes before = AttributesOf("VINDBAK.DAT");
+  const mode_t mode = StatOf("VINDBAK.DAT").st_mode & 07777;
+  Set(".", "system.posix_acl_default", kDefaultAcl);
+  ASSERT_TRUE(replace("VINDBAK.DAT"));
+  EXPECT_EQ(dir.Read("VINDBAK.DAT"), "index\r\n");
+  EXPECT_EQ(AttributesOf("VINDBAK.DAT"), before);
+  EXPECT_EQ(StatOf("VINDBAK.DAT").st_mode & 07777, mode);
+
+  ASSERT_TRUE(MakePlainFile("GEWOON"));
+  ASSERT_TRUE(replace("NIEUW.PRN"));
+  EXPECT_EQ(AttributesOf("NIEUW.PRN"), AttributesOf("GEWOON"));
+  EXPECT_EQ(StatOf("NIEUW.PRN").st_mode & 07777, StatOf("GEWOON").st_mode & 07777);
 }
 
 // A user who may not set a security attribute (only root may) saves a note of their own that
@@ -210,17 +241,7 @@ TEST_F(FileAttributesTest, AnAttributeTheUserMayNotGiveIsKeptByASaveInPlace) {
   const ino_t inode = StatOf("N.VBK").st_ino;
   stateHome.Set(dir.path() + "/state-nobody");
 
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    bool saved = setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
-                 setresuid(kNobody, kNobody, kNobody) == 0 &&
-                 dos::SaveFile(dos::Resolve("N.VBK"), kNew);
-    _exit(saved ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_TRUE(AsNobody([] { return dos::SaveFile(dos::Resolve("N.VBK"), kNew); }));
   EXPECT_EQ(dir.Read("N.VBK"), kNew);
   EXPECT_EQ(AttributesOf("N.VBK"), before);
   EXPECT_EQ(StatOf("N.VBK").st_ino, inode);
