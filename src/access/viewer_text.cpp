@@ -202,7 +202,7 @@ bool LoadWholeViewerText(notetext::NoteFile& file, ViewerText& text, LoadedText&
   if (loaded.room != ViewerText::Room::kReserved) return true;
 
   TextLines lines(std::string_view(text.WholeRoom(), length),
-                  wraps ? notetext::kLongLineMax + 1 : kReadSize);
+                  wraps ? notetext::kLongLineMax + 1 : kReadSize, file.CrOnlyBeforeLf());
   // Of a UTF-8 note: the code points kept for the ambiguous bytes of the whole text, of which a
   // line takes those from where it starts (the lines passed over leave theirs behind).
   const bool utf8 = file.encoding() == notetext::Encoding::kUtf8;

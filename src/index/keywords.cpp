@@ -69,7 +69,8 @@ void ScanKeywords(const dos::DiskPath& fileName, NoteKeywords& note) {
     const char* tilde = static_cast<const char*>(std::memchr(text.data(), '~', text.size()));
     // A note in its own form has its lines whole, as the viewer shows them: the line numbers
     // are the viewer's.
-    TextLines lines(text, file.DosForm() ? kNoteLineSize : notetext::kLongLineMax + 1);
+    TextLines lines(text, file.DosForm() ? kNoteLineSize : notetext::kLongLineMax + 1,
+                    file.CrOnlyBeforeLf());
     std::string_view line;
     while (lines.Next(line)) {
       const char* after = line.data() + line.size();

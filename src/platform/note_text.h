@@ -190,6 +190,9 @@ class NoteFile : public dos::File {
   bool Utf16() const { return utf16_; }
   const LineEnds& lineEnds() const { return lineEnds_; }
   bool DosForm() const { return IsDosForm(encoding_, lineEnds_); }
+  // Of the text held: a CR stands only right before an LF (a CR alone became a line end or a
+  // character where the note was judged, unless it is a character of a DOS-form note).
+  bool CrOnlyBeforeLf() const { return lineEnds_.cr == 0 || !DosForm(); }
   const Kept& kept() const { return kept_; }
   // The code points of the last count ambiguous bytes before the read position: those of a line
   // just read, when count is CountAmbiguous of it.

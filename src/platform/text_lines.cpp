@@ -40,8 +40,10 @@ bool ReadLine(char* buffer, int size, dos::File& file) {
   return true;
 }
 
-TextLines::TextLines(std::string_view text, int size)
-    : text_(text), max_(size > 1 ? static_cast<size_t>(size) - 1 : 0) {
+TextLines::TextLines(std::string_view text, int size, bool crOnlyBeforeLf)
+    : text_(text),
+      max_(size > 1 ? static_cast<size_t>(size) - 1 : 0),
+      crOnlyBeforeLf_(crOnlyBeforeLf) {
   if (const void* end = std::memchr(text.data(), 0x1A, text.size()))
     text_ = text.substr(0, static_cast<size_t>(static_cast<const char*>(end) - text.data()));
 }
@@ -87,7 +89,10 @@ bool TextLines::Next(std::string_view& line) {
   const size_t window = std::min(n, start + max_ + 1) - (start + 1);
   const char* lf = static_cast<const char*>(std::memchr(s + start + 1, '\n', window));
   const size_t plainEnd = lf ? static_cast<size_t>(lf - s) : std::min(n, start + max_);
-  const char* cr = static_cast<const char*>(std::memchr(s + start, '\r', plainEnd - start));
+  const char* cr =
+      crOnlyBeforeLf_
+          ? (lf && lf[-1] == '\r' ? lf - 1 : nullptr)
+          : static_cast<const char*>(std::memchr(s + start, '\r', plainEnd - start));
   if (!cr) {
     if (lf && static_cast<size_t>(lf - s) - start < max_) {
       line = std::string_view(s + start, static_cast<size_t>(lf - s) - start);

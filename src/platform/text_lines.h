@@ -15,7 +15,9 @@ bool ReadLine(char* buffer, int size, dos::File& file);
 // carriage return stood inside it, valid until the next call.
 class TextLines {
  public:
-  TextLines(std::string_view text, int size);
+  // crOnlyBeforeLf: the text is known to hold a carriage return only right before a line feed
+  // (no CR alone), so that a line is not searched for one.
+  TextLines(std::string_view text, int size, bool crOnlyBeforeLf = false);
   bool Next(std::string_view& line);
   // Of the line Next gave last: where in the text it begins, and the 1-based number of the line
   // of the file it stands in, counted by line feeds as editors count them (the lines passed over
@@ -31,6 +33,7 @@ class TextLines {
   size_t start_ = 0;
   size_t max_;
   bool continuing_ = false;  // the last line was cut at max_ characters
+  bool crOnlyBeforeLf_ = false;
   long feeds_ = 0;           // line feeds before at_
   long fileLine_ = 0;
   std::string copy_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/note_text.h"
 #include "platform/text_lines.h"
 #include "support/temp_dir.h"
 
@@ -234,8 +235,9 @@ std::vector<std::string> PiecesOnDisk(const std::string& bytes, int size) {
   return pieces;
 }
 
-std::vector<std::string> PiecesInMemory(const std::string& bytes, int size) {
-  TextLines lines(bytes, size);
+std::vector<std::string> PiecesInMemory(const std::string& bytes, int size,
+                                        bool crOnlyBeforeLf = false) {
+  TextLines lines(bytes, size, crOnlyBeforeLf);
   std::vector<std::string> pieces;
   std::string_view line;
   while (lines.Next(line) && pieces.size() <= bytes.size()) pieces.emplace_back(line);
@@ -281,11 +283,16 @@ TEST(TextLines, TheLinesReadLineReadsFromTheSameBytes) {
       // a NUL is a character like another to the reader
       std::string("a\0b\r\n\0\r\n", 8),
       std::string("~\0~\r", 4),
+      // the end mark between a CR and its LF
+      "ab\r\x1A\n",
   };
+  // A reader told that no CR stands alone (as the note's line count says) reads the same.
+  auto noCrAlone = [](const std::string& bytes) { return notetext::CountLineEnds(bytes).cr == 0; };
   for (const std::string& bytes : cases)
     for (int size : {160, 2, 3, 5}) {
       SCOPED_TRACE(testing::Message() << size << ": " << testing::PrintToString(bytes));
       EXPECT_EQ(PiecesInMemory(bytes, size), PiecesOnDisk(bytes, size));
+      if (noCrAlone(bytes)) EXPECT_EQ(PiecesInMemory(bytes, size, true), PiecesOnDisk(bytes, size));
     }
 
   // And texts made of the bytes that decide, at random (the same on every run).
@@ -301,6 +308,8 @@ TEST(TextLines, TheLinesReadLineReadsFromTheSameBytes) {
     for (int size : {160, 3, 7}) {
       SCOPED_TRACE(testing::Message() << size << ": " << testing::PrintToString(bytes));
       ASSERT_EQ(PiecesInMemory(bytes, size), PiecesOnDisk(bytes, size));
+      if (noCrAlone(bytes))
+        ASSERT_EQ(PiecesInMemory(bytes, size, true), PiecesOnDisk(bytes, size));
     }
   }
 }
