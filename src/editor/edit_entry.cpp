@@ -1,6 +1,7 @@
 // The editor's entry points: one file edited and saved, and F5 in the file list.
 #include "editor/edit_entry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,9 @@ const char* const kEditorStatusLine[] = {
 
 namespace {
 
+// The name field: a DOS name's 8 characters, and the widest the form's line holds.
+constexpr int kNameField = 8;
+constexpr int kNameFieldMax = 58;
 const char* const kNameForm[] = {
     " Wijzig bestandenlijst ",
     " ",
@@ -298,7 +302,10 @@ void EditFromList(Kit& kit, KeywordTable& table, char* path, dos::DiskPath& chos
   std::string stem(name);
   // Room for a name longer than the field shows, and for the extension behind it.
   int capacity = static_cast<int>(kPathBufferSize - (name - path) - std::strlen(".VBK"));
-  KeyCode k = FormDialog(kit, -1, -1, kNameForm, {FormField{name, 8, capacity}});
+  // A longer name offered is shown whole, as far as the line holds it, so that notes of a series
+  // are told apart before one is edited.
+  const int width = std::clamp(static_cast<int>(std::strlen(name)), kNameField, kNameFieldMax);
+  KeyCode k = FormDialog(kit, -1, -1, kNameForm, {FormField{name, width, capacity}});
 
   // The offered note, typed in whatever case, is the listed note itself, also where its name
   // has blanks at an end (the form trims what it gives back) and also typed with its extension.

@@ -496,7 +496,9 @@ TEST(EditTextFile, TheCopyOfACutOffSaveInPlaceIsOffered) {
     StateHome state(dir.path());
     const std::string note = c.linked ? "elders/ECHT.VBK" : "T.VBK";
     dir.Write(note, "de nieuwe beg tekst\r\n");  // the new start and the old rest
-    if (c.linked) { ASSERT_EQ(symlink(note.c_str(), "T.VBK"), 0); }
+    if (c.linked) {
+      ASSERT_EQ(symlink(note.c_str(), "T.VBK"), 0);
+    }
     dir.Write("T.VBK.oud", "de hele oude tekst\r\n");
     EditorTest t;
     t.terminal.PushKeys(c.keys);
@@ -764,11 +766,34 @@ TEST_F(EditFromListTest, KeepingTheOfferedLongNameEditsThatFile) {
   std::string bottom = RowText(form, 24), all;
   EXPECT_NE(bottom.find("Escape Stop"), std::string::npos);
   EXPECT_TRUE(t.terminal.Shows(" Wijzig bestandenlijst "));
-  EXPECT_TRUE(t.terminal.Shows("LANGENAA"));
+  EXPECT_TRUE(t.terminal.Shows(" LANGENAAM "));
   // The editor's window fills the screen above the status line, titled with the path as it
   // stands on disk.
   EXPECT_EQ(t.Row(0).substr(34, 13), "langenaam.vbk");
   EXPECT_EQ(t.Row(23)[79], '\xD9');
+}
+
+TEST(EditFromList, ALongNameOfferedIsShownWholeAsFarAsTheFormHoldsIt) {
+  struct Case {
+    std::string name;   // the listed note
+    std::string shown;  // what the form's field shows of it, a blank either side
+  } cases[] = {
+      {"Notulen bestuursvergadering 2024-03-12.vbk", " NOTULEN BESTUURSVERGADERING 2024-03-12 "},
+      // Beyond the line's room the field shows the start, as it shows any text longer than itself.
+      {std::string(70, 'n') + ".vbk", " " + std::string(58, 'N') + " "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write(c.name, "tekst\r\n");
+    EditorTest t;
+    t.terminal.PushKeys({kEscape});
+    char path[kPathBufferSize];
+    std::snprintf(path, sizeof path, "%s", c.name.c_str());
+    dos::DiskPath chosen = dos::DiskPath::Spelled(c.name);
+    EditFromList(t.kit, t.table(), path, chosen);
+    EXPECT_TRUE(t.terminal.Shows(c.shown)) << t.terminal.Text();
+  }
 }
 
 TEST_F(EditFromListTest, ANewNameMakesANewNoteInCapitals) {
