@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "index/index_file.h"
 #include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
@@ -203,8 +204,13 @@ int16_t SendFileToDevice(Kit& kit, const dos::DiskPath& fileName, const char* de
     bool progress = (flags & kFlagProgress) != 0;
     char text[2 * kPathBufferSize + 16];
     if (progress && !caption) {
-      std::snprintf(text, sizeof text, "%s \xCD\xCD\x10 %s", dos::Shown(fileName).c_str(),
-                    deviceName);
+      // Inside the frame with a blank either side, centred on the screen: a long name keeps its
+      // start and its end.
+      const int room =
+          kit.screen.Columns() - 10 - 4 - 5 - static_cast<int>(std::strlen(deviceName));
+      const std::string name =
+          ColumnName(dos::Shown(fileName), static_cast<size_t>(room > 0 ? room : 0));
+      std::snprintf(text, sizeof text, "%s \xCD\xCD\x10 %s", name.c_str(), deviceName);
       caption = text;
     }
     int64_t sent = 0;

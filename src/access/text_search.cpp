@@ -7,6 +7,7 @@
 #include "access/printing.h"
 #include "access/search_form.h"
 #include "access/viewer.h"
+#include "index/index_file.h"
 #include "platform/names.h"
 #include "search/search.h"
 #include "ui/program_messages.h"
@@ -160,17 +161,18 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
       search::FolderResult r = search::SearchNotes(
           matcher, place.folder, notes[i], "",
           [&](const search::Hit& h) {
+            // A name too long for its column keeps its end, as the file list shows it.
             if (name.empty())
-              name = ShownName(place.shown, notes[i][static_cast<size_t>(current)].name);
+              name = ColumnName(ShownName(place.shown, notes[i][static_cast<size_t>(current)].name),
+                                static_cast<size_t>(nameWidth));
             RowText(h, room, text);
             char number[16];
             std::snprintf(number, sizeof number, " %*d  ", kNumberWidth, h.viewerLine + 1);
             rows.push_back(ResultRow{static_cast<uint32_t>(block.size()), static_cast<uint16_t>(i),
                                      static_cast<uint32_t>(current), h.viewerLine});
             block.push_back(' ');
-            block.append(name, 0, static_cast<size_t>(nameWidth));
-            if (name.size() < static_cast<size_t>(nameWidth))
-              block.append(static_cast<size_t>(nameWidth) - name.size(), ' ');
+            block.append(name);
+            block.append(static_cast<size_t>(nameWidth) - name.size(), ' ');
             block.append(number);
             block.append(text);
             block.push_back('\0');

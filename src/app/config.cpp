@@ -160,7 +160,7 @@ ReadResult ReadConfigFile(Configuration& config, Clock& clock, ConfigWrite& done
   for (int pass = 0;; ++pass) {
     if (!dos::Exists(ConfigPath())) {
       if (!WriteConfig(clock, 1, kDefaultNames, kDefaultCount)) {
-        result.Add(ConfigWriteFailure());
+        result.Add("%s", ConfigWriteFailure());
         return result;
       }
       done.defaults = true;

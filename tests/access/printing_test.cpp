@@ -526,6 +526,24 @@ TEST_F(PrintingTest, ProgressWindowShowsEachBlockAndGoesAway) {
   }
 }
 
+TEST_F(PrintingTest, ALongNameInTheCaptionStaysInsideTheWindow) {
+  const std::string name =
+      "Verslag van de vergadering van het bestuur over de begroting en de plannen 2024-03-12.PRN";
+  dir.Write(name, std::string(100, 'p'));
+  EXPECT_EQ(SendFileToDevice(kit, dos::Resolve(name.c_str()), "LPT1", nullptr, kFlagProgress), 1);
+  ASSERT_FALSE(terminal.frames.empty());
+  const Screen& s = terminal.frames[0].cells;
+  // The frame stands whole at columns 3 and 74, and the caption between them shows the name's
+  // start and its end.
+  EXPECT_EQ(s.At(3, 10).ch, 0xB3);
+  EXPECT_EQ(s.At(74, 10).ch, 0xB3);
+  const std::string row = RowText(s, 10).substr(4, 70);
+  EXPECT_EQ(row.front(), ' ') << row;
+  EXPECT_EQ(row.back(), ' ') << row;
+  EXPECT_NE(row.find("Verslag van de"), std::string::npos) << row;
+  EXPECT_NE(row.find("..n de plannen 2024-03-12.PRN \xCD\xCD\x10 LPT1"), std::string::npos) << row;
+}
+
 TEST_F(PrintingTest, ProgressWindowIsLaidOutAgainForATerminalOfOtherRows) {
   dir.Write("job.prn", std::string(2500, 'p'));
   const char* const status[] = {"Escape", " Stop", "", "", ""};

@@ -144,6 +144,14 @@ TEST_F(TextSearchTest, RowsKeepABlankBetweenTheirTextAndTheFrame) {
   EXPECT_EQ(list->At(list->Columns() - 4, y).ch, 'y') << terminal.Text();
 }
 
+TEST_F(TextSearchTest, ANameTooLongForItsColumnKeepsItsEnd) {
+  dir.Write("Verslag van de vergadering van het bestuur 2024-03-12.VBK", "de zebra\r\n");
+  Run("zebra", {}, Here());
+  const std::string screen = ListScreen(" 1 treffer in 1 tekst ");
+  EXPECT_NE(screen.find(" Verslag van..4-03-12.vbk     1  de zebra"), std::string::npos)
+      << terminal.Text();
+}
+
 TEST_F(TextSearchTest, NothingFoundIsSaidAndNothingIsWritten) {
   auto entries = [&] {
     std::vector<std::string> names;

@@ -109,7 +109,7 @@ TEST(ViewerText, ReservingFailsWithNothingHeld) {
       heap::FailNth(c.failNth);
       EXPECT_EQ(text.Reserve(c.lines, 100, c.wraps, notetext::Encoding::kCp437), c.room);
       heap::FailNth(0);
-      if (c.room != ViewerText::Room::kReserved) EXPECT_EQ(heap::LiveAllocations(), live);
+      if (c.room != ViewerText::Room::kReserved) { EXPECT_EQ(heap::LiveAllocations(), live); }
       EXPECT_EQ(text.Lines(), 0);
       EXPECT_EQ(text.Rows(), 0);
     }

@@ -78,8 +78,9 @@ TEST_F(RelayoutTest, EveryScreenIsLaidOutForTheNewRowsAndAsItWasBackAtTwentyFive
       EXPECT_GE(RowWith(resized, c.marker), 0) << ScreenText(resized);
       EXPECT_NE(RowText(resized, rows - 1).find(c.lastRow), std::string::npos)
           << ScreenText(resized);
-      if (c.frameCorner)
+      if (c.frameCorner) {
         EXPECT_EQ(resized.At(0, rows - 2).ch, c.frameCorner) << ScreenText(resized);
+      }
       EXPECT_EQ(back.Cells(), before.Cells()) << ScreenText(back);
       EXPECT_EQ(back.cursorVisible, before.cursorVisible);
       if (before.cursorVisible) {

@@ -496,7 +496,7 @@ TEST(EditTextFile, TheCopyOfACutOffSaveInPlaceIsOffered) {
     StateHome state(dir.path());
     const std::string note = c.linked ? "elders/ECHT.VBK" : "T.VBK";
     dir.Write(note, "de nieuwe beg tekst\r\n");  // the new start and the old rest
-    if (c.linked) ASSERT_EQ(symlink(note.c_str(), "T.VBK"), 0);
+    if (c.linked) { ASSERT_EQ(symlink(note.c_str(), "T.VBK"), 0); }
     dir.Write("T.VBK.oud", "de hele oude tekst\r\n");
     EditorTest t;
     t.terminal.PushKeys(c.keys);

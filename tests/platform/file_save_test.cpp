@@ -251,7 +251,7 @@ TEST_F(FileSaveTest, WhenTheOldBytesCannotBePutBackTheCopyStays) {
     const std::string note = linked ? "elders/ECHT.VBK" : "N.VBK";
     d.Write(note, kOld);
     ASSERT_EQ(link(note.c_str(), linked ? "elders/TWEEDE.VBK" : "TWEEDE.VBK"), 0);
-    if (linked) ASSERT_EQ(symlink(note.c_str(), "N.VBK"), 0);
+    if (linked) { ASSERT_EQ(symlink(note.c_str(), "N.VBK"), 0); }
     dos::FailWriteAfterBytes(static_cast<int64_t>(kOld.size()) + 2, EIO);
     dos::FailNthWrite(step, EIO);
     dos::SaveReport report;
@@ -259,7 +259,7 @@ TEST_F(FileSaveTest, WhenTheOldBytesCannotBePutBackTheCopyStays) {
     dos::FailWriteAfterBytes(-1, 0);
     dos::FailNthWrite(0, 0);
     ASSERT_FALSE(saved);
-    if (linked) EXPECT_FALSE(d.Exists("elders/ECHT.VBK.oud")) << "nothing beside the target";
+    if (linked) { EXPECT_FALSE(d.Exists("elders/ECHT.VBK.oud")) << "nothing beside the target"; }
     if (report.keptCopy.Empty()) {
       EXPECT_EQ(d.Read(note), kOld);
       continue;
