@@ -389,7 +389,8 @@ bool NoteFile::TextOf(std::string_view bytes, std::string& text, Reader reader) 
 }
 
 bool NoteFile::Open(const dos::DiskPath& path, const char* mode, Reader reader) {
-  // Not Clear(): the start opens its configuration this way, and runs nothing it does not need.
+  // Set here rather than by Clear(): the start opens its configuration this way, and the code
+  // the start runs is laid out apart (src/startup.order).
   encoding_ = Encoding::kCp437;
   utf16_ = false;
   lineEnds_ = LineEnds{};
