@@ -89,13 +89,22 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   }
   viewer::ViewerDrawn drawn;
   bool repaint = true;  // the matches' colours changed
-  // Drawn again whole for another size of the screen: the page follows its rows, and the top row
-  // stays as far as the page lets it.
+  // Drawn again whole for another size of the screen: the page follows its rows. The top row the
+  // reader chose is kept apart from the one a size allows, so that a taller screen, which pulls
+  // the top up, and then the old size again show the old page again; a reader at the end stays
+  // at the end at every size.
+  int chosenTop = top;
+  bool atEnd = false;
+  auto choose = [&] {
+    chosenTop = top;
+    atEnd = page.bottom > 0 && top == page.bottom;
+  };
   bool pageUp = false;
   ScreenLayer layer(kit, [&] {
     if (!pageUp) return;
+    if (top != drawn.top) choose();  // moved by a key, not drawn yet
     page = viewer::LayOutPage(kit.screen.Rows(), text.Rows());
-    if (top > page.bottom) top = page.bottom;
+    top = atEnd || chosenTop > page.bottom ? page.bottom : chosenTop;
     viewer::DrawViewerWindow(kit, page, shown);
     drawn = viewer::ViewerDrawn{};
     viewer::DrawViewerPage(kit, text, find, page, top, drawn);
@@ -103,6 +112,7 @@ int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16
   pageUp = true;
   for (;;) {
     if (top != drawn.top || repaint) {
+      if (top != drawn.top) choose();
       viewer::DrawViewerPage(kit, text, find, page, top, drawn);
       repaint = false;
     }

@@ -59,7 +59,9 @@ void SubdirMenu(Kit& kit, const Configuration& config, Session& session, Keyword
   // meanwhile, it is still the folder entered. The main menu's own directory is never left.
   dos::DiskPath entry;
   dos::Folder folder;
-  if (!SubdirEntryName(name, entry) || !folder.Open(entry)) {
+  // A folder that may be entered but not listed (search permission without read permission)
+  // would show no notes and have an empty index written over its own: it is not entered.
+  if (!SubdirEntryName(name, entry) || !folder.Open(entry) || !dos::CanList(folder.Here())) {
     ShowError(kit, "Bestaat subdirectory %s wel?", cutName);
     subdir[0] = 0;
     return;

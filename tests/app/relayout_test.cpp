@@ -146,6 +146,57 @@ TEST_F(RelayoutTest, TheViewersPageFollowsTheRowsAndKeepsItsIndicatorRight) {
   }
 }
 
+TEST_F(RelayoutTest, TheViewerKeepsThePageItsReaderChoseThroughEverySize) {
+  struct Step {
+    int rows;
+    const char* indicator;
+    const char* firstRow;  // on row 3
+  };
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;  // in the viewer at 25 rows
+    std::vector<Step> steps;    // a resize each, and the page then
+  } cases[] = {
+      {"at the end, taller and back",
+       {key::kEnd},
+       {{40, "EOF", "Regel 26"}, {25, "EOF", "Regel 41"}}},
+      {"at the end, shorter and back",
+       {key::kEnd},
+       {{24, "EOF", "Regel 42"}, {25, "EOF", "Regel 41"}}},
+      {"near the end, pulled up by a taller screen",
+       std::vector<KeyCode>(30, key::kDown),
+       {{40, "EOF", "Regel 26"}, {24, "31", "Regel 31"}, {25, "31", "Regel 31"}}},
+      {"a storm of sizes",
+       {key::kPgDn},
+       {{24, "21", "Regel 21"},
+        {40, "21", "Regel 21"},
+        {70, "BOF", "Regel 1"},
+        {30, "21", "Regel 21"},
+        {25, "21", "Regel 21"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    terminal.reads.clear();
+    Keys({Ch('G'), Ch('T'), key::kEnter});
+    for (KeyCode k : c.keys) terminal.PushKey(k);
+    for (const Step& step : c.steps) terminal.PushResize(step.rows);
+    Run();
+    const int at = FirstReadAt(c.steps[0].rows);
+    ASSERT_GE(at, 0);
+    ASSERT_LE(at + c.steps.size(), terminal.reads.size());
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE(std::to_string(step.rows) + " rows");
+      const Screen& s = terminal.reads[static_cast<size_t>(at) + i].screen;
+      ASSERT_EQ(s.Rows(), step.rows);
+      EXPECT_NE(RowText(s, 1).find(std::string(" ") + step.indicator + " "), std::string::npos)
+          << ScreenText(s);
+      EXPECT_NE(RowText(s, 3).find(std::string(step.firstRow) + " "), std::string::npos)
+          << ScreenText(s);
+    }
+  }
+}
+
 TEST_F(RelayoutTest, TheEditorKeepsTheCursorInViewAndLosesNoText) {
   // A note in DOS form, and one in its own form (LF line ends) whose fifth line takes three rows.
   std::string own;

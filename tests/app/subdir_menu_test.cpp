@@ -14,6 +14,7 @@
 
 #include "app/config.h"
 #include "app_fixture.h"
+#include "support/as_nobody.h"
 #include "platform/heap.h"
 #include "ui/program_messages.h"
 
@@ -78,6 +79,37 @@ TEST_F(SubdirMenuTest, MissingDirectoryIsReportedByItsCutName) {
   EXPECT_FALSE(terminal.Shows("Submenu"));
   EXPECT_EQ(dos::CurrentDir(), session().startDir);
   EXPECT_STREQ(session().currentSubdir, "");
+}
+
+// A folder the user may not both search and list is not entered: listed without read permission
+// it would show no notes, and an empty index would be written over the one it has.
+TEST_F(SubdirMenuTest, AFolderThatCannotBeListedIsNotEntered) {
+  if (geteuid() != 0) GTEST_SKIP() << "the folder's modes only bind a user other than its owner";
+  const std::string index = ";VINDBAK index 2\r\n1\r\n1\r\nNOTITIE.VBK\r\nWendlex\r\n";
+  struct Case {
+    mode_t mode;
+    bool entered;
+  } cases[] = {{0755, true}, {0711, false}, {0744, false}};
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    dir.Write("Alpha/NOTITIE.VBK", "Over ~Wendlex~\r\n");
+    dir.Write("Alpha/VINDBAK.DAT", index);
+    ASSERT_EQ(chmod((dir.path() + "/Alpha").c_str(), c.mode), 0);
+    Names({"Alpha"});
+    terminal.reads.clear();
+    Keys({key::kEscape});
+    const bool entered = c.entered;
+    EXPECT_TRUE(AsNobody([&] {
+      SubdirMenu(kit, config(), session(), table(), 0);
+      return terminal.Shows("Submenu") == entered &&
+             terminal.Shows("Bestaat subdirectory Alpha wel?") == !entered;
+    }));
+    ASSERT_EQ(chmod((dir.path() + "/Alpha").c_str(), 0755), 0);
+    if (!c.entered) {
+      EXPECT_EQ(dir.Read("Alpha/VINDBAK.DAT"), index) << "the index is left as it was";
+    }
+  }
 }
 
 TEST_F(SubdirMenuTest, LeavingEmptiesTheTables) {
