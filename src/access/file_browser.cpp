@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,9 @@ void CleanDescription(const char* raw, size_t n, char* out, const notetext::Note
   out[o] = 0;
 }
 
-// The description of one note, or "" when it has none; false when the file cannot be opened.
-bool ReadDescription(const dos::DiskPath& name, char* description, int limit) {
+// The description of one note, or "" when it has none, not yet cut to its column; false when the
+// file cannot be opened.
+bool ReadDescription(const dos::DiskPath& name, char* description) {
   description[0] = 0;
   notetext::NoteFile file;
   if (!file.Open(name, "rb")) return false;
@@ -100,10 +102,60 @@ bool ReadDescription(const dos::DiskPath& name, char* description, int limit) {
   CleanDescription(raw, n, description, file);
   file.Close();
   Trim(description);
-  if (limit < 0) limit = 0;
-  if (std::strlen(description) > static_cast<size_t>(limit)) description[limit] = 0;
   return true;
 }
+
+// A description is read once for each version of a note: the list is drawn again after every
+// note viewed or edited, and a note's first line shows as its form says, which takes reading the
+// whole note. A version is the file (device, inode) with its size and times; one whose times are
+// too recent is not kept, as a change within the file system's time step (two seconds on some)
+// could leave them as they were.
+class Descriptions {
+ public:
+  // Taken before the listing that the descriptions are looked up for.
+  Descriptions() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    settled_ = static_cast<int64_t>(now.tv_sec - kSettleSeconds) * 1000000000 + now.tv_nsec;
+  }
+  // The description read before from this very version of the note, or null.
+  const std::string* Find(const dos::DirEntry& e) const {
+    const std::vector<Kept>& kept = Last();
+    auto it = std::lower_bound(kept.begin(), kept.end(), e, Before);
+    if (it == kept.end() || it->device != e.device || it->inode != e.inode) return nullptr;
+    if (it->size != e.size || it->mtimeNs != e.mtimeNs || it->ctimeNs != e.ctimeNs) return nullptr;
+    return &it->text;
+  }
+  // Keeps the description of e for the next listing.
+  void Keep(const dos::DirEntry& e, const char* text) {
+    if (e.inode == 0 || e.mtimeNs >= settled_ || e.ctimeNs >= settled_) return;
+    next_.push_back(Kept{e.device, e.inode, e.size, e.mtimeNs, e.ctimeNs, text});
+  }
+  // The listing is made: what it kept replaces what the one before kept.
+  void Done() {
+    std::sort(next_.begin(), next_.end(), Before);
+    Last().swap(next_);
+    next_.clear();
+  }
+
+ private:
+  static constexpr int kSettleSeconds = 2;
+  struct Kept {
+    uint64_t device, inode, size;
+    int64_t mtimeNs, ctimeNs;
+    std::string text;
+  };
+  static constexpr auto Before = [](const auto& a, const auto& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  };
+  // Of the last listing made; made where first used, so the start runs nothing for it.
+  static std::vector<Kept>& Last() {
+    static std::vector<Kept> last;
+    return last;
+  }
+  std::vector<Kept> next_;
+  int64_t settled_;
+};
 
 }  // namespace
 
@@ -152,6 +204,7 @@ KeyCode BrowseFiles(Kit& kit, const dos::Folder& folder, int x, int y, int rows,
   std::string shownDirectory = dos::Shown(directory);
   if (shownDirectory.empty() || shownDirectory.back() != '/') shownDirectory += '/';
 
+  Descriptions descriptions;  // before the listing: what changes after it is not settled
   std::vector<dos::DirEntry> entries = dos::FindFiles(folder, pattern, 0);
   if (entries.empty()) return 0;
   HeapArray<ListedFile> files;
@@ -178,7 +231,18 @@ KeyCode BrowseFiles(Kit& kit, const dos::Folder& folder, int x, int y, int rows,
     const dos::DirEntry& entry = entries[e];
     std::snprintf(line.data(), line.size(), "  %-*s ", static_cast<int>(column),
                   ColumnName(shownNames[e], column).c_str());
-    if (ReadDescription(entry.diskName, description.data(), limit)) {
+    bool described;
+    if (const std::string* known = descriptions.Find(entry)) {
+      std::memcpy(description.data(), known->c_str(), known->size() + 1);
+      descriptions.Keep(entry, known->c_str());
+      described = true;
+    } else {
+      described = ReadDescription(entry.diskName, description.data());
+      if (described) descriptions.Keep(entry, description.data());
+    }
+    if (described) {
+      if (std::strlen(description.data()) > static_cast<size_t>(std::max(limit, 0)))
+        description[static_cast<size_t>(std::max(limit, 0))] = 0;
       size_t used = std::strlen(line.data());
       std::snprintf(line.data() + used, line.size() - used, "  %s  ", description.data());
       int w = 20 + extra + static_cast<int>(std::strlen(description.data()));
@@ -195,6 +259,7 @@ KeyCode BrowseFiles(Kit& kit, const dos::Folder& folder, int x, int y, int rows,
     ++stored;
   }
   if (stored == 0 || failed) return 0;
+  descriptions.Done();
 
   // Byte order of the lines as they would be with every name whole (each name padded to the
   // column as its line pads it): a DOS name's line sorts as it always has, and a long name by its

@@ -281,6 +281,8 @@ std::vector<DirEntry> FindFilesIn(const DiskPath& dir, const char* pattern, unsi
       entry.ctimeNs = std::max(entry.ctimeNs, NanosecondsOf(link.st_ctim));
     }
     entry.size = static_cast<uint64_t>(st.st_size);
+    entry.device = static_cast<uint64_t>(st.st_dev);
+    entry.inode = static_cast<uint64_t>(st.st_ino);
     found.push_back(std::move(entry));
   }
   closedir(d);

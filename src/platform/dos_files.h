@@ -38,6 +38,7 @@ struct DirEntry {
   int64_t mtimeNs = 0;  // the full-precision modification time
   int64_t ctimeNs = 0;  // the full-precision status-change time: a rename or a move-in sets it
   uint64_t size = 0;
+  uint64_t device = 0, inode = 0;  // which file it is (0 where the entry was not looked at)
 };
 
 // The entries of a folder (of the working directory, where none is given) that match a DOS wildcard

@@ -2,13 +2,16 @@
 // handed back, and the document reader.
 #include "access/file_browser.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "access/access_fixture.h"
@@ -149,6 +152,61 @@ TEST_F(FileBrowserTest, LongFirstLineIsCutAndSetsTheWidth) {
   // 73 columns between the frame's two sides.
   EXPECT_EQ(Shown().At(x + 73, y).ch, Shown().At(x - 1, y).ch);
   EXPECT_NE(Shown().At(x - 1, y).ch, ' ');
+}
+
+// The list is drawn again after every note viewed or edited: a note's description is read once
+// for each version of it on disk, and read again after any change, however small.
+TEST_F(FileBrowserTest, ADescriptionIsReadAgainOnlyAfterItsNoteChanged) {
+  std::string seventy;
+  for (int i = 0; i < 7; ++i) seventy += "0123456789";
+  dir.Write("inplaats.vbk", "een\r\n");
+  dir.Write("vervangen.vbk", "twee\r\n");
+  dir.Write("lang.vbk", seventy + "\r\n");
+  // Times within the file system's time step are not trusted: the notes must be older.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  auto list = [&](int x) {
+    path[0] = 0;
+    Keys({key::kEscape});
+    return BrowseFiles(kit, dos::Folder(), x, -1, 15, " 4 vindbakbestanden ", "*.vbk", path);
+  };
+  auto at = [&](const char* name) { return dir.path() + "/" + name; };
+  ASSERT_EQ(list(-1), key::kEscape);
+  EXPECT_EQ(ListLine("Lang.vbk", 73), "  Lang.vbk        " + seventy.substr(0, 53) + "  ");
+
+  // Drawn again with every note as it was: nothing is read (the read that would come next fails),
+  // and a kept description is cut to the narrower column of this list (80 - 10 - 28).
+  dos::FailNthRead(1, EIO);
+  ASSERT_EQ(list(10), key::kEscape);
+  dos::FailNthRead(0, 0);
+  EXPECT_EQ(ListLine("Inplaats.vbk", 21), "  Inplaats.vbk    een") << terminal.Dump();
+  EXPECT_EQ(ListLine("Vervangen.vbk", 22), "  Vervangen.vbk   twee");
+  EXPECT_EQ(ListLine("Lang.vbk", 62), "  Lang.vbk        " + seventy.substr(0, 42) + "  ");
+
+  // A note just written may change again within the same time step: it is read every time.
+  dir.Write("vers.vbk", "nu!\r\n");
+  ASSERT_EQ(list(-1), key::kEscape);
+  EXPECT_EQ(ListLine("Vers.vbk", 21), "  Vers.vbk        nu!");
+  dos::FailNthRead(1, EIO);
+  ASSERT_EQ(list(-1), key::kEscape);
+  dos::FailNthRead(0, 0);
+  EXPECT_EQ(ListLine("Vers.vbk", 21), "  Vers.vbk           ") << terminal.Dump();
+  EXPECT_EQ(ListLine("Inplaats.vbk", 21), "  Inplaats.vbk    een");
+
+  // Changed in place with its size and modification time as they were (only its status-change
+  // time tells), and replaced by another file of the same size and times.
+  struct stat st;
+  ASSERT_EQ(stat(at("inplaats.vbk").c_str(), &st), 0);
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  dir.Write("inplaats.vbk", "nee\r\n");
+  ASSERT_EQ(utimensat(AT_FDCWD, at("inplaats.vbk").c_str(), times, 0), 0);
+  ASSERT_EQ(stat(at("vervangen.vbk").c_str(), &st), 0);
+  dir.Write("nieuw.tmp", "drie\r\n");
+  const timespec old[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, at("nieuw.tmp").c_str(), old, 0), 0);
+  ASSERT_EQ(rename(at("nieuw.tmp").c_str(), at("vervangen.vbk").c_str()), 0);
+  ASSERT_EQ(list(-1), key::kEscape);
+  EXPECT_EQ(ListLine("Inplaats.vbk", 21), "  Inplaats.vbk    nee") << terminal.Dump();
+  EXPECT_EQ(ListLine("Vervangen.vbk", 22), "  Vervangen.vbk   drie") << terminal.Dump();
 }
 
 TEST_F(FileBrowserTest, RememberedNameHighlightsAFile) {
