@@ -8,6 +8,7 @@
 #include "access/search_form.h"
 #include "access/viewer.h"
 #include "index/index_file.h"
+#include "platform/dos_files.h"
 #include "platform/names.h"
 #include "search/search.h"
 #include "ui/program_messages.h"
@@ -133,7 +134,18 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
   // Every folder's notes first, so that the window can say how many there are in all.
   std::vector<std::vector<dos::DirEntry>> notes;
   int total = 0;
+  // What could not be searched is said before what was found: a folder that cannot be listed, a
+  // note that cannot be read (a colleague's private one). Without it, "Niet gevonden" would
+  // claim more than was looked at.
+  ReadResult unsearched;
   for (const SearchPlace& p : places) {
+    if (!dos::CanList(p.folder)) {
+      const std::string& shown = p.shown;
+      const size_t length = !shown.empty() && shown.back() == '/' ? shown.size() - 1 : shown.size();
+      const std::string folderName =
+          length ? shown.substr(0, length) : std::string(subdir ? subdir : "");
+      unsearched.Add("Map %.40s is niet te lezen!", folderName.c_str());
+    }
     notes.push_back(search::FolderNotes(p.folder));
     total += static_cast<int>(notes.back().size());
   }
@@ -152,6 +164,7 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
   std::vector<ResultRow> rows;
   std::string block, text, name;
   int notesFound = 0;
+  std::vector<std::string> unreadable;
   {
     Progress progress(kit, typed);
     int before = 0;
@@ -183,10 +196,13 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
             return progress.Step(before + done, total);
           });
       notesFound += r.notesFound;
+      for (const std::string& n : r.unreadable) unreadable.push_back(place.shown + n);
       before += r.notesSearched;
       if (r.stopped) break;
     }
   }
+  if (!unreadable.empty()) unsearched.AddUnopened(unreadable.front().c_str(), unreadable.size());
+  ShowMessages(kit, unsearched);
   if (rows.empty()) {
     ShowError(kit, "Niet gevonden: %.49s", typed.c_str());
     return;

@@ -103,10 +103,7 @@ void TellWhatIsLeftOut(KeywordTable& index, ReadResult& result) {
     if (std::find(index.told.begin(), index.told.end(), name) == index.told.end())
       untold.push_back(&name);
   if (!untold.empty()) {
-    result.Add("Bestand %.37s is niet te openen!", untold.front()->c_str());
-    if (untold.size() == 2) result.Add("Nog 1 ander bestand is niet te openen!");
-    if (untold.size() > 2)
-      result.Add("Nog %zu andere bestanden zijn niet te openen!", untold.size() - 1);
+    result.AddUnopened(untold.front()->c_str(), untold.size());
     for (const std::string* name : untold) index.told.push_back(*name);
   }
   // The empty name stands for the full table: no note is called that.

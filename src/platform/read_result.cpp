@@ -17,3 +17,10 @@ void ReadResult::Append(const ReadResult& later) {
   for (int i = 0; i < later.count; ++i) Add("%s", later.messages[i]);
   ok = ok && later.ok;
 }
+
+void ReadResult::AddUnopened(const char* first, size_t count) {
+  if (count == 0) return;
+  Add("Bestand %.37s is niet te openen!", first);
+  if (count == 2) Add("Nog 1 ander bestand is niet te openen!");
+  if (count > 2) Add("Nog %zu andere bestanden zijn niet te openen!", count - 1);
+}

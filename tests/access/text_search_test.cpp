@@ -3,7 +3,10 @@
 #include "access/text_search.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "access/access_fixture.h"
 #include "platform/dos_files.h"
 #include "search/search.h"
+#include "support/as_nobody.h"
 
 namespace access_test {
 namespace {
@@ -165,6 +169,62 @@ TEST_F(TextSearchTest, NothingFoundIsSaidAndNothingIsWritten) {
   EXPECT_EQ(terminal.ReadScreenWith(" treffer"), "");
   Run("motor", {}, Here());
   EXPECT_EQ(entries(), before);
+}
+
+// What the search could not look at is said before what it found: a folder that cannot be listed
+// and the notes that cannot be read (a colleague's private ones), whether or not anything is found.
+TEST_F(TextSearchTest, WhatCannotBeReadIsSaidBeforeTheList) {
+  if (geteuid() != 0) GTEST_SKIP() << "modes only bind a user other than the files' owner";
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  dir.Write("Dicht/F.VBK", "een motor\r\n");
+  ASSERT_EQ(chmod((dir.path() + "/Dicht").c_str(), 0711), 0);
+  const std::vector<SearchPlace> places = {SearchPlace{dos::DiskPath(), "Alpha/"},
+                                           SearchPlace{dos::Resolve("Dicht"), "Dicht/"}};
+  struct Case {
+    std::vector<const char*> privateNotes;
+    const char* typed;
+    std::vector<const char*> said;  // the messages, in order
+    const char* list;               // the list's title, or none: nothing found
+  } cases[] = {
+      {{"E.VBK"},
+       "motor",
+       {"Map Dicht is niet te lezen!", "Bestand Alpha/E.VBK is niet te openen!"},
+       " 3 treffers in 2 teksten "},
+      {{"E.VBK", "G.VBK", "H.VBK"},
+       "xyzzy",
+       {"Map Dicht is niet te lezen!", "Bestand Alpha/E.VBK is niet te openen!",
+        "Nog 2 andere bestanden zijn niet te openen!", "Niet gevonden: xyzzy"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (const char* name : c.privateNotes) {
+      dir.Write(name, "nog een motor\r\n");
+      ASSERT_EQ(chmod((dir.path() + "/" + name).c_str(), 0600), 0);
+    }
+    EXPECT_TRUE(AsNobody([&] {
+      Run(c.typed, std::vector<KeyCode>(c.said.size(), key::kNone), places);
+      bool ok = true;
+      size_t after = 0;  // each message is read after the one before
+      for (const char* message : c.said) {
+        size_t at = after;
+        while (at < terminal.reads.size() &&
+               terminal.reads[at].text.find(message) == std::string::npos)
+          ++at;
+        if (at == terminal.reads.size()) {
+          std::fprintf(stderr, "not said in turn: %s\n", message);
+          ok = false;
+        }
+        after = at + 1;
+      }
+      if (c.list && terminal.ReadScreenWith(c.list).empty()) {
+        std::fprintf(stderr, "no list %s\n", c.list);
+        ok = false;
+      }
+      if (!ok) std::fprintf(stderr, "%s\n", terminal.Text().c_str());
+      return ok;
+    }));
+  }
 }
 
 // A clock that moves on at every look, as a real search takes time.
