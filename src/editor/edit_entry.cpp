@@ -88,6 +88,10 @@ const char* SaveFailureReason(int error) {
       return "Het bestand wordt te groot!";
     case EIO:
       return "Fout bij het schrijven naar de schijf!";
+    case ENOENT:
+    case ENOTDIR:
+      // The folder was removed (or put aside) while the note was open: nothing can be made in it.
+      return "De map van het bestand bestaat niet meer!";
     case ENAMETOOLONG:
       // The note lies, through its links, deeper than the system can name: it is not written
       // under a shorter name either.

@@ -716,6 +716,7 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
       k = ReadKey(kit_);
       kit_.terminal.SetEscapeLosesText(false);
     }
+    s_.keysTopLine = -1;
 
     if (k == key::kF1) {
       CommitLine(s_);
@@ -734,6 +735,12 @@ KeyCode EditorLoop::Run(const char* title, StringTable statusLine, bool resume) 
 void EditorLoop::DrawAgain(const char* title, StringTable statusLine, int below) {
   statusLine_ = statusLine;
   s_.height = std::max(1, kit_.screen.Rows() - below - s_.top);
+  if (s_.keysTopLine < 0) {
+    s_.keysTopLine = s_.topLine;
+    s_.keysTopRow = s_.topRow;
+  }
+  s_.topLine = s_.keysTopLine;
+  s_.topRow = s_.keysTopRow;
   if (s_.ownForm) {
     viewLine_ = s_.topLine;
     KeepCursorInView();

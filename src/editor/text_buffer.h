@@ -91,6 +91,9 @@ struct EditorState {
   // A note in its own form shows a line longer than the window on as many rows as it needs; the
   // window then starts at this row of topLine.
   int topRow = 0;
+  // The window's top as the keys left it, while only new sizes of the screen came since: each
+  // size starts from it, so that the old size gives the old window back.
+  int keysTopLine = -1, keysTopRow = 0;
 
   // A UTF-8 note is saved as UTF-8. keptCodes holds the code point of every ambiguous byte of the
   // text (notetext::IsAmbiguous), in the order of the text with the held line as lineBuffer has

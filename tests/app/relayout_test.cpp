@@ -242,6 +242,44 @@ TEST_F(RelayoutTest, TheEditorKeepsTheCursorInViewAndLosesNoText) {
   }
 }
 
+TEST_F(RelayoutTest, TheEditorsWindowIsAsItWasBackAtTheOldSize) {
+  std::string own;  // in its own form, the fifth line on three rows
+  for (int i = 1; i <= 60; ++i)
+    own += "  Regel " + std::to_string(i) + (i == 5 ? std::string(180, 'w') : "") + "\n";
+  struct Case {
+    const char* what;
+    std::string note;
+    int downs;
+    std::vector<int> sizes;  // resizes one after the other, ending at 25
+  } cases[] = {
+      {"cursor on the last row, shorter", LongNote(), 21, {24, 25}},
+      {"cursor on the last row, a storm", LongNote(), 21, {24, 40, 24, 30, 25}},
+      {"scrolled to the middle, shorter", LongNote(), 35, {24, 25}},
+      {"scrolled to the middle, taller", LongNote(), 35, {40, 25}},
+      {"own form, cursor on the last row", own, 23, {24, 40, 25}},
+      {"own form, scrolled to the middle", own, 40, {24, 25}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.Write("Gebouwen/LANG.VBK", c.note);
+    terminal.reads.clear();
+    Keys({Ch('G'), Ch('T'), key::kF5, key::kEnter});
+    for (int i = 0; i < c.downs; ++i) terminal.PushKey(key::kDown);
+    for (int rows : c.sizes) terminal.PushResize(rows);
+    Run();
+    const int at = FirstReadAt(c.sizes[0]);
+    ASSERT_GT(at, 0);
+    ASSERT_LE(at + c.sizes.size(), terminal.reads.size());
+    const Screen& before = terminal.reads[static_cast<size_t>(at) - 1].screen;
+    const Screen& back = terminal.reads[static_cast<size_t>(at) + c.sizes.size() - 1].screen;
+    ASSERT_EQ(back.Rows(), 25);
+    EXPECT_EQ(ScreenText(back), ScreenText(before));
+    EXPECT_EQ(back.cursorX, before.cursorX);
+    EXPECT_EQ(back.cursorY, before.cursorY);
+    EXPECT_EQ(Note(), c.note) << "nothing typed, nothing saved";
+  }
+}
+
 TEST_F(RelayoutTest, AQuestionOverTheEditorStaysUpWithTheEditorUnderItAndIsAnswered) {
   Keys({Ch('G'), Ch('T'), key::kF5, key::kEnter});
   terminal.PushText("z");

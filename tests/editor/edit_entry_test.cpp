@@ -143,6 +143,7 @@ TEST(EditTextFile, AFailedSaveSaysWhy) {
       {EFBIG, "Het bestand wordt te groot!"},
       {EIO, "Fout bij het schrijven naar de schijf!"},
       {ENAMETOOLONG, "Het pad naar het bestand is te lang!"},
+      {ENOENT, "De map van het bestand bestaat niet meer!"},
       {EINVAL, ""},
   };
   for (const Case& c : cases) {
@@ -474,6 +475,27 @@ TEST(EditTextFile, TheNoteOnDiskIsTheOneThatWasOpened) {
     EXPECT_EQ(dir.Read("t.vbk"), "tweeling\r\n");
     EXPECT_EQ(t.terminal.PendingKeys(), 0u);
   }
+}
+
+// A note whose folder is removed while it is open cannot be saved, and the box says why; the
+// text stays in the editor, and nothing is written anywhere else.
+TEST(EditTextFile, ANoteWhoseFolderIsGoneSaysSo) {
+  TempDir dir;
+  dir.Write("Map/T.VBK", "oud\r\n");
+  dos::Folder folder;
+  ASSERT_TRUE(folder.Open(dos::Resolve("Map")));
+  EditorTest t;
+  t.terminal.onRead = [&](int n) {
+    if (n == 2) std::filesystem::remove_all(dir.path() + "/Map");
+  };
+  // Ja at "intussen verwijderd" tries to make it anew; then back in the editor.
+  t.terminal.PushKeys({Char('x'), kF10, Char('j'), kNone, kEscape, Char('n')});
+  EditTextFile(t.kit, 1, 1, 78, 22, 30000, folder / "T.VBK"_disk, "T.VBK", 4, nullptr);
+  EXPECT_TRUE(t.terminal.Shows("Bestand T.VBK is intussen verwijderd!")) << t.terminal.Dump();
+  const std::string screen = t.terminal.ReadScreenWith("Bestand T.VBK is niet te bewaren!");
+  EXPECT_NE(screen.find("De map van het bestand bestaat niet meer!"), std::string::npos)
+      << t.terminal.Dump();
+  EXPECT_EQ(EntriesIn(dir.path()), 0);
 }
 
 // A save in place cut off between its writes (a kill, a power cut) leaves a torn note and the
