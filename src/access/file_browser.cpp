@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "access/viewer.h"
@@ -60,15 +61,35 @@ size_t ReadRawLine(dos::File& file, char* buffer, int max) {
   return n;
 }
 
+// Whether a note's first line, as its start shows it, reads the same in every form the note can
+// have: plain ASCII (tabs, and CRs right before their LF), and where the line is cut at its
+// length, an ASCII byte after it too (a UTF-8 note joins a letter and the accent after it). Such a
+// line is taken from the start alone, and the rest of the note need not be judged. n: the bytes
+// the line takes, as ReadRawLine takes them.
+bool PlainFirstLine(std::string_view start, size_t& n) {
+  for (n = 0; n < start.size() && n < static_cast<size_t>(kTextLineMax); ++n) {
+    const unsigned char c = static_cast<unsigned char>(start[n]);
+    if (c == '\n') {
+      ++n;
+      return true;
+    }
+    if (c == '\r' ? n + 1 >= start.size() || start[n + 1] != '\n'
+                  : c != '\t' && (c < 0x20 || c > 0x7E))
+      return false;
+  }
+  return n == start.size() || static_cast<unsigned char>(start[n]) < 0x80;
+}
+
 // Tabs become blanks and other control characters go; characters from 0x80 stay, and so do the
 // glyphs of the control range that a UTF-8 note holds as characters ("§").
-void CleanDescription(const char* raw, size_t n, char* out, const notetext::NoteFile& file) {
+// file is null where the line is plain ASCII, which holds no glyph.
+void CleanDescription(const char* raw, size_t n, char* out, const notetext::NoteFile* file) {
   size_t o = 0;
   for (size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(raw[i]);
     if (c == '\t')
       out[o++] = ' ';
-    else if (c >= 0x20 || file.GlyphAt(i))
+    else if (c >= 0x20 || (file && file->GlyphAt(i)))
       out[o++] = static_cast<char>(c);
   }
   out[o] = 0;
@@ -78,6 +99,19 @@ void CleanDescription(const char* raw, size_t n, char* out, const notetext::Note
 // file cannot be opened.
 bool ReadDescription(const dos::DiskPath& name, char* description) {
   description[0] = 0;
+  {
+    dos::File start;
+    if (!start.Open(name, "rb")) return false;
+    char head[kTextLineMax + 1];
+    const size_t got = start.Read(head, sizeof head);
+    if (start.Failed()) return false;
+    size_t n = 0;
+    if (PlainFirstLine(std::string_view(head, got), n)) {
+      CleanDescription(head, n, description, nullptr);
+      Trim(description);
+      return true;
+    }
+  }
   notetext::NoteFile file;
   if (!file.Open(name, "rb")) return false;
   unsigned char header[10];
@@ -99,7 +133,7 @@ bool ReadDescription(const dos::DiskPath& name, char* description) {
   } else {
     n = ReadRawLine(file, raw, kTextLineMax);
   }
-  CleanDescription(raw, n, description, file);
+  CleanDescription(raw, n, description, &file);
   file.Close();
   Trim(description);
   return true;

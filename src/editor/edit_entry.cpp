@@ -210,6 +210,10 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
   s.height = capacity < height ? capacity : height;
   s.tabSize = tabSize;
   if (width < 1 || s.height < 1 || !AllocateText(s, capacity)) return 0;
+  // The window keeps the rows under it (the status line) when the screen gets other rows, also
+  // while a box asks before the editing starts; and it stays up under the questions its saving
+  // asks.
+  const int below = kit.screen.Rows() - (s.top + s.height);
 
   dos::FileVersion loaded = dos::VersionOf(fileName);
   if (RefusedToEdit(kit, LoadTextFile(s, fileName), fileName)) return 0;
@@ -240,9 +244,7 @@ KeyCode EditTextFile(Kit& kit, int left, int top, int width, int height, int cap
       bool written = WriteRecoveryFile(s, fileName, &where, &loaded);
       TellWhereTheTextWent(fileName, written, where);
     });
-    // The window keeps the rows under it (the status line) when the screen gets other rows, and
-    // stays up under the questions its saving asks.
-    const int below = kit.screen.Rows() - (s.top + s.height);
+    s.height = std::max(1, kit.screen.Rows() - below - s.top);
     bool editing = false;
     ScreenLayer window(kit, [&] {
       if (editing) DrawEditorAgain(kit, s, title, statusLine, below);

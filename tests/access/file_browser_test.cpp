@@ -69,6 +69,12 @@ class FileBrowserTest : public AccessTest {
     if (!Find(Shown(), "  " + name + " ", x, y)) return "";
     return RowText(Shown(), y).substr(x, length);
   }
+  // A DOS name's line as the list shows it with this description.
+  static std::string DescribedLine(const std::string& listed, const std::string& description) {
+    char name[14];
+    std::snprintf(name, sizeof name, "%-13s", listed.c_str());
+    return "  " + std::string(name) + " " + "  " + description + "  ";
+  }
 };
 
 TEST_F(FileBrowserTest, ListsInByteOrderOfTheCapitalisedNames) {
@@ -132,10 +138,39 @@ TEST_F(FileBrowserTest, DescriptionsAreTheCleanedFirstLine) {
   ASSERT_EQ(Browse({key::kEscape}), key::kEscape);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.listed);
-    char name[14];
-    std::snprintf(name, sizeof name, "%-13s", c.listed);
-    std::string want = "  " + std::string(name) + " " + "  " + c.description + "  ";
+    std::string want = DescribedLine(c.listed, c.description);
     EXPECT_EQ(ListLine(c.listed, want.size()), want) << terminal.Dump();
+  }
+}
+
+// A first line shows as the whole note's form says: a CR alone in it is a line end, a character
+// or nothing, as the note's other lines end and as its encoding is.
+TEST_F(FileBrowserTest, AFirstLineShowsAsItsWholeNoteIsRead) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string description;
+  } cases[] = {
+      {"dos.vbk", "ab\rcd\r\nx\r\ny\r\n", "abcd"},
+      {"lf.vbk", "ab\rcd\nx\ny\n", "ab"},
+      {"cr.vbk", "ab\rcd\rx\r", "ab"},
+      {"eindcr.vbk", "abc\r", "abc"},
+      {"utf8.vbk", "ab\rcd\r\n\xC3\xA9\r\n\xC3\xA9\r\n",
+       "ab\xFE"
+       "cd"},
+      {"utf8lf.vbk", "Recept\ncr\xC3\xA8me\n", "Recept"},
+  };
+  for (const Case& c : cases) dir.Write(c.name, c.bytes);
+  path[0] = 0;
+  Keys({key::kEscape});
+  ASSERT_EQ(BrowseFiles(kit, dos::Folder(), -1, -1, 15, " 6 vindbakbestanden ", "*.vbk", path),
+            key::kEscape);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string listed = c.name;
+    listed[0] = static_cast<char>(listed[0] - 'a' + 'A');
+    std::string want = DescribedLine(listed, c.description);
+    EXPECT_EQ(ListLine(listed, want.size()), want) << terminal.Dump();
   }
 }
 

@@ -280,6 +280,34 @@ TEST_F(RelayoutTest, TheEditorsWindowIsAsItWasBackAtTheOldSize) {
   }
 }
 
+TEST_F(RelayoutTest, AnEditorOpenedAfterANewSizeUnderItsFirstQuestionFitsTheNewRows) {
+  for (int rows : {24, 40}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    // Unsaved text of an earlier session: "Herstel?" asks before the editing starts.
+    dir.Write("Gebouwen/LANG.VBK.herstel", "  hersteld\r\n");
+    terminal.reads.clear();
+    Keys({Ch('G'), Ch('T'), key::kF5, key::kEnter});
+    terminal.PushResize(rows);
+    terminal.PushText("j");
+    terminal.PushResize(25);  // for the next case
+    Run();
+    const int at = FirstReadAt(rows);
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at + 1, static_cast<int>(terminal.reads.size()));
+    EXPECT_GE(RowWith(terminal.reads[static_cast<size_t>(at)].screen, "Herstel?"), 0);
+    const Screen& editor = terminal.reads[static_cast<size_t>(at) + 1].screen;
+    ASSERT_EQ(editor.Rows(), rows);
+    EXPECT_EQ(RowWith(editor, "  hersteld"), 1) << ScreenText(editor);
+    EXPECT_EQ(editor.At(0, rows - 2).ch, 0xC0) << ScreenText(editor);
+    EXPECT_EQ(editor.At(79, rows - 2).ch, 0xD9) << ScreenText(editor);
+    EXPECT_NE(RowText(editor, rows - 1).find("F10 Bewaar"), std::string::npos)
+        << ScreenText(editor);
+    EXPECT_EQ(RowText(editor, rows - 1).find("\xC4"), std::string::npos)
+        << "the frame over the status line\n"
+        << ScreenText(editor);
+  }
+}
+
 TEST_F(RelayoutTest, AQuestionOverTheEditorStaysUpWithTheEditorUnderItAndIsAnswered) {
   Keys({Ch('G'), Ch('T'), key::kF5, key::kEnter});
   terminal.PushText("z");
