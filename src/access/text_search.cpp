@@ -235,9 +235,12 @@ void SearchTexts(Kit& kit, int printerType, const std::vector<SearchPlace>& plac
     if (ended == key::kEscape) return;
     if (ended == key::kEnter && selected >= 0 && selected < count) {
       const ResultRow& r = rows[static_cast<size_t>(selected)];
-      const dos::DiskPath path = places[r.place].folder / notes[r.place][r.note].diskName;
+      const SearchPlace& place = places[r.place];
+      const dos::DiskPath path = place.folder / notes[r.place][r.note].diskName;
       kit.searchText = typed;
-      ViewTextFile(kit, printerType, path, static_cast<int16_t>(r.viewerLine), true);
+      // A folder held open names no folder in the note's path: the header is given it.
+      ViewTextFile(kit, printerType, path, static_cast<int16_t>(r.viewerLine), true,
+                   place.folder.Empty() ? std::string_view(place.shown) : std::string_view());
     }
   }
 }

@@ -33,9 +33,9 @@ void HeaderName(const dos::DiskPath& note, const char* name, char (&shown)[kPath
 }  // namespace
 
 int16_t ViewTextFile(Kit& kit, int printerType, const dos::DiskPath& note, int16_t startLine,
-                     bool searchStanding) {
+                     bool searchStanding, std::string_view folderShown) {
   HideCursor(kit);
-  const std::string shownName = dos::Shown(note);
+  const std::string shownName = std::string(folderShown) + dos::Shown(note);
   const char* name = shownName.c_str();
 
   // A note is read with one read into the memory that then holds its text; only a file too

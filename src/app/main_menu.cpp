@@ -122,7 +122,12 @@ void SearchAllFolders(Kit& kit, const Configuration& config) {
   dos::DiskPath entry;
   for (int i = 0; i < config.subdirCount; ++i) {
     if (!SubdirEntryName(config.subdirNames[i].c_str(), entry)) continue;
-    places.push_back(SearchPlace{entry, std::string(config.subdirNames[i].c_str()) + "/"});
+    // Held open from the listing on: a folder renamed or replaced before a row is opened is still
+    // the one whose lines the list shows. One that cannot be opened is kept by its path, so that
+    // the search says what it could not read.
+    dos::Folder folder;
+    places.push_back(SearchPlace{folder.Open(entry) ? folder.Here() : entry,
+                                 std::string(config.subdirNames[i].c_str()) + "/"});
   }
   SearchTexts(kit, config.printerType, places, nullptr);
 }

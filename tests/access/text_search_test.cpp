@@ -97,6 +97,28 @@ TEST_F(TextSearchTest, EveryFolderListsItsNotesUnderItsName) {
   EXPECT_TRUE(named) << terminal.Text();
 }
 
+// A folder held open from the search on: renamed, with another put under its name, while the list
+// is up, the row still opens the note whose line it shows, named as the list names it.
+TEST_F(TextSearchTest, ARowOpensTheNoteListedThoughItsFolderWasSwapped) {
+  dos::Folder beta;
+  ASSERT_TRUE(beta.Open(dos::Resolve("Beta")));
+  bool swapped = false;
+  terminal.onRead = [&](int) {
+    if (swapped || !terminal.Shows(" 1 treffer in 1 tekst ")) return;
+    std::filesystem::rename(dir.path() + "/Beta", dir.path() + "/Beta.oud");
+    dir.Write("Beta/D.VBK", "een andere tekst\r\n");
+    swapped = true;
+  };
+  Run("mot\x82r", {key::kEnter}, {SearchPlace{beta.Here(), "Beta/"}});
+  ASSERT_TRUE(swapped) << terminal.Text();
+  std::string viewer;
+  for (const auto& r : terminal.reads)
+    if (r.text.find("Beweeg scherm") != std::string::npos) viewer = r.text;
+  EXPECT_NE(viewer.find(" Beta/D.vbk "), std::string::npos) << viewer;
+  EXPECT_NE(viewer.find("de mot\x82r"), std::string::npos) << viewer;
+  EXPECT_EQ(viewer.find("een andere tekst"), std::string::npos) << viewer;
+}
+
 TEST_F(TextSearchTest, EnterShowsTheLineWithTheSearchStandingAndEscapeComesBackToTheRow) {
   Run("motor", {key::kDown, key::kDown, key::kEnter, key::kF4, key::kEscape}, Here());
   // The viewer opened B.VBK at its third line, the match current; F4 went round to the first.
