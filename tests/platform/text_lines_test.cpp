@@ -292,7 +292,9 @@ TEST(TextLines, TheLinesReadLineReadsFromTheSameBytes) {
     for (int size : {160, 2, 3, 5}) {
       SCOPED_TRACE(testing::Message() << size << ": " << testing::PrintToString(bytes));
       EXPECT_EQ(PiecesInMemory(bytes, size), PiecesOnDisk(bytes, size));
-      if (noCrAlone(bytes)) EXPECT_EQ(PiecesInMemory(bytes, size, true), PiecesOnDisk(bytes, size));
+      if (noCrAlone(bytes)) {
+        EXPECT_EQ(PiecesInMemory(bytes, size, true), PiecesOnDisk(bytes, size));
+      }
     }
 
   // And texts made of the bytes that decide, at random (the same on every run).
@@ -308,8 +310,9 @@ TEST(TextLines, TheLinesReadLineReadsFromTheSameBytes) {
     for (int size : {160, 3, 7}) {
       SCOPED_TRACE(testing::Message() << size << ": " << testing::PrintToString(bytes));
       ASSERT_EQ(PiecesInMemory(bytes, size), PiecesOnDisk(bytes, size));
-      if (noCrAlone(bytes))
+      if (noCrAlone(bytes)) {
         ASSERT_EQ(PiecesInMemory(bytes, size, true), PiecesOnDisk(bytes, size));
+      }
     }
   }
 }
